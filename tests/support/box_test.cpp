@@ -1,0 +1,49 @@
+#include "box_test.h"
+
+#include "bench/box/box.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+std::string fixture_path(const std::string& name) { return std::string(GW_FIXTURES_DIR) + "/" + name; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+const std::string& box_unavailable_reason() {
+  static const std::string reason = [] {
+    std::string r = box::enter();
+    if (!r.empty()) std::fprintf(stderr, "%s: tests that need it are skipped\n", r.c_str());
+    return r;
+  }();
+  return reason;
+}
+
+void BoxTest::SetUp() {
+  if (const std::string& reason = box_unavailable_reason(); !reason.empty()) GTEST_SKIP() << reason;
+  const std::string name = fixture();
+  const std::string err = box::reset(name.empty() ? "" : fixture_path(name));
+  ASSERT_EQ(err, "") << "resetting the box";
+}
+
+}  // namespace testsupport
