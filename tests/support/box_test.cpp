@@ -11,6 +11,8 @@ namespace testsupport {
 
 std::string fixture_path(const std::string& name) { return std::string(GW_FIXTURES_DIR) + "/" + name; }
 
+std::string binary(const std::string& relative) { return std::string(GW_BINARY_DIR) + "/" + relative; }
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

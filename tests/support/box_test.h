@@ -12,6 +12,10 @@ namespace testsupport {
 // tests/fixtures/<name>
 std::string fixture_path(const std::string& name);
 
+// A program of the build, by its path below the build directory, for
+// example binary("pagewright/pagewright").
+std::string binary(const std::string& relative);
+
 // Reads a whole file; "" when it cannot be read.
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
