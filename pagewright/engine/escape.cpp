@@ -1,0 +1,1 @@
+// Output escaping (being built).

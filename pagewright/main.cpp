@@ -1,0 +1,2 @@
+// Start-up and page rules (being built).
+int main() { return 0; }
