@@ -1,1 +1,0 @@
-// Output escaping (being built).
