@@ -1,0 +1,77 @@
+// What pagewright relies on when it talks to the SMS server and the value
+// service, and the run files that go with those requests: addresses, ports,
+// verbs, limits, paths.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pagewright {
+
+// Both services listen on the loopback address.
+inline constexpr const char* service_address = "127.0.0.1";
+inline constexpr std::uint16_t sms_server_port = 20205;
+inline constexpr std::uint16_t value_service_port = 32000;
+
+// The request client's reply buffer holds this many reply bytes (plus the
+// terminator of the text).
+inline constexpr std::size_t sms_reply_limit = 1024;
+// cli_set_parameter receives into a zeroed 1024-byte buffer and keeps its
+// last byte for the terminator.
+inline constexpr std::size_t cli_reply_limit = 1023;
+// A value-service request is always one datagram of exactly this size: the
+// request text, a zero byte, zero bytes up to the end.
+inline constexpr std::size_t value_request_size = 1024;
+
+// The length datagram is written into a zeroed 6-byte buffer: at most five
+// digits and a terminator.
+inline constexpr std::size_t length_buffer_size = 6;
+// The largest request text that can travel: the largest UDP payload over
+// IPv4. Its length always fits the five digits of the length buffer.
+inline constexpr std::size_t max_request_size = 65507;
+
+// Result files: a record body is kept in a zeroed 512-byte buffer, so at
+// most 511 bytes of it count; the record that begins with the total prefix
+// carries the number of entries matching the request and ends the file.
+inline constexpr std::size_t result_body_limit = 511;
+inline constexpr std::string_view total_prefix = "MAX_ELEMENTS=";
+// The record length is followed by this many bytes that readers skip.
+inline constexpr std::size_t result_skipped_bytes = 3;
+// The group listing's lines are read 51 characters at a time.
+inline constexpr std::size_t group_line_limit = 51;
+
+// A reply that holds this text anywhere is an error reply.
+inline constexpr std::string_view error_marker = "ERROR";
+
+// cli_set_parameter's answer when no login session has the identity.
+inline constexpr const char* no_session_reply = "TIMEOUT";
+
+// Requests that begin with one of these (each compared over its own length)
+// go to the SMS server; cli_set_parameter sends any other to the value
+// service.
+inline constexpr std::array<std::string_view, 10> sms_verbs = {
+    "get-sms",  "add-sms",   "del-sms",      "send-sms",       "edit-sms",
+    "sms-modem-reset", "CSVFILE", "CSVEXPORT", "set-sms-http", "sms-jobs-cancel"};
+
+// Login records written by the web server's login handling.
+inline constexpr const char* session_file = "/var/run/.session_file";
+// Its first line is the number of send jobs still pending.
+inline constexpr const char* job_stats_file = "/var/run/job_stats_file";
+// The pending-jobs check reads at most this many characters of that line.
+inline constexpr std::size_t job_stats_line_limit = 9;
+
+// How long a request waits for the reply before it gives up. Tests shorten
+// it with the environment variable below (milliseconds, 1 to 60000); the
+// appliance never sets it.
+inline constexpr std::chrono::milliseconds default_reply_timeout{5000};
+inline constexpr std::chrono::milliseconds max_reply_timeout{60000};
+inline constexpr const char* reply_timeout_variable = "PAGEWRIGHT_SMS_TIMEOUT_MS";
+
+// The login session identity of a "/sendmsg" request, set by the web front
+// from the request's login session (decimal, 32 bits).
+inline constexpr const char* session_identity_variable = "PAGEWRIGHT_SESSION_ID";
+
+}  // namespace pagewright

@@ -1,0 +1,51 @@
+// The socket layer of the requests to the SMS server and the value service:
+// one IPv4 datagram socket per request, every wait bounded.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pagewright {
+
+// An IPv4 datagram socket, closed when it goes out of scope.
+class UdpSocket {
+ public:
+  // Creates the socket; valid() tells whether that worked.
+  UdpSocket();
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+
+  // Binds to any local address with a port the system chooses.
+  bool bind_any();
+  // Makes 127.0.0.1:port the only peer: sends go there, and only its
+  // datagrams are received. An unbound socket gets a system-chosen port.
+  bool connect_loopback(std::uint16_t port);
+  // Sends bytes as one datagram to the peer.
+  bool send(std::string_view bytes);
+  // Waits up to timeout for one datagram from the peer and returns at most
+  // limit bytes of it (the rest of a longer one is lost); nullopt when none
+  // arrives in time or the receive fails.
+  std::optional<std::string> receive(std::size_t limit, std::chrono::milliseconds timeout);
+
+ private:
+  int fd_ = -1;
+};
+
+// The reply time-out given by the value of the test variable (nullptr when
+// unset): a decimal number of milliseconds from 1 to the maximum; anything
+// else gives the default.
+std::chrono::milliseconds reply_timeout_from(const char* value);
+// The same, from the process environment.
+std::chrono::milliseconds reply_timeout();
+
+// Received bytes as the text a C reader sees: up to the first zero byte.
+std::string_view text_of(std::string_view bytes);
+
+}  // namespace pagewright
