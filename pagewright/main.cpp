@@ -1,2 +1,77 @@
-// Start-up and page rules (being built).
-int main() { return 0; }
+// pagewright: renders one page of the web interface.
+//
+//   pagewright <template-path> [argument ...]
+//
+// Start-up traces the call, loads the Wi-Fi flag and the product identity,
+// builds the argument string by the template path's page rule and then
+// either renders the template to standard output or, for "/sendmsg",
+// passes a send request to the SMS server. The exit status is always 0.
+#include "pagewright/constants.h"
+#include "pagewright/engine/keyword_table.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/engine/page_context.h"
+#include "pagewright/engine/page_rules.h"
+#include "pagewright/engine/template_processor.h"
+#include "pagewright/services/cgi_common_api.h"
+#include "pagewright/services/product_identity.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace pagewright;
+
+void trace_call(std::FILE* trace, int argc, char** argv) {
+  if (trace == nullptr) return;
+  std::fprintf(trace, "argc - %d\n", argc);
+  for (int i = 0; i < argc; ++i) std::fprintf(trace, "%s ", argv[i]);
+  std::fprintf(trace, "\n");
+}
+
+void trace_argument_string(const std::string& argument_string) {
+  std::FILE* trace = std::fopen(trace_file, "a");
+  if (trace == nullptr) return;
+  std::fprintf(trace, "%s\n", argument_string.c_str());
+  std::fclose(trace);
+}
+
+// Nothing is sent without an argument or without a login session.
+void send_message(const std::vector<std::string_view>& arguments) {
+  if (arguments.empty()) return;
+  const auto session = sendmsg_session_identity();
+  if (!session) return;
+  cli_set_parameter(sendmsg_request(arguments[0]), *session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::FILE* trace = std::fopen(trace_file, "w");
+  if (argc < 2) {
+    out("%s\n%s\n", usage_line_1, usage_line_2);
+    if (trace != nullptr) std::fclose(trace);
+    out_flush();
+    return 0;
+  }
+
+  load_wifi_independence();
+  load_product_identity();
+
+  trace_call(trace, argc, argv);
+  if (trace != nullptr) std::fclose(trace);
+
+  const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+  const PageRule rule = choose_page_rule(argv[1], arguments);
+  page().argument_string = rule.argument_string;
+  if (rule.trace_arguments) trace_argument_string(page().argument_string);
+
+  if (rule.kind == PageKind::sendmsg) {
+    send_message(arguments);
+  } else {
+    render_template(argv[1], page().argument_string, keyword_table());
+  }
+  out_flush();
+  return 0;
+}

@@ -20,6 +20,8 @@ struct PageContext {
   // Set at start-up from "wifi-ind-subnet" in the Wi-Fi settings.
   bool wifi_independent = false;
   ProductIdentity identity;
+  // The web server's port as last read (web_server_port()).
+  std::string web_port;
   // The SMS server request's reply buffer: every request overwrites it.
   std::string sms_reply;
 };

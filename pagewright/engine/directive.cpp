@@ -1,0 +1,40 @@
+#include "directive.h"
+
+#include "output.h"
+#include "value_query.h"
+
+#include <cstring>
+
+namespace pagewright {
+
+DirectiveKind directive_kind(std::string_view directive) {
+  if (directive.starts_with(get_prefix)) return DirectiveKind::get;
+  if (directive.starts_with(webscript_prefix)) return DirectiveKind::webscript;
+  return DirectiveKind::other;
+}
+
+void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive,
+                           std::string_view argument_string) {
+  buffer.bytes.fill('\0');
+  const std::size_t room = buffer.bytes.size() - 1;
+  const std::size_t d = std::min(directive.size(), room);
+  std::memcpy(buffer.bytes.data(), directive.data(), d);
+  const std::size_t a = std::min(argument_string.size(), room - d);
+  std::memcpy(buffer.bytes.data() + d, argument_string.data(), a);
+  buffer.length = d + a;
+}
+
+void run_directive(std::string_view directive, std::string_view argument_string,
+                   std::span<const Keyword> table) {
+  const DirectiveKind kind = directive_kind(directive);
+  if (kind == DirectiveKind::other) return;
+  DirectiveBuffer buffer;
+  fill_directive_buffer(buffer, directive, argument_string);
+  if (kind == DirectiveKind::get) {
+    out_raw(value_query(buffer.text()));
+  } else {
+    dispatch(buffer.bytes.data(), table);
+  }
+}
+
+}  // namespace pagewright

@@ -1,0 +1,64 @@
+#include "piece_reader.h"
+
+#include "pagewright/constants.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace pagewright {
+namespace {
+
+constexpr std::size_t block_size = 64 * 1024;
+static_assert(block_size > 2 * piece_max);
+
+}  // namespace
+
+std::size_t piece_length(std::string_view rest) {
+  const std::string_view window = rest.substr(0, piece_max);
+  const std::size_t newline = window.find('\n');
+  return newline == std::string_view::npos ? window.size() : newline + 1;
+}
+
+PieceReader::~PieceReader() { std::free(block_); }
+
+bool PieceReader::fill() {
+  if (block_ == nullptr) {
+    block_ = static_cast<char*>(std::malloc(block_size));
+    if (block_ == nullptr) {
+      at_eof_ = true;
+      return false;
+    }
+  }
+  // Keep the unread tail at the front, then read behind it.
+  if (begin_ > 0) {
+    std::memmove(block_, block_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (!at_eof_ && end_ < block_size) {
+    const ssize_t n = ::read(fd_, block_ + end_, block_size - end_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      at_eof_ = true;
+      break;
+    }
+    end_ += std::size_t(n);
+    // One read is enough once a whole piece is there.
+    if (end_ - begin_ >= piece_max) break;
+  }
+  return true;
+}
+
+bool PieceReader::next(std::string_view& piece) {
+  if (end_ - begin_ < piece_max && !at_eof_) fill();
+  if (begin_ == end_) return false;
+  const std::string_view rest(block_ + begin_, end_ - begin_);
+  const std::size_t length = piece_length(rest);
+  piece = rest.substr(0, length);
+  begin_ += length;
+  return true;
+}
+
+}  // namespace pagewright

@@ -1,0 +1,88 @@
+#include "config_reader.h"
+
+#include "pagewright/constants.h"
+#include "pagewright/engine/page_context.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace pagewright {
+namespace {
+
+class ConfigFile {
+ public:
+  explicit ConfigFile(const char* path) : f_(std::fopen(path, "r")) {}
+  // Opens path when no file is open.
+  void open(const char* path) {
+    if (f_ == nullptr) f_ = std::fopen(path, "r");
+  }
+  ConfigFile(const ConfigFile&) = delete;
+  ConfigFile& operator=(const ConfigFile&) = delete;
+  ~ConfigFile() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  explicit operator bool() const { return f_ != nullptr; }
+
+  // The next read of at most config_read_size - 1 characters (fgets).
+  bool next(std::string_view& chunk) {
+    chunk_.fill('\0');
+    if (std::fgets(chunk_.data(), int(chunk_.size()), f_) == nullptr) return false;
+    chunk = std::string_view(chunk_.data());
+    return true;
+  }
+
+ private:
+  std::FILE* f_;
+  std::array<char, config_read_size> chunk_{};
+};
+
+std::string_view cut_at_newline(std::string_view text) {
+  return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+std::optional<std::string_view> config_line_value(std::string_view chunk, std::string_view key) {
+  if (!chunk.starts_with(key) || chunk.size() <= key.size() || chunk[key.size()] != '=')
+    return std::nullopt;
+  return cut_at_newline(chunk.substr(key.size() + 1));
+}
+
+int read_config(const char* path, std::string_view key, std::string& value) {
+  ConfigFile file(path);
+  if (!file) return 0;
+  std::string_view chunk;
+  while (file.next(chunk)) {
+    if (const auto found = config_line_value(chunk, key)) {
+      value.assign(*found);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::optional<std::string_view> web_port_line(std::string_view chunk) {
+  if (!chunk.starts_with(boa_port_prefix)) return std::nullopt;
+  const std::string_view line = cut_at_newline(chunk);
+  return line.substr(line.find(' ') + 1).substr(0, web_port_max);
+}
+
+const std::string& web_server_port() {
+  std::string& port = page().web_port;
+  ConfigFile file(boa_config_upgrade);
+  if (!file) file.open(boa_config);
+  if (file) {
+    std::string_view chunk;
+    while (file.next(chunk)) {
+      if (const auto found = web_port_line(chunk)) {
+        port.assign(*found);
+        return port;
+      }
+    }
+  }
+  port = default_web_port;
+  return port;
+}
+
+}  // namespace pagewright

@@ -1,0 +1,32 @@
+// Readers of the appliance's settings files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pagewright {
+
+// The line rule of a key=value settings file. chunk is one read of at most
+// config_read_size - 1 characters (a whole line, or a part of a longer one).
+// It counts when it begins with key and the character right after the key
+// is "="; the value is everything after that "=" up to the first newline.
+std::optional<std::string_view> config_line_value(std::string_view chunk, std::string_view key);
+
+// The configuration reader: the value of the first line of path that counts
+// for key. Returns 1 and sets value, or 0 (file missing or key absent) and
+// leaves value untouched.
+int read_config(const char* path, std::string_view key, std::string& value);
+
+// The line rule of the web server configuration: a chunk beginning with
+// "Port " gives everything after its first blank, cut at its first newline
+// and to web_port_max characters.
+std::optional<std::string_view> web_port_line(std::string_view chunk);
+
+// The web server's port as text: from the first "Port " line of the
+// upgrade configuration when it exists, else of the normal one; "80" when
+// neither exists or the one read has no such line. The text is also kept in
+// the page context (web_port).
+const std::string& web_server_port();
+
+}  // namespace pagewright

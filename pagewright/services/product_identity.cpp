@@ -1,0 +1,107 @@
+#include "product_identity.h"
+
+#include "config_reader.h"
+#include "pagewright/constants.h"
+#include "pagewright/engine/output.h"
+
+#include "common-corvane/parsing/appliance_paths.h"
+
+#include <array>
+#include <cstdio>
+
+namespace pagewright {
+namespace {
+
+struct ModelRow {
+  std::string_view model;
+  ProductIdentity identity;
+};
+
+constexpr std::array built_in_models = {
+    ModelRow{"AUTO", {0, 0, 0}},
+    ModelRow{"540-P1-K2-ZZ", {4, 1, 0}},
+};
+
+bool contains(std::string_view text, std::string_view code) {
+  return text.find(code) != std::string_view::npos;
+}
+
+// The first line of path (one fgets of size bytes); false when the file is
+// missing or holds nothing.
+bool read_first_line(const char* path, std::size_t size, std::string& line) {
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return false;
+  std::string buffer(size, '\0');
+  const bool got = std::fgets(buffer.data(), int(size), f) != nullptr;
+  std::fclose(f);
+  if (!got) return false;
+  line.assign(buffer.c_str());
+  return true;
+}
+
+// Drops the line's newline. A last line without one keeps all its
+// characters.
+std::string_view without_newline(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+ProductIdentity identity_of_model(std::string_view model) {
+  for (const ModelRow& row : built_in_models)
+    if (model == row.model) return row.identity;
+  ProductIdentity id;
+  if (contains(model, wan_two_code)) {
+    id.model_number = 2;
+    id.wan_count = 2;
+  } else if (contains(model, wan_one_code)) {
+    id.model_number = 1;
+    id.wan_count = 1;
+  }
+  if (contains(model, wifi_one_code)) id.wifi_variant = 1;
+  else if (contains(model, wifi_two_code)) id.wifi_variant = 2;
+  else id.wifi_variant = 0;
+  return id;
+}
+
+std::string_view model_of_line(std::string_view first_line) {
+  return without_newline(first_line.substr(0, config_read_size - 1));
+}
+
+void load_product_identity() {
+  page().identity = ProductIdentity{};
+  std::string line;
+  if (!read_first_line(corvane::model_file, config_read_size, line)) return;
+  page().identity = identity_of_model(model_of_line(line));
+}
+
+void load_wifi_independence() {
+  std::string value;
+  page().wifi_independent = read_config(wifi_ap_config, wifi_independence_key, value) == 1 &&
+                            !value.empty() && value.front() == wifi_independence_on;
+}
+
+std::string boot_loader_model_of_answer(std::optional<std::string_view> answer) {
+  if (answer) {
+    std::string_view line = answer->substr(0, boot_loader_model_max);
+    line = without_newline(line.substr(0, line.find('\n') == std::string_view::npos
+                                              ? line.size()
+                                              : line.find('\n') + 1));
+    if (!line.empty() && !line.starts_with(boot_loader_ignored_prefix) && line != boot_loader_auto)
+      return std::string(line);
+  }
+  return boot_loader_auto;
+}
+
+int boot_loader_model(std::string& model) {
+  char command[128];
+  std::snprintf(command, sizeof command, "%s > %s", boot_loader_query, boot_loader_answer);
+  shell_command(command);
+  std::string line;
+  const bool got = read_first_line(boot_loader_answer, boot_loader_model_max + 1, line);
+  model = boot_loader_model_of_answer(got ? std::optional<std::string_view>(line) : std::nullopt);
+  return 1;
+}
+
+}  // namespace pagewright

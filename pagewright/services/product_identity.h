@@ -1,0 +1,42 @@
+// The product identity (model number, WAN count, Wi-Fi variant) from the
+// model file, and the model the boot loader holds.
+#pragma once
+
+#include "pagewright/engine/page_context.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pagewright {
+
+// The identity of a model string (the model file's first line without its
+// newline): a row of the built-in table when the string equals its model,
+// else the defaults changed by the -P2 / -P1 and -Q1 / -Q2 codes found
+// anywhere in the string.
+ProductIdentity identity_of_model(std::string_view model);
+
+// The model string of the model file's first line: the line read as the
+// Part's line reader does (at most config_read_size - 1 characters), without
+// its newline.
+std::string_view model_of_line(std::string_view first_line);
+
+// Fills page().identity from the model file; the defaults when it is missing
+// or empty. Called once by start-up.
+void load_product_identity();
+
+// Sets page().wifi_independent from the Wi-Fi access point settings.
+void load_wifi_independence();
+
+// The model in the boot loader's answer file: its first line (at most
+// boot_loader_model_max characters) without its newline, unless that is
+// empty, begins with "KBZVPN" or is "AUTO"; then "AUTO". answer is the
+// file's text, std::nullopt when there is no file or it holds nothing.
+std::string boot_loader_model_of_answer(std::optional<std::string_view> answer);
+
+// Asks the boot-loader tool for its model (through the shell, output to its
+// answer file) and puts the model text, at most boot_loader_model_max
+// characters, or "AUTO" into model. Always returns 1.
+int boot_loader_model(std::string& model);
+
+}  // namespace pagewright
