@@ -1,0 +1,104 @@
+// The daemon's contract with the rest of the appliance, in one place: paths,
+// ports, commands, texts and the limits of its fields.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace mdmrelay {
+
+// ---- Files ---------------------------------------------------------------
+
+inline constexpr std::string_view pid_file = "/var/run/mdmrelay_pid_file";
+inline constexpr std::string_view stats_file_format = "/var/run/sms_stats_modem%d";
+inline constexpr std::string_view reregister_file_prefix = "/var/run/reregister_now.";
+inline constexpr std::string_view initstrings_file_format = "/var/config/mdm%d_initstrings";
+inline constexpr std::string_view international_dialing_file = "/var/config/international_dialing";
+inline constexpr std::string_view mung_file = "/var/config/mung.conf";
+inline constexpr std::string_view http_server_conf_file = "/var/config/http_server_conf";
+inline constexpr std::string_view sms_server_socket = "/var/run/UNIXSOCKET";
+inline constexpr std::string_view ld_fifo = "/var/run/LD_FIFO";
+
+// Unfinished jobs, one list per modem ("/var/run/unfinished_jobs.<index>"),
+// each line carrying the job's own resume position; updates of all daemons
+// are serialised by an advisory lock on one lock file.
+inline constexpr std::string_view unfinished_jobs_prefix = "/var/run/unfinished_jobs.";
+inline constexpr std::string_view unfinished_jobs_lock = "/var/run/unfinished_jobs.lock";
+
+// The daemon's own settings (key=value lines).
+inline constexpr std::string_view settings_file = "/var/config/mdmrelay.conf";
+// Job files are accepted only directly inside this directory.
+inline constexpr std::string_view job_dir_key = "job_dir";
+inline constexpr std::string_view default_job_dir = "/var/spool/sms";
+
+// The signal-strength marker in the job queue (no file is read).
+inline constexpr std::string_view signal_strength_marker = "/var/config/signal_strength";
+
+// ---- Shared memory --------------------------------------------------------
+
+inline constexpr int status_segment_key = 99;   // one status byte per modem
+inline constexpr int hint_segment_key = 9;      // encoding of the next direct message
+inline constexpr std::size_t hint_segment_size = 5;
+
+// ---- Ports ----------------------------------------------------------------
+
+inline constexpr int command_port_base = 40403;   // + modem index 0..6
+inline constexpr int command_port_last = 40411;   // modem index 7 (40410 unused)
+constexpr int command_port(int modem_index) {
+  return modem_index == 7 ? command_port_last : command_port_base + modem_index;
+}
+
+// ---- Limits of the fields -------------------------------------------------
+
+inline constexpr std::size_t general_reply_max = 599;    // 600-byte reply buffer
+inline constexpr std::size_t issue_reply_max = 299;      // issue_command_to_modem
+inline constexpr std::size_t ind_look_max = 128;         // one look for "IND: 4"
+inline constexpr std::size_t initstring_reply_max = 127;
+inline constexpr std::size_t initstring_line_max = 126;
+inline constexpr std::size_t sweep_chunk_size = 2048;    // chunks of 2047 bytes
+inline constexpr std::size_t sweep_buffer_size = 11200;
+inline constexpr std::size_t sweep_max_chunks = 5;
+inline constexpr std::size_t delete_all_reply_size = 300;
+inline constexpr std::size_t datagram_max = 2047;        // 2048-byte buffer
+inline constexpr std::size_t number_max = 50;            // destination / sender
+inline constexpr std::size_t number_record_size = 50;    // job file number record
+inline constexpr std::size_t job_path_max = 51;          // queue node path
+inline constexpr std::size_t query_command_max = 49;
+inline constexpr std::size_t sig_val_max = 99;
+inline constexpr std::size_t sim_status_max = 29;
+inline constexpr std::size_t decoded_hex_max = 280;      // 281-byte buffer
+inline constexpr std::size_t sms_report_max = 649;
+inline constexpr std::size_t dialing_line_max = 29;
+inline constexpr std::size_t jobs_line_max = 99;
+inline constexpr std::size_t sim_number_max = 127;
+inline constexpr std::size_t settings_value_max = 1023;
+// More parts than an 8-bit part number counts are refused.
+inline constexpr int max_parts = 255;
+// Direct messages held while the SIM is not ready.
+inline constexpr std::size_t max_pending_messages = 64;
+
+// ---- Texts ----------------------------------------------------------------
+
+inline constexpr std::array<std::string_view, 8> init_table = {
+    "ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1",
+    "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9", "AT+CNMI=2,2,0,0,0"};
+inline constexpr std::string_view cnmi_command = "AT+CNMI=2,2,0,0,0";
+inline constexpr std::string_view default_reset_command = "AT+CFUN=0";
+inline constexpr std::string_view reregister_reset_command = "AT+CFUN=1";
+inline constexpr std::string_view default_query_command = "AT+CSQ";
+inline constexpr std::string_view list_unread_command = "AT+CMGL=\"REC UNREAD\"";
+inline constexpr std::string_view delete_all_command = "AT+CMGD=1,4";
+inline constexpr std::string_view loopback_text = "TIMESETTINGS_LOOP_BACK_MSG";
+
+inline constexpr std::string_view status_no_sim = "Disabled - No SIM";
+inline constexpr std::string_view status_inactive = "Disabled - SIM Inactive";
+inline constexpr std::string_view status_enabled = "Enabled";
+
+inline constexpr std::string_view international_refusal =
+    "International messaging is disabled, message cannot be sent.";
+
+// The job id reported for a SIGUSR2 set-aside while the SIM is ready.
+inline constexpr unsigned all_ones_job_id = 4294967295u;
+
+}  // namespace mdmrelay
