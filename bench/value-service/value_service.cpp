@@ -1,0 +1,223 @@
+// value-service: the appliance's value service as the pages' "get"
+// directives see it, for tests, the demo and the page benchmark. It binds
+// UDP 127.0.0.1:32000 and answers each datagram with the value of the name
+// it asks for.
+//
+// Name of a request: the word after "get " (up to the first blank or zero
+// byte) when the datagram begins with "get ", else its first word.
+//
+// Values file (default /var/bench/values.conf), read once at start-up and
+// again on SIGHUP: lines "<name>=<value>"; the first line of a name wins.
+// The value takes the escapes \\ \t \n \r \0 and \xHH and is cut to 1024
+// bytes. The value "@silent" sends nothing. A name without a line gets an
+// empty reply (a datagram of 0 bytes, which a page prints as nothing).
+//
+// Record file (default /var/bench/value-service-received), one line per
+// datagram, written before the reply is sent:
+//   <sender port> <byte count> <bytes>\n
+// <bytes>: every byte from 0x20 to 0x7e as it is, except the backslash,
+// written "\\"; every other byte as "\x" and two lower-case hex digits.
+//
+// Options:
+//   --port N          listen on 127.0.0.1:N instead of 32000
+//   --values PATH     the values file
+//   --record PATH     the record file ("" records nothing)
+//   --silent          never answer
+//
+// Prints "ready" once the socket is bound and the record file made; runs
+// until SIGTERM and exits 0 then.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t max_datagram = 1024;
+constexpr std::string_view silent_value = "@silent";
+constexpr std::string_view get_prefix = "get ";
+
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t reload_requested = 0;
+
+void on_term(int) { stop_requested = 1; }
+void on_hup(int) { reload_requested = 1; }
+
+struct Options {
+  std::uint16_t port = 32000;
+  std::string values = "/var/bench/values.conf";
+  std::string record = "/var/bench/value-service-received";
+  bool silent = false;
+};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char e = text[++i];
+    switch (e) {
+      case '\\': out += '\\'; break;
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case '0': out += '\0'; break;
+      case 'x':
+        if (i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+          out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+          i += 2;
+          break;
+        }
+        [[fallthrough]];
+      default:
+        out += '\\';
+        out += e;
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> load_values(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return values;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  ssize_t n;
+  while ((n = ::getline(&line, &capacity, f)) > 0) {
+    std::string_view text(line, std::size_t(n));
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string value = unescape(text.substr(eq + 1));
+    if (value.size() > max_datagram) value.resize(max_datagram);
+    values.emplace(std::string(text.substr(0, eq)), std::move(value));
+  }
+  std::free(line);
+  std::fclose(f);
+  return values;
+}
+
+std::string name_of(std::string_view request) {
+  request = request.substr(0, request.find('\0'));
+  if (request.starts_with(get_prefix)) request.remove_prefix(get_prefix.size());
+  return std::string(request.substr(0, request.find(' ')));
+}
+
+void record(const std::string& path, std::uint16_t port, std::string_view bytes) {
+  if (path.empty()) return;
+  std::string line = std::to_string(port) + " " + std::to_string(bytes.size()) + " ";
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (c >= 0x20 && c <= 0x7e) {
+      line += char(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      line += hex;
+    }
+  }
+  line += '\n';
+  std::FILE* f = std::fopen(path.c_str(), "a");
+  if (f == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+}
+
+bool parse_options(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--silent") {
+      o.silent = true;
+    } else if (a == "--port" && has_value) {
+      o.port = std::uint16_t(std::atoi(argv[++i]));
+    } else if (a == "--values" && has_value) {
+      o.values = argv[++i];
+    } else if (a == "--record" && has_value) {
+      o.record = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse_options(argc, argv, options)) return 2;
+
+  struct sigaction sa {};
+  sa.sa_handler = on_term;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sa.sa_handler = on_hup;
+  sigaction(SIGHUP, &sa, nullptr);
+
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(options.port);
+  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    std::perror("value-service: bind");
+    return 1;
+  }
+  if (!options.record.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
+    if (std::FILE* f = std::fopen(options.record.c_str(), "a")) std::fclose(f);
+  }
+  auto values = load_values(options.values);
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  char buffer[64 * 1024];
+  while (!stop_requested) {
+    if (reload_requested) {
+      reload_requested = 0;
+      values = load_values(options.values);
+    }
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    sockaddr_in from{};
+    socklen_t from_len = sizeof from;
+    const ssize_t n = ::recvfrom(s, buffer, sizeof buffer, MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &from_len);
+    if (n < 0) continue;
+    const std::string_view request(buffer, std::size_t(n));
+    record(options.record, ntohs(from.sin_port), request);
+    if (options.silent) continue;
+    std::string_view reply;
+    if (const auto it = values.find(name_of(request)); it != values.end()) reply = it->second;
+    if (reply == silent_value) continue;
+    ::sendto(s, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
+  }
+  ::close(s);
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Escapers of outside text for the three page contexts.
+#include "pagewright/engine/escape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace pagewright;
+
+namespace {
+
+TEST(Escape, EachContext) {
+  struct Case {
+    std::string in, text, attr, js;
+  } cases[] = {
+      {"plain 0712 345", "plain 0712 345", "plain 0712 345", "plain 0712 345"},
+      {"/www/sms Phone.html", "/www/sms Phone.html", "/www/sms Phone.html", "/www/sms Phone.html"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;",
+       "&lt;script&gt;alert(1)&lt;/script&gt;", "\\x3cscript\\x3ealert(1)\\x3c/script\\x3e"},
+      {"a&b", "a&amp;b", "a&amp;b", "a\\x26b"},
+      {"\"q\" 'a'", "\"q\" 'a'", "&quot;q&quot; &#39;a&#39;", "\\x22q\\x22 \\x27a\\x27"},
+      {"back\\slash", "back\\slash", "back\\slash", "back\\\\slash"},
+      {"l1\nl2\r\t", "l1\nl2\r\t", "l1\nl2\r\t", "l1\\nl2\\r\\t"},
+      {std::string("nul\0x\x01", 6), "nulx\x01", "nulx\x01", "nulx\\x01"},
+      // UTF-8 passes; the two line separators are escaped in scripts.
+      {"caf\xc3\xa9 \xe2\x80\xa8 \xe2\x80\xa9 \xe2\x80\xa0", "caf\xc3\xa9 \xe2\x80\xa8 \xe2\x80\xa9 \xe2\x80\xa0",
+       "caf\xc3\xa9 \xe2\x80\xa8 \xe2\x80\xa9 \xe2\x80\xa0", "caf\xc3\xa9 \\u2028 \\u2029 \xe2\x80\xa0"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(html_text(c.in), c.text) << c.in;
+    EXPECT_EQ(html_attr(c.in), c.attr) << c.in;
+    EXPECT_EQ(js_string(c.in), c.js) << c.in;
+  }
+}
+
+// A JavaScript string for an attribute holds nothing that could end the
+// string, the attribute or a script element, whatever the input bytes.
+TEST(Escape, JsStringHoldsNoClosingCharacter) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += char(c);
+  const std::string js = js_string(all);
+  for (const char c : {'"', '\'', '<', '>', '&', '\n', '\r', '\0'})
+    EXPECT_EQ(js.find(c), std::string::npos) << int(c);
+  // Every backslash starts an escape: none is left to escape a quote.
+  for (std::size_t i = js.find('\\'); i != std::string::npos; i = js.find('\\', i + 2))
+    EXPECT_NE(std::string("\\xnrtu").find(js[i + 1]), std::string::npos) << i;
+}
+
+}  // namespace

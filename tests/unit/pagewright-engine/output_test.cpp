@@ -1,0 +1,85 @@
+// The page output: order and content survive buffering, whatever the sizes.
+#include "pagewright/engine/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+using namespace pagewright;
+
+namespace {
+
+// Points standard output at a scratch file while alive.
+class CapturedStdout {
+ public:
+  CapturedStdout() {
+    char name[] = "/tmp/pw-output-XXXXXX";
+    fd_ = ::mkstemp(name);
+    path_ = name;
+    saved_ = ::dup(STDOUT_FILENO);
+    ::dup2(fd_, STDOUT_FILENO);
+  }
+  ~CapturedStdout() {
+    restore();
+    ::unlink(path_.c_str());
+  }
+  std::string finish() {
+    out_flush();
+    restore();
+    std::string content;
+    ::lseek(fd_, 0, SEEK_SET);
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd_, buf, sizeof buf)) > 0) content.append(buf, std::size_t(n));
+    return content;
+  }
+
+ private:
+  void restore() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDOUT_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+  int fd_ = -1;
+  int saved_ = -1;
+  std::string path_;
+};
+
+TEST(Output, KeepsOrderAcrossBufferBoundaries) {
+  CapturedStdout capture;
+  std::string expected;
+  // Many small writes, formatted pieces larger than the buffer, raw blocks
+  // larger than the buffer, and NUL bytes.
+  for (int i = 0; i < 20000; ++i) {
+    out("<td>%d</td>", i);
+    expected += "<td>" + std::to_string(i) + "</td>";
+  }
+  const std::string big(200000, 'B');
+  out("[%s]", big.c_str());
+  expected += "[" + big + "]";
+  out_raw(std::string_view("\0z", 2));
+  expected += std::string("\0z", 2);
+  const std::string raw(150000, 'R');
+  out_raw(raw);
+  expected += raw;
+  out_html_text("<&>");
+  expected += "&lt;&amp;&gt;";
+  out("%s", "");
+  EXPECT_EQ(capture.finish(), expected);
+}
+
+TEST(Output, ShellCommandSeesThePageFlushedFirst) {
+  CapturedStdout capture;
+  out("before ");
+  shell_command("printf child");
+  out(" after");
+  EXPECT_EQ(capture.finish(), "before child after");
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Template pieces, model blocks and directive scanning.
+#include "pagewright/constants.h"
+#include "pagewright/engine/directive.h"
+#include "pagewright/engine/directive_scanner.h"
+#include "pagewright/engine/model_blocks.h"
+#include "pagewright/engine/piece_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace pagewright;
+
+namespace {
+
+std::vector<std::string> pieces_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t n = piece_length(rest);
+    out.emplace_back(rest.substr(0, n));
+    rest.remove_prefix(n);
+  }
+  return out;
+}
+
+TEST(PieceLength, CutsAtNewlineOrAfter254Characters) {
+  const std::string c253(253, 'c'), c254(254, 'c'), c300(300, 'c');
+  struct Case {
+    std::string text;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"one\ntwo\n", {"one\n", "two\n"}},
+      {"no newline at the end", {"no newline at the end"}},
+      {"\n\n", {"\n", "\n"}},
+      // 253 characters and the newline fill one piece of 254 ...
+      {c253 + "\n", {c253 + "\n"}},
+      // ... one more and the newline becomes a piece of its own.
+      {c254 + "\n", {c254, "\n"}},
+      {c300 + "\nx", {c254, std::string(46, 'c') + "\n", "x"}},
+      // NUL bytes are ordinary bytes of a piece.
+      {std::string("a\0b\nc", 5), {std::string("a\0b\n", 4), "c"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pieces_of(c.text), c.pieces) << c.text.size();
+}
+
+// The reader gives the same pieces however the bytes arrive: in one read,
+// in small writes through a pipe, or larger than its block.
+TEST(PieceReader, SamePiecesWhateverTheReadSizes) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += std::string(std::size_t(i % 600), char('a' + i % 26)) + "\n";
+  text += "tail without newline";
+  ASSERT_GT(text.size(), 2u * 64 * 1024);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    // Odd-sized writes so that pieces straddle the reads.
+    for (std::size_t at = 0; at < text.size(); at += 997)
+      ASSERT_GT(::write(fds[1], text.data() + at, std::min<std::size_t>(997, text.size() - at)), 0);
+    ::close(fds[1]);
+  });
+  std::vector<std::string> got;
+  {
+    PieceReader reader(fds[0]);
+    std::string_view piece;
+    while (reader.next(piece)) got.emplace_back(piece);
+  }
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(got, pieces_of(text));
+}
+
+TEST(PieceReader, EmptyTemplateHasNoPiece) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);
+  PieceReader reader(fds[0]);
+  std::string_view piece;
+  EXPECT_FALSE(reader.next(piece));
+  ::close(fds[0]);
+}
+
+// Runs lines through the model-block filter on one model; returns the lines
+// processed and how often the model was read.
+struct Filtered {
+  std::vector<std::string> kept;
+  int model_reads = 0;
+};
+Filtered filter(const std::vector<std::string>& lines, const std::string& model) {
+  Filtered f;
+  ModelBlocks blocks;
+  for (const std::string& line : lines) {
+    if (blocks.process(line, [&] {
+          ++f.model_reads;
+          return model;
+        }))
+      f.kept.push_back(line);
+  }
+  return f;
+}
+
+TEST(ModelBlocks, KeepsOrDropsBlocksByModel) {
+  const std::vector<std::string> eight = {"a\n", "<!-- STARTTAG eightmodems -->\n", "e1\n", "e2\n",
+                                          "<!-- ENDTAG -->\n", "b\n"};
+  const std::vector<std::string> four = {"<!-- STARTTAG fourmodems -->\n", "f\n", "ENDTAG\n"};
+  const std::vector<std::string> neither = {"STARTTAG sixmodems\n", "x\n", "ENDTAG\n", "after\n"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string model;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"eight on GW4: block out, ENDTAG line printed", eight, "GW4-MDM\n",
+       {"a\n", "<!-- ENDTAG -->\n", "b\n"}},
+      {"eight on GW8: all printed, markers included", eight, "GW8-MDM\n", eight},
+      {"eight on a longer GW8 model string", eight, "GW8-MDM-X2\n", eight},
+      {"eight on lower-case gw8", eight, "gw8-mdm\n", {"a\n", "<!-- ENDTAG -->\n", "b\n"}},
+      {"four on GW4", four, "GW4-MDM", four},
+      {"four on GW8", four, "GW8-MDM", {"ENDTAG\n"}},
+      {"four on GW1", four, "GW1-MDM", {"ENDTAG\n"}},
+      {"neither word on GW8", neither, "GW8-MDM", {"ENDTAG\n", "after\n"}},
+      {"neither word on GW4", neither, "GW4-MDM", {"ENDTAG\n", "after\n"}},
+      {"eightmodems wins over fourmodems", {"STARTTAG fourmodems eightmodems\n", "x\n", "ENDTAG\n"},
+       "GW4-MDM", {"ENDTAG\n"}},
+      {"no nesting: first ENDTAG ends the block",
+       {"STARTTAG eightmodems\n", "STARTTAG fourmodems\n", "in\n", "ENDTAG 1\n", "out\n", "ENDTAG 2\n"},
+       "GW4-MDM", {"ENDTAG 1\n", "out\n", "ENDTAG 2\n"}},
+      {"the ENDTAG search starts after the STARTTAG piece",
+       {"STARTTAG eightmodems ENDTAG\n", "x\n", "ENDTAG\n"}, "GW1-MDM", {"ENDTAG\n"}},
+      {"file ends inside a dropped block", {"a\n", "STARTTAG eightmodems\n", "x\n", "y\n"}, "GW4-MDM",
+       {"a\n"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(filter(c.lines, c.model).kept, c.kept) << c.name;
+}
+
+TEST(ModelBlocks, ReadsTheModelOnlyAtStarttagPieces) {
+  const Filtered f = filter({"a\n", "STARTTAG eightmodems\n", "STARTTAG fourmodems\n", "ENDTAG\n",
+                             "STARTTAG fourmodems\n", "b\n"},
+                            "GW4-MDM");
+  // The STARTTAG inside the dropped block is not evaluated.
+  EXPECT_EQ(f.model_reads, 2);
+  EXPECT_EQ(f.kept, (std::vector<std::string>{"a\n", "ENDTAG\n", "STARTTAG fourmodems\n", "b\n"}));
+}
+
+struct Recorder final : PieceSink {
+  std::vector<std::string> events;
+  void text(std::string_view bytes) override { events.push_back("T:" + std::string(bytes)); }
+  void directive(std::string_view d) override { events.push_back("D:" + std::string(d)); }
+};
+
+TEST(ScanPiece, SplitsTextAndDirectives) {
+  struct Case {
+    std::string piece;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"no tilde at all\n", {"T:no tilde at all\n"}},
+      {"a~get x~b", {"T:a", "D:get x", "T:b"}},
+      {"a~webscript modelno~b\n", {"T:a", "D:webscript modelno", "T:b\n"}},
+      // An unclosed directive prints from its '~' on.
+      {"one ~ single\n", {"T:one ", "T:~ single\n"}},
+      {"~", {"T:~"}},
+      // Two '~' in a row: the empty directive.
+      {"x~~y", {"T:x", "D:", "T:y"}},
+      {"~a~~b~", {"D:a", "D:b"}},
+      {"a~b~c~d", {"T:a", "D:b", "T:c", "T:~d"}},
+      {"~get v~\n", {"D:get v", "T:\n"}},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    scan_piece(c.piece, r);
+    EXPECT_EQ(r.events, c.events) << c.piece;
+  }
+}
+
+TEST(Directive, KindAndBuffer) {
+  struct Case {
+    const char* directive;
+    DirectiveKind kind;
+  } cases[] = {
+      {"get x", DirectiveKind::get},          {"get ", DirectiveKind::get},
+      {"GET x", DirectiveKind::other},        {"get", DirectiveKind::other},
+      {"getx", DirectiveKind::other},         {"webscript modelno", DirectiveKind::webscript},
+      {"webscript", DirectiveKind::other},    {" webscript modelno", DirectiveKind::other},
+      {"", DirectiveKind::other},
+  };
+  for (const Case& c : cases) EXPECT_EQ(directive_kind(c.directive), c.kind) << c.directive;
+
+  DirectiveBuffer buffer;
+  buffer.bytes.fill('#');
+  fill_directive_buffer(buffer, "get x", " 4 1 ");
+  EXPECT_EQ(buffer.text(), "get x 4 1 ");
+  for (std::size_t i = buffer.length; i < buffer.bytes.size(); ++i) ASSERT_EQ(buffer.bytes[i], '\0') << i;
+
+  // The largest directive and argument string fit whole.
+  const std::string d(piece_max - 2, 'd'), a(argument_string_max, 'a');
+  fill_directive_buffer(buffer, d, a);
+  EXPECT_EQ(buffer.text(), d + a);
+  // Anything beyond the buffer is cut, keeping the final zero byte.
+  fill_directive_buffer(buffer, std::string(2000, 'x'), "tail");
+  EXPECT_EQ(buffer.length, directive_buffer_size - 1);
+  EXPECT_EQ(buffer.bytes.back(), '\0');
+}
+
+}  // namespace
