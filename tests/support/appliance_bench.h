@@ -16,6 +16,7 @@
 //   };
 //   TEST_F(SendTest, JobIsReported) {
 //     ASSERT_TRUE(bench().start_daemon(1));
+//     ASSERT_TRUE(bench().sim(1).wait_for_command("AT+CNMI=2,2,0,0,0", 5s));
 //     ASSERT_TRUE(bench().wait_for_ld_line("free:1\n"));
 //     const std::string job = bench().write_job("job-1", 0, "Hello", {"+4912345"});
 //     ASSERT_TRUE(bench().send_command(1, job));
@@ -37,6 +38,7 @@
 //   mdmrelay-<i>.stdout    its standard output
 #pragma once
 
+#include "bench/modem-sim/client.h"
 #include "tests/support/box_test.h"
 
 #include <chrono>
@@ -151,6 +153,8 @@ class ApplianceBench {
   static int command_port(int index);
 
   // --- simulated modems ---------------------------------------------------
+  // The control client of the simulator of index (bench/modem-sim/client.h).
+  modem_sim::Client& sim(int index);
   std::string sim_control_path(int index) const;
   std::string sim_transcript_path(int index) const;
   std::string sim_transcript(int index) const;  // "" when none

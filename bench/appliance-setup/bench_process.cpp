@@ -1,0 +1,190 @@
+#include "bench_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string name_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> environment_for(const Launch& l) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = name_of(entry);
+    bool drop = false;
+    for (const auto& x : l.env) drop = drop || name_of(x) == name;
+    for (const auto& x : l.unset_env) drop = drop || x == name;
+    if (!drop) env.push_back(entry);
+  }
+  env.insert(env.end(), l.env.begin(), l.env.end());
+  return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (auto& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+Process::~Process() {
+  stop();
+  if (out_fd_ >= 0) ::close(out_fd_);
+}
+
+std::string Process::start(const Launch& l) {
+  if (pid_ > 0) return "already running";
+  if (l.argv.empty()) return "no program";
+  int out[2] = {-1, -1};
+  if (l.stdout_path.empty() && ::pipe2(out, O_CLOEXEC) != 0) return "pipe failed";
+  // Everything the child needs is prepared before fork().
+  std::vector<std::string> argv = l.argv;
+  std::vector<std::string> env = environment_for(l);
+  std::vector<char*> cargv = c_strings(argv);
+  std::vector<char*> cenv = c_strings(env);
+  const char* out_path = l.stdout_path.empty() ? nullptr : l.stdout_path.c_str();
+  const char* err_path = l.stderr_path.empty() ? nullptr : l.stderr_path.c_str();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // A bench that dies leaves nothing running behind it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0) ::dup2(in, 0);
+    if (out_path != nullptr) {
+      const int fd = ::open(out_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (fd >= 0) ::dup2(fd, 1);
+    } else {
+      ::dup2(out[1], 1);
+    }
+    if (err_path != nullptr) {
+      const int fd = ::open(err_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (fd >= 0) ::dup2(fd, 2);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execve(cargv[0], cargv.data(), cenv.data());
+    ::_exit(127);
+  }
+  if (out[1] >= 0) ::close(out[1]);
+  if (pid < 0) {
+    if (out[0] >= 0) ::close(out[0]);
+    return std::string("fork failed: ") + std::strerror(errno);
+  }
+  pid_ = pid;
+  if (out_fd_ >= 0) ::close(out_fd_);
+  out_fd_ = out[0];
+  out_.clear();
+  status_ = -3;
+  signal_ = 0;
+  usage_ = {};
+  return "";
+}
+
+void Process::drain(std::chrono::milliseconds timeout) {
+  if (out_fd_ < 0) {
+    if (timeout.count() > 0) ::usleep(useconds_t(std::min<long long>(timeout.count(), 20) * 1000));
+    return;
+  }
+  pollfd fd = {out_fd_, POLLIN, 0};
+  const int r = ::poll(&fd, 1, int(std::min<long long>(timeout.count(), 100)));
+  if (r <= 0) return;
+  char buf[4096];
+  const ssize_t n = ::read(out_fd_, buf, sizeof buf);
+  if (n > 0) {
+    out_.append(buf, std::size_t(n));
+  } else if (n == 0 || errno != EINTR) {
+    ::close(out_fd_);
+    out_fd_ = -1;
+  }
+}
+
+bool Process::wait_for_line(const std::string& line, std::chrono::milliseconds timeout,
+                            std::size_t count) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    std::size_t seen = 0;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = out_.find('\n', start)) != std::string::npos; start = nl + 1)
+      if (out_.compare(start, nl - start, line) == 0) ++seen;
+    if (seen >= count) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    if (out_fd_ < 0 && !running()) return false;
+    drain(left);
+  }
+}
+
+bool Process::signal(int sig) const { return pid_ > 0 && ::kill(pid_, sig) == 0; }
+
+bool Process::reap(bool block) {
+  if (pid_ <= 0) return true;
+  int status = 0;
+  rusage ru{};
+  for (;;) {
+    const pid_t r = ::wait4(pid_, &status, block ? 0 : WNOHANG, &ru);
+    if (r == 0) return false;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      pid_ = -1;
+      status_ = -1;
+      return true;
+    }
+    break;
+  }
+  pid_ = -1;
+  usage_ = ru;
+  if (WIFEXITED(status)) {
+    status_ = WEXITSTATUS(status);
+  } else {
+    status_ = -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  // Keep what it printed last (bounded: a grandchild may hold the pipe).
+  for (int i = 0; i < 20 && out_fd_ >= 0; ++i) drain(10ms);
+  return true;
+}
+
+bool Process::running() { return !reap(false); }
+
+int Process::wait(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!reap(false)) {
+    if (Clock::now() >= deadline) return -2;
+    if (out_fd_ >= 0) {
+      drain(5ms);
+    } else {
+      ::usleep(2000);
+    }
+  }
+  return status_;
+}
+
+int Process::stop(std::chrono::milliseconds grace) {
+  if (pid_ <= 0) return status_;
+  ::kill(pid_, SIGTERM);
+  int status = wait(grace);
+  if (status == -2) {
+    ::kill(pid_, SIGKILL);
+    reap(true);
+    return -2;
+  }
+  return status;
+}
+
+}  // namespace bench

@@ -1,0 +1,139 @@
+// syslog-listener: stands in for the system logger on the box's /dev/log.
+//
+//   syslog-listener [--socket PATH] [--record FILE] [--raw FILE]
+//
+// Binds the Unix datagram socket PATH (default /dev/log; a stale socket
+// there is removed first), prints "ready" and records every message that
+// syslog() sends: FILE (default /var/bench/syslog) gets one record
+//
+//     <time> <facility> <priority> <ident> <pid> <text>\n
+//
+// and the raw file (default /var/bench/syslog.raw) the message itself
+//
+//     <time> <escaped message>\n
+//
+// in the same order. The forms are those of
+// bench/appliance-setup/bench_records.h: facility and priority by name
+// ("local0", "info"), the ident escaped with blanks as \x20, the pid or "-",
+// the text escaped; a message not in syslog()'s form is recorded as
+// "<time> ? ? - - <escaped message>". SIGTERM ends it with status 0.
+#include "bench/appliance-setup/bench_paths.h"
+#include "bench/appliance-setup/bench_records.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// syslog() sends at most a few kilobytes; bigger datagrams are cut here.
+constexpr std::size_t max_message = 65536;
+
+int fail(const char* what) {
+  std::fprintf(stderr, "syslog-listener: %s: %s\n", what, std::strerror(errno));
+  return 1;
+}
+
+bool append(int fd, const std::string& r) { return ::write(fd, r.data(), r.size()) == ssize_t(r.size()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = bench::syslog_socket;
+  std::string record = bench::syslog_file;
+  std::string raw = bench::syslog_raw_file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--socket" && i + 1 < argc) {
+      path = argv[++i];
+    } else if (a == "--record" && i + 1 < argc) {
+      record = argv[++i];
+    } else if (a == "--raw" && i + 1 < argc) {
+      raw = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: syslog-listener [--socket PATH] [--record FILE] [--raw FILE]\n");
+      return 2;
+    }
+  }
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    std::fprintf(stderr, "syslog-listener: socket path too long\n");
+    return 2;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  const int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC);
+  if (sfd < 0) return fail("signalfd");
+
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      std::fprintf(stderr, "syslog-listener: %s exists and is no socket\n", path.c_str());
+      return 1;
+    }
+    ::unlink(path.c_str());
+  }
+  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return fail("socket");
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return fail("bind");
+  ::chmod(path.c_str(), 0666);
+  // A busy daemon logs in bursts; a large receive queue keeps them all.
+  const int rcvbuf = 4 << 20;
+  ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+  const int out = ::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int out_raw = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (out < 0 || out_raw < 0) return fail("open record");
+
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  std::vector<char> buf(max_message);
+  // Records one queued message; false when none is queued.
+  auto take_one = [&]() -> int {
+    const ssize_t n = ::recv(s, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n < 0) return errno == EINTR || errno == EAGAIN ? 0 : -1;
+    const std::string_view m(buf.data(), std::size_t(n));
+    const double now = bench::monotonic_seconds();
+    // The raw record first: a reader pairs the n-th record with the n-th
+    // raw record, so the raw one must never lag behind.
+    if (!append(out_raw, bench::syslog_raw_record(now, m)) || !append(out, bench::syslog_record(now, m)))
+      return -1;
+    return 1;
+  };
+  for (;;) {
+    pollfd fds[2] = {{s, POLLIN, 0}, {sfd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return fail("poll");
+    }
+    if (fds[1].revents != 0) {
+      // Keep what was sent before the end (bounded, should a sender flood).
+      for (int i = 0; i < 100000; ++i) {
+        const int r = take_one();
+        if (r < 0) return fail("record");
+        if (r == 0) break;
+      }
+      break;
+    }
+    if (fds[0].revents != 0 && take_one() < 0) return fail("record");
+  }
+  ::close(s);
+  ::unlink(path.c_str());
+  return 0;
+}
