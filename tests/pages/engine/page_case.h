@@ -1,0 +1,92 @@
+// Page cases: the real pagewright in the appliance box, with the value
+// service stand-in where a case needs it.
+#pragma once
+
+#include "tests/support/box_test.h"
+#include "tests/support/process.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace pagecase {
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+// The build's stand-in tools (redboot_config) come first in PATH.
+inline std::string path_with_bench_tools() {
+  const char* path = std::getenv("PATH");
+  return testsupport::binary("bench/bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+// Decodes one datagram of the value service's record file: every byte as
+// it is, "\\" for a backslash, "\xHH" for the others.
+inline std::string decode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+      out += '\\';
+      ++i;
+    } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+      out += char(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+class PageCase : public testsupport::BoxTest {
+ protected:
+  // Runs pagewright with the words after the program name.
+  testsupport::RunResult page(const std::vector<std::string>& words,
+                              std::vector<std::string> env = {}) {
+    std::vector<std::string> argv = {testsupport::binary("pagewright/pagewright")};
+    argv.insert(argv.end(), words.begin(), words.end());
+    env.push_back("PATH=" + path_with_bench_tools());
+    bool has_timeout = false;
+    for (const auto& e : env) has_timeout |= e.starts_with("PAGEWRIGHT_GET_TIMEOUT_MS=");
+    if (!has_timeout) env.push_back("PAGEWRIGHT_GET_TIMEOUT_MS=2000");
+    return testsupport::run(argv, std::chrono::seconds(20), env);
+  }
+
+  // Writes a template below /var/www and returns its path.
+  std::string tmpl(const std::string& name, const std::string& content) {
+    const std::string path = "/var/www/" + name;
+    write_file(path, content);
+    return path;
+  }
+
+  // Starts the value service with the given values file.
+  void start_values(const std::string& values, const std::vector<std::string>& options = {}) {
+    write_file("/var/bench/values.conf", values);
+    std::vector<std::string> argv = {testsupport::binary("bench/value-service/value-service")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ASSERT_TRUE(values_.start(argv)) << values_.error();
+    ASSERT_TRUE(values_.wait_for_line("ready"));
+  }
+
+  // The datagrams the value service received, decoded, in order.
+  std::vector<std::string> received() const {
+    std::vector<std::string> out;
+    const std::string log = read_file("/var/bench/value-service-received");
+    std::size_t at = 0;
+    while (at < log.size()) {
+      const std::size_t end = log.find('\n', at);
+      const std::string line = log.substr(at, end - at);
+      at = end == std::string::npos ? log.size() : end + 1;
+      // <port> <count> <bytes>
+      const std::size_t s1 = line.find(' '), s2 = line.find(' ', s1 + 1);
+      const std::string bytes = decode(line.substr(s2 + 1));
+      EXPECT_EQ(std::to_string(bytes.size()), line.substr(s1 + 1, s2 - s1 - 1));
+      out.push_back(bytes);
+    }
+    return out;
+  }
+
+  testsupport::Child values_;
+};
+
+}  // namespace pagecase
