@@ -1,0 +1,191 @@
+// The record forms of the bench's stand-ins and the byte layouts the bench
+// writes for the daemon: what a test reads back must be exactly what was
+// received, and what it writes exactly what the daemon expects.
+#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/appliance-setup/bench_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <syslog.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(BenchRecords, EscapeKeepsEveryByteAndUnescapeRefusesMalformedText) {
+  struct Case {
+    std::string bytes;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"free:0\n", "free:0\\n"},
+      {"Msg_Modem:3:1:4294967295\n", "Msg_Modem:3:1:4294967295\\n"},
+      {"a\\b", "a\\\\b"},
+      {"\r\t", "\\r\\t"},
+      {"SMSG\x03^|^", "SMSG\\x03^|^"},
+      {"\0\x7f\xff\xe9"s, "\\x00\\x7f\\xff\\xe9"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bench::escape(c.bytes), c.escaped);
+    EXPECT_EQ(bench::unescape(c.escaped), c.bytes) << c.escaped;
+  }
+  for (const char* bad : {"\\", "a\\q", "\\x4", "\\xg0", "end\\x"})
+    EXPECT_EQ(bench::unescape(bad), std::nullopt) << bad;
+}
+
+TEST(BenchRecords, SmsReportsKeepRawBytesAndStopAtARecordBeingWritten) {
+  // An index byte, a line feed inside the text and a NUL: all kept.
+  const std::string first = "SMSG\x05^|^+123^|^21/03/05^|^10:11:12^|^Hi\nthere\0^|^0^|^"s;
+  const std::string second = "SMSGapi 77 0";
+  const std::string one = bench::sms_report_record(12.5, first);
+  const std::string file = one + bench::sms_report_record(13.25, second);
+  auto reports = bench::parse_sms_reports(file);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].bytes, first);
+  EXPECT_DOUBLE_EQ(reports[0].time, 12.5);
+  EXPECT_EQ(reports[1].bytes, second);
+
+  // Cut anywhere inside the last record: only the complete ones are read.
+  for (std::size_t cut = one.size(); cut < file.size(); ++cut)
+    EXPECT_EQ(bench::parse_sms_reports(std::string_view(file).substr(0, cut)).size(), 1u) << cut;
+  EXPECT_TRUE(bench::parse_sms_reports("garbage\n").empty());
+}
+
+TEST(BenchRecords, LdLinesKeepTheLineFeedOrItsAbsence) {
+  const std::string file = bench::ld_line_record(1.0, "free:2\n") +
+                           bench::ld_line_record(2.0, "Msg_Modem:2:1:0\n") +
+                           bench::ld_line_record(3.0, "busy:2") + "4.0 half-writ";
+  const auto lines = bench::parse_ld_lines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "free:2\n");
+  EXPECT_EQ(lines[1].text, "Msg_Modem:2:1:0\n");
+  EXPECT_EQ(lines[2].text, "busy:2");  // a writer closed in the middle of it
+  EXPECT_DOUBLE_EQ(lines[2].time, 3.0);
+}
+
+TEST(BenchRecords, SyslogMessagesAsGlibcSendsThem) {
+  struct Case {
+    std::string datagram;
+    bool parsed;
+    int facility, priority;
+    std::string ident;
+    int pid;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"<134>Mar  5 10:11:12 mdmrelay3-modem: livelog: [SEND] : ATE0", true, LOG_LOCAL0, LOG_INFO,
+       "mdmrelay3-modem", -1, "livelog: [SEND] : ATE0"},
+      {"<135>Dec 21 00:01:02 modem[4711]: debug mdmrelay main", true, LOG_LOCAL0, LOG_DEBUG, "modem",
+       4711, "debug mdmrelay main"},
+      // A stream sender's NUL is no part of the text; a text may hold ": ".
+      {"<14>Jan 01 23:59:59 probe: a: b\0"s, true, LOG_USER, LOG_INFO, "probe", -1, "a: b"},
+      // Line feeds and CRs in the text are kept.
+      {"<134>Mar  5 10:11:12 modem: livelog: [RECV] : \r\nOK\r\n", true, LOG_LOCAL0, LOG_INFO, "modem",
+       -1, "livelog: [RECV] : \r\nOK\r\n"},
+      {"<134>Mar  5 10:11:12 modem: ", true, LOG_LOCAL0, LOG_INFO, "modem", -1, ""},
+      // Not syslog()'s form.
+      {"hello", false, -1, -1, "", -1, ""},
+      {"<134>no timestamp: x", false, -1, -1, "", -1, ""},
+      {"<99999>Mar  5 10:11:12 modem: x", false, -1, -1, "", -1, ""},
+      {"<134>Mar  5 10:11:12 no colon", false, -1, -1, "", -1, ""},
+  };
+  for (const auto& c : cases) {
+    const auto m = bench::parse_syslog_message(c.datagram);
+    EXPECT_EQ(m.parsed, c.parsed) << c.datagram;
+    if (!c.parsed) continue;
+    EXPECT_EQ(m.facility, c.facility) << c.datagram;
+    EXPECT_EQ(m.priority, c.priority) << c.datagram;
+    EXPECT_EQ(m.ident, c.ident) << c.datagram;
+    EXPECT_EQ(m.pid, c.pid) << c.datagram;
+    EXPECT_EQ(m.text, c.text) << c.datagram;
+  }
+}
+
+TEST(BenchRecords, SyslogRecordsReadBackWithTheirRawMessage) {
+  const std::string messages[] = {
+      "<134>Mar  5 10:11:12 mdmrelay3-modem: recvlog: [RECV FROM] : +123 : [MSG] : 100% \xe9t\xe9",
+      "<135>Mar  5 10:11:12 odd ident[12]: x",
+      "<134>Mar  5 10:11:12 -: dash",
+      "not syslog at all\n",
+  };
+  std::string file, raw;
+  for (const auto& m : messages) {
+    file += bench::syslog_record(5.0, m);
+    raw += bench::syslog_raw_record(5.0, m);
+  }
+  const auto records = bench::parse_syslog_records(file, raw);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].ident, "mdmrelay3-modem");
+  EXPECT_EQ(records[0].facility, LOG_LOCAL0);
+  EXPECT_EQ(records[0].priority, LOG_INFO);
+  EXPECT_EQ(records[0].text, "recvlog: [RECV FROM] : +123 : [MSG] : 100% \xe9t\xe9");
+  EXPECT_EQ(records[1].ident, "odd ident");
+  EXPECT_EQ(records[1].pid, 12);
+  EXPECT_EQ(records[1].priority, LOG_DEBUG);
+  EXPECT_EQ(records[2].ident, "-");
+  EXPECT_EQ(records[3].facility, -1);
+  EXPECT_EQ(records[3].text, "not syslog at all\n");
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(records[i].raw, messages[i]);
+}
+
+TEST(BenchLayouts, JobFileHeaderTextAndNumberRecords) {
+  const std::string bytes = bench::job_file_bytes(2, "0048", {"+4912345", std::string(60, '7')});
+  ASSERT_EQ(bytes.size(), 12u + 4u + 2 * 50u);
+  std::uint32_t unused = 1, encoding = 0, length = 0;
+  std::memcpy(&unused, bytes.data(), 4);
+  std::memcpy(&encoding, bytes.data() + 4, 4);
+  std::memcpy(&length, bytes.data() + 8, 4);
+  EXPECT_EQ(unused, 0u);
+  EXPECT_EQ(encoding, 2u);
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(bytes.substr(12, 4), "0048");
+  EXPECT_EQ(bytes.substr(16, 50), "+4912345" + std::string(42, '\0'));
+  EXPECT_EQ(bytes.substr(66, 50), std::string(50, '7'));  // cut to the record
+
+  // A declared length may differ from the text (the daemon must cope).
+  const std::string lying = bench::job_file_bytes(0, "Hi", {}, 500);
+  std::memcpy(&length, lying.data() + 8, 4);
+  EXPECT_EQ(length, 500u);
+  EXPECT_EQ(lying.size(), 14u);
+}
+
+TEST(BenchLayouts, DirectMessagesPortsAndNames) {
+  EXPECT_EQ(bench::direct_message(42, "+4912", 1, "a^|^b"), "message 42^|^+4912^|^1^|^5^|^a^|^b");
+  EXPECT_EQ(bench::direct_message(4294967295u, "1", 0, "x", 9), "message 4294967295^|^1^|^0^|^9^|^x");
+  const struct {
+    int index, port;
+    const char *ident, *device;
+  } cases[] = {
+      {0, 40403, "modem", "/dev/ttyMU1a"},
+      {1, 40404, "mdmrelay1-modem", "/dev/ttyMU1b"},
+      {6, 40409, "mdmrelay6-modem", "/dev/ttyMU1g"},
+      {7, 40411, "mdmrelay7-modem", "/dev/ttyMU1h"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bench::command_port(c.index), c.port);
+    EXPECT_EQ(bench::identity_of(c.index), c.ident);
+    EXPECT_EQ(bench::device_of(c.index), c.device);
+  }
+  EXPECT_EQ(bench::command_port(8), -1);
+  EXPECT_EQ(bench::command_port(-1), -1);
+}
+
+TEST(BenchLayouts, PidRecords) {
+  std::string bytes(45, '\0');  // two records and a short tail
+  std::memcpy(&bytes[20], "/dev/ttyMU1b", 12);
+  const std::uint16_t pid = 54321;
+  std::memcpy(&bytes[36], &pid, 2);
+  bytes[39] = 1;
+  const auto records = bench::parse_pid_records(bytes);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].device, "");
+  EXPECT_EQ(records[0].pid, 0u);
+  EXPECT_TRUE(records[0].tail_zero);
+  EXPECT_EQ(records[1].device, "/dev/ttyMU1b");
+  EXPECT_EQ(records[1].pid, 54321u);
+  EXPECT_FALSE(records[1].tail_zero);
+}
+
+}  // namespace
