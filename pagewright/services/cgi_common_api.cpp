@@ -31,7 +31,7 @@ std::string send_to_sms_server(std::string request) {
     ::syslog(LOG_ERR, "Cannot open socket \n");
     return "";
   }
-  if (!socket.connect_loopback(sms_server_port)) return "";
+  if (!socket.connect_to(sms_server_address, sms_server_port)) return "";
   const std::string length = padded_length(request.size());
   ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver size_of_buffer:[%s]", __FILE__, function_name,
            length.c_str());
@@ -45,14 +45,14 @@ std::string send_to_sms_server(std::string request) {
 std::string send_to_value_service(const std::string& request) {
   // The request text, cut so that its terminator still fits, then zero
   // bytes: nothing beyond the request is ever sent.
-  std::string datagram(value_request_size, '\0');
-  request.copy(datagram.data(), value_request_size - 1);
+  std::string datagram(value_datagram_size, '\0');
+  request.copy(datagram.data(), value_datagram_size - 1);
   UdpSocket socket;
   if (!socket.valid()) {
     ::syslog(LOG_ERR, "Cannot open socket \n");
     return "";
   }
-  if (!socket.connect_loopback(value_service_port)) return "";
+  if (!socket.connect_to(value_service_address, value_service_port)) return "";
   ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver buff:[%s]", __FILE__, function_name,
            datagram.c_str());
   if (!socket.send(datagram)) return "";

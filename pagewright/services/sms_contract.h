@@ -3,6 +3,8 @@
 // verbs, limits, paths.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -11,10 +13,10 @@
 
 namespace pagewright {
 
-// Both services listen on the loopback address.
-inline constexpr const char* service_address = "127.0.0.1";
+// The SMS server; the value service's address, port and datagram size are
+// in pagewright/constants.h.
+inline constexpr const char* sms_server_address = "127.0.0.1";
 inline constexpr std::uint16_t sms_server_port = 20205;
-inline constexpr std::uint16_t value_service_port = 32000;
 
 // The request client's reply buffer holds this many reply bytes (plus the
 // terminator of the text).
@@ -22,9 +24,6 @@ inline constexpr std::size_t sms_reply_limit = 1024;
 // cli_set_parameter receives into a zeroed 1024-byte buffer and keeps its
 // last byte for the terminator.
 inline constexpr std::size_t cli_reply_limit = 1023;
-// A value-service request is always one datagram of exactly this size: the
-// request text, a zero byte, zero bytes up to the end.
-inline constexpr std::size_t value_request_size = 1024;
 
 // The length datagram is written into a zeroed 6-byte buffer: at most five
 // digits and a terminator.

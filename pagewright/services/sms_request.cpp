@@ -29,7 +29,7 @@ std::optional<std::string_view> sms_server_request(std::string_view request) {
     return std::nullopt;
   }
   // Connected to the server, the socket accepts replies from it alone.
-  if (request.size() > max_request_size || !socket.connect_loopback(sms_server_port) ||
+  if (request.size() > max_request_size || !socket.connect_to(sms_server_address, sms_server_port) ||
       !socket.send(length_digits(request.size())) || !socket.send(request))
     return std::nullopt;
   const std::optional<std::string> received = socket.receive(sms_reply_limit, reply_timeout());

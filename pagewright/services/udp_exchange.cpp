@@ -26,11 +26,11 @@ bool UdpSocket::bind_any() {
   return ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
-bool UdpSocket::connect_loopback(std::uint16_t port) {
+bool UdpSocket::connect_to(const char* address, std::uint16_t port) {
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(port);
-  if (::inet_pton(AF_INET, service_address, &peer.sin_addr) != 1) return false;
+  if (::inet_pton(AF_INET, address, &peer.sin_addr) != 1) return false;
   return ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0;
 }
 

@@ -24,9 +24,10 @@ class UdpSocket {
 
   // Binds to any local address with a port the system chooses.
   bool bind_any();
-  // Makes 127.0.0.1:port the only peer: sends go there, and only its
-  // datagrams are received. An unbound socket gets a system-chosen port.
-  bool connect_loopback(std::uint16_t port);
+  // Makes address:port (dotted IPv4) the only peer: sends go there, and
+  // only its datagrams are received. An unbound socket gets a
+  // system-chosen port.
+  bool connect_to(const char* address, std::uint16_t port);
   // Sends bytes as one datagram to the peer.
   bool send(std::string_view bytes);
   // Waits up to timeout for one datagram from the peer and returns at most
