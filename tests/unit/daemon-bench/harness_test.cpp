@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,28 @@ TEST_F(Harness, ClearRecordsForgetsWhatWasReceivedAndKeepsRecording) {
   ASSERT_TRUE(bench().wait_for_ld_line("busy:0\n"));
   EXPECT_EQ(bench().ld_texts(), std::vector<std::string>{"busy:0\n"});
   EXPECT_FALSE(bench().wait_for_ld_line("free:0\n", 1, std::chrono::milliseconds(50)));
+}
+
+class HarnessWithModems : public testsupport::ApplianceBenchTest {
+ protected:
+  testsupport::BenchOptions bench_options() const override {
+    testsupport::BenchOptions o;
+    o.modems = 2;
+    return o;
+  }
+};
+
+TEST_F(HarnessWithModems, OneSimulatorPerModemAtItsDevice) {
+  for (int index : {0, 1}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(ApplianceBench::device(index).c_str(), &st), 0) << index;
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << index;
+    EXPECT_TRUE(bench().sim(index).ping()) << bench().sim(index).last_error();
+    EXPECT_TRUE(bench().sim_running(index));
+  }
+  EXPECT_FALSE(testsupport::file_exists(ApplianceBench::device(2)));
+  const std::string d = bench().diagnostics();
+  EXPECT_NE(d.find("modem 1 transcript"), std::string::npos) << d;
 }
 
 class HarnessStart : public testsupport::BoxTest {};
