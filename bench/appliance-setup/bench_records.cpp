@@ -284,15 +284,25 @@ std::string syslog_record(double time, std::string_view datagram) {
   // The ident is one word of the record: its blanks are escaped too, and
   // an empty ident is written as "-".
   std::string ident;
-  for (const char c : escape(m.ident)) ident += c == ' ' ? std::string("\\x20") : std::string(1, c);
+  for (const char c : escape(m.ident)) {
+    if (c == ' ') {
+      ident += "\\x20";
+    } else {
+      ident += c;
+    }
+  }
   r += ' ';
   r += facility_name(m.facility);
   r += ' ';
   r += priority_name(m.priority);
   r += ' ';
-  if (ident.empty()) ident = "-";
-  else if (ident == "-") ident = "\\x2d";
-  r += ident;
+  if (ident.empty()) {
+    r += '-';
+  } else if (ident == "-") {
+    r += "\\x2d";
+  } else {
+    r += ident;
+  }
   r += ' ';
   r += m.pid < 0 ? std::string("-") : std::to_string(m.pid);
   r += ' ';

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -59,6 +60,12 @@ std::optional<ProcessUsage> process_usage(pid_t pid) {
       u.system_seconds = std::stod(field) / tick;
       break;
     }
+  }
+  u.cpu_seconds = u.user_seconds + u.system_seconds;
+  if (const auto sched = read_whole_file("/proc/" + std::to_string(pid) + "/schedstat")) {
+    char* end = nullptr;
+    const double ns = std::strtod(sched->c_str(), &end);
+    if (end != sched->c_str()) u.cpu_seconds = ns / 1e9;
   }
   std::istringstream lines(*status);
   std::string line;
@@ -250,6 +257,7 @@ std::optional<ProcessUsage> Rig::daemon_usage(int index) const {
   ProcessUsage u;
   u.user_seconds = double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) / 1e6;
   u.system_seconds = double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6;
+  u.cpu_seconds = u.user_seconds + u.system_seconds;
   u.peak_rss_kib = ru.ru_maxrss;
   return u;
 }

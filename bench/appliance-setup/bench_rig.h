@@ -51,6 +51,9 @@ struct DaemonStart {
 struct ProcessUsage {
   double user_seconds = 0;
   double system_seconds = 0;
+  // CPU time in nanosecond resolution (the scheduler's count) where the
+  // kernel keeps it, else user + system in clock ticks.
+  double cpu_seconds = 0;
   long peak_rss_kib = 0;  // VmHWM
   long rss_kib = 0;       // VmRSS
 };
