@@ -158,6 +158,13 @@ TEST_F(Exchange, RequestClientGivesNoReplyWhenTheServerIsSilentOrAbsent) {
   EXPECT_EQ(sms_server_request("get-sms groups 1^|^"), std::nullopt);
   EXPECT_EQ(page().sms_reply, "");
   EXPECT_EQ(received(2).size(), 2u);
+
+  // A request no datagram can carry is not sent at all.
+  EXPECT_EQ(sms_server_request(std::string(65508, 'x')), std::nullopt);
+  ASSERT_TRUE(sms_server_request("marker"));
+  const std::vector<Datagram> got = received(4);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[3].bytes, "marker");
 }
 
 TEST_F(Exchange, RequestClientTakesTheReplyFromTheServerOnly) {
