@@ -13,8 +13,10 @@ std::string& restore_blanks(std::string& text, std::string_view pattern) {
   // searching from there is the same as searching from the start.
   const std::size_t reach = pattern.size() - 1;
   for (std::size_t at = text.find(pattern); at != std::string::npos;
-       at = text.find(pattern, at > reach ? at - reach : 0))
-    text.replace(at, pattern.size(), " ");
+       at = text.find(pattern, at > reach ? at - reach : 0)) {
+    text[at] = ' ';
+    text.erase(at + 1, reach);
+  }
   return text;
 }
 
