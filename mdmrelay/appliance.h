@@ -77,6 +77,8 @@ inline constexpr std::size_t settings_value_max = 1023;
 inline constexpr int max_parts = 255;
 // Direct messages held while the SIM is not ready.
 inline constexpr std::size_t max_pending_messages = 64;
+// Settings and list files are read up to this size.
+inline constexpr std::size_t settings_file_max = 64 * 1024;
 
 // ---- Texts ----------------------------------------------------------------
 
@@ -89,6 +91,20 @@ inline constexpr std::string_view reregister_reset_command = "AT+CFUN=1";
 inline constexpr std::string_view default_query_command = "AT+CSQ";
 inline constexpr std::string_view list_unread_command = "AT+CMGL=\"REC UNREAD\"";
 inline constexpr std::string_view delete_all_command = "AT+CMGD=1,4";
+// The modem settings of each character-set row: 0 PCCP437, 1 GSM, 2 HEX.
+inline constexpr std::array<std::string_view, 3> parameters_commands = {
+    "AT+CSMP=1,167,0,0", "AT+CSMP=1,167,0,4", "AT+CSMP=1,167,0,8"};
+inline constexpr std::array<std::string_view, 3> charset_commands = {
+    "AT+CSCS=\"PCCP437\"", "AT+CSCS=\"GSM\"", "AT+CSCS=\"HEX\""};
+inline constexpr std::string_view send_command = "AT+CMGS";
+inline constexpr std::string_view read_command = "AT+CMGR";
+inline constexpr std::string_view delete_command = "AT+CMGD";
+inline constexpr char ctrl_z = '\x1a';
+// The board driver's reset requests.
+inline constexpr unsigned long reset_request_single = 0x545F;
+inline constexpr unsigned long reset_request_multi = 0x5462;
+inline constexpr std::array<int, 4> reset_argument_four = {0, 2, 4, 6};
+
 inline constexpr std::string_view loopback_text = "TIMESETTINGS_LOOP_BACK_MSG";
 
 inline constexpr std::string_view status_no_sim = "Disabled - No SIM";
