@@ -16,7 +16,7 @@ using namespace std::string_literals;
 
 namespace {
 
-class SendMsg : public testsupport::BoxTest {
+class SendMsgToSmsServer : public testsupport::BoxTest {
  protected:
   std::string fixture() const override { return "pages-services-sendmsg"; }
   void SetUp() override {
@@ -52,7 +52,7 @@ class SendMsg : public testsupport::BoxTest {
 
 }  // namespace
 
-TEST_F(SendMsg, LoggedInSessionSendsTheRequestWithBlanksRestored) {
+TEST_F(SendMsgToSmsServer, LoggedInSessionSendsTheRequestWithBlanksRestored) {
   write_sessions({7, 42});
   write_replies({{"send-sms", "ERROR: printed by nobody"}});
   const auto r = sendmsg({"0712345678^|^Hello*^*there^|^"}, "42");
@@ -69,7 +69,7 @@ TEST_F(SendMsg, LoggedInSessionSendsTheRequestWithBlanksRestored) {
   EXPECT_EQ(got[1].bytes, request);
 }
 
-TEST_F(SendMsg, WithoutAMatchingSessionNothingIsSent) {
+TEST_F(SendMsgToSmsServer, WithoutAMatchingSessionNothingIsSent) {
   write_sessions({7, 42});
   struct Case {
     const char* name;
@@ -86,7 +86,7 @@ TEST_F(SendMsg, WithoutAMatchingSessionNothingIsSent) {
   EXPECT_EQ(received_from_page(), std::vector<Datagram>{});
 }
 
-TEST_F(SendMsg, SilentServerDoesNotHangThePage) {
+TEST_F(SendMsgToSmsServer, SilentServerDoesNotHangThePage) {
   write_sessions({42});
   write_replies({{"send-sms 07", "@silent"}});
   const auto r = sendmsg({"0712345678^|^Hi^|^"}, "42");
