@@ -107,10 +107,7 @@ void Modem::feed(std::string_view bytes, std::int64_t now) {
   for (const char c : bytes) {
     if (swallow_lf_) {
       swallow_lf_ = false;
-      if (c == '\n') {
-        if (echo_) echo_pending_.push_back(c);
-        continue;
-      }
+      if (c == '\n') continue;
     }
     if (echo_) echo_pending_.push_back(c);
     if (mode_ == Mode::text) {
