@@ -222,9 +222,8 @@ std::string handle_sent(const Modem& modem, const Words& w) {
   const auto& sent = modem.sent();
   std::string reply;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < sent.size(); ++i) {
+  for (std::size_t i = from > modem.sent_dropped() ? from - modem.sent_dropped() : 0; i < sent.size(); ++i) {
     const std::size_t index = modem.sent_dropped() + i;
-    if (index < from) continue;
     const SentRecord& s = sent[i];
     ++n;
     reply += " | i=" + std::to_string(index) + " ms=" + std::to_string(s.ms) + " number=" + hex_encode(s.number) +
@@ -240,9 +239,8 @@ std::string handle_commands(const Modem& modem, const Words& w) {
   const auto& log = modem.commands();
   std::string reply;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < log.size(); ++i) {
+  for (std::size_t i = from > modem.commands_dropped() ? from - modem.commands_dropped() : 0; i < log.size(); ++i) {
     const std::size_t index = modem.commands_dropped() + i;
-    if (index < from) continue;
     ++n;
     reply += " |" + command_record(index, log[i]);
   }
@@ -254,9 +252,8 @@ std::string handle_transcript(const Transcript& t, const Words& w) {
   std::string reply;
   std::size_t n = 0;
   const auto& pieces = t.pieces();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  for (std::size_t i = from > t.dropped() ? from - t.dropped() : 0; i < pieces.size(); ++i) {
     const std::size_t index = t.dropped() + i;
-    if (index < from) continue;
     ++n;
     reply += " | i=" + std::to_string(index) + " us=" + std::to_string(pieces[i].us) +
              " dir=" + (pieces[i].to_modem ? "in" : "out") + " bytes=" + hex_encode(pieces[i].bytes);
@@ -291,13 +288,18 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::optional<std::string> wait_reply(const Modem& modem, const Wait& wait, std::int64_t now_ms) {
+std::optional<std::string> wait_reply(const Modem& modem, Wait& wait, std::int64_t now_ms) {
+  if (wait.epoch != modem.records_epoch() || wait.scanned < wait.from) {
+    wait.epoch = modem.records_epoch();
+    wait.scanned = wait.from;
+    wait.found = 0;
+  }
   const auto& log = modem.commands();
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const std::size_t index = modem.commands_dropped() + i;
-    if (index < wait.from || !glob_match(wait.pattern, log[i].line)) continue;
-    if (++found >= wait.count) return "ok" + command_record(index, log[i]);
+  const std::size_t first = modem.commands_dropped();
+  for (std::size_t index = std::max(wait.scanned, first); index < first + log.size(); ++index) {
+    wait.scanned = index + 1;
+    const LoggedCommand& c = log[index - first];
+    if (glob_match(wait.pattern, c.line) && ++wait.found >= wait.count) return "ok" + command_record(index, c);
   }
   if (now_ms >= wait.deadline_ms) return std::string("error timeout");
   return std::nullopt;
@@ -359,7 +361,11 @@ ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_v
       answer.reply = error("wait needs pattern=<hex> timeout=<ms> [from=N] [count=N]");
       return answer;
     }
-    Wait wait{*pattern, from_value(w), static_cast<std::size_t>(*count), now + *timeout};
+    Wait wait;
+    wait.pattern = *pattern;
+    wait.from = from_value(w);
+    wait.count = static_cast<std::size_t>(*count);
+    wait.deadline_ms = now + *timeout;
     if (auto r = wait_reply(modem, wait, now); r && (r->rfind("ok", 0) == 0 || *timeout == 0)) {
       answer.reply = *r;
     } else {

@@ -24,6 +24,12 @@ struct Wait {
   std::size_t from = 0;
   std::size_t count = 1;
   std::int64_t deadline_ms = 0;
+  // Progress, so that each command line is looked at once: the log
+  // position scanned up to, the matches so far, and the log's epoch (a
+  // reset of the records starts the scan again).
+  std::size_t scanned = 0;
+  std::size_t found = 0;
+  std::uint64_t epoch = 0;
 };
 
 struct ControlAnswer {
@@ -36,7 +42,7 @@ ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_v
 
 // The reply to a pending wait: the match, "error timeout" once the deadline
 // has passed, or nullopt while it must go on waiting.
-std::optional<std::string> wait_reply(const Modem& modem, const Wait& wait, std::int64_t now_ms);
+std::optional<std::string> wait_reply(const Modem& modem, Wait& wait, std::int64_t now_ms);
 
 // Whole-text match, case ignored: '*' any run of characters, '?' one.
 bool glob_match(std::string_view pattern, std::string_view text);

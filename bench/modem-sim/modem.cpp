@@ -244,6 +244,7 @@ void Modem::record_sent(SentRecord record) {
 }
 
 void Modem::reset_records() {
+  ++records_epoch_;
   commands_.clear();
   commands_dropped_ = 0;
   sent_.clear();

@@ -151,6 +151,8 @@ class Modem {
   const std::vector<StoredMessage>& storage() const { return storage_; }
   // Forgets the command log and the sent list; references start again.
   void reset_records();
+  // Counts reset_records() calls: log positions before it mean nothing after.
+  std::uint64_t records_epoch() const { return records_epoch_; }
 
   // --- state, for status and tests ----------------------------------------
   bool echo() const { return echo_; }
@@ -251,6 +253,7 @@ class Modem {
   std::size_t commands_dropped_ = 0;
   std::deque<SentRecord> sent_;
   std::size_t sent_dropped_ = 0;
+  std::uint64_t records_epoch_ = 0;
 };
 
 }  // namespace modem_sim

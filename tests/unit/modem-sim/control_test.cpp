@@ -171,6 +171,14 @@ TEST(Control, WaitsForCommands) {
   EXPECT_FALSE(wait_reply(b.modem, *a.wait, 2049));
   EXPECT_EQ(wait_reply(b.modem, *a.wait, 2050), "error timeout");
   EXPECT_EQ(b.control("wait pattern=" + cnmi + " timeout=0 from=4"), "error timeout");
+
+  // A reset while waiting: positions count from the new start.
+  a = handle_control(b.modem, b.transcript, "wait pattern=" + hex_encode("AT") + " timeout=500 from=1", 3000);
+  ASSERT_TRUE(a.wait);
+  EXPECT_FALSE(wait_reply(b.modem, *a.wait, 3000));
+  EXPECT_EQ(b.control("reset"), "ok");
+  b.modem.feed("\x1B" "AT\rAT\r", 3001);  // ESC ends the text of the last AT+CMGS
+  EXPECT_EQ(wait_reply(b.modem, *a.wait, 3001), "ok i=1 ms=3001 line=" + hex_encode("AT") + " fault=");
 }
 
 TEST(Control, GlobMatch) {
