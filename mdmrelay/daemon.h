@@ -116,9 +116,6 @@ class Daemon {
   // What the timer made due (also run after an interrupted wait).
   void carry_out_due();
 
-  // ---- Termination: status byte, SIM status and signal value for the file.
-  void mark_inactive();
-
   // ---- Operations of the Parts, public for the tests.
   // AT exchange.
   bool write_at_command(std::string_view command);

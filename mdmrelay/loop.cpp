@@ -131,10 +131,4 @@ void Daemon::pass_after_wait(bool line_readable, const std::optional<Datagram>& 
   if (!queue_.empty()) send_new_sms();
 }
 
-void Daemon::mark_inactive() {
-  host_.set_status_byte('0');
-  stats_.set_sim_status(status_inactive);
-  stats_.set_sig_val_text("0");
-}
-
 }  // namespace mdmrelay

@@ -31,6 +31,13 @@ bool Stats::write(const std::string& path) const {
   return replace_file(path, stats_text(values_));
 }
 
+bool Stats::write_final(const std::string& path) {
+  std::lock_guard<std::mutex> g(lock_);
+  values_.sig_val = "0";
+  values_.sim_status = std::string(status_inactive);
+  return replace_file(path, stats_text(values_));
+}
+
 StatsValues Stats::snapshot() const {
   std::lock_guard<std::mutex> g(lock_);
   return values_;

@@ -23,6 +23,10 @@ class Stats {
   // Replaces the file whole (temporary file and rename); false when it
   // could not be written.
   bool write(const std::string& path) const;
+  // At termination: the signal value "0" and the status "Disabled - SIM
+  // Inactive", written in the same locked step so that nothing changes them
+  // in between.
+  bool write_final(const std::string& path);
   StatsValues snapshot() const;
 
   void set_sig_val(int value);

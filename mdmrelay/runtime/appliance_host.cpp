@@ -1,0 +1,163 @@
+#include "mdmrelay/runtime/appliance_host.h"
+
+#include "mdmrelay/appliance.h"
+#include "mdmrelay/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <syslog.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace mdmrelay {
+
+ApplianceHost::ApplianceHost(int modem_index, const TimeTable& times) : index_(modem_index), times_(times) {
+  identity_ = modem_index == 0 ? std::string("modem") : format("mdmrelay%d-modem", modem_index);
+}
+
+ApplianceHost::~ApplianceHost() { detach_all(); }
+
+bool ApplianceHost::create_server_socket() {
+  server_socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  return server_socket_ >= 0;
+}
+
+void ApplianceHost::open_log() { ::openlog(identity_.c_str(), 0, LOG_LOCAL0); }
+
+void ApplianceHost::write_pid_record(const std::string& device) {
+  // Record i of the file is this modem's: 16 bytes of device path
+  // (NUL-padded), the process id as an unsigned 16-bit integer, 2 zero bytes.
+  const int fd = ::open(std::string(pid_file).c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  char record[20] = {};
+  std::strncpy(record, device.c_str(), 16);
+  const auto pid = static_cast<unsigned short>(::getpid());
+  std::memcpy(record + 16, &pid, sizeof pid);
+  if (::pwrite(fd, record, sizeof record, static_cast<off_t>(20 * index_)) != static_cast<ssize_t>(sizeof record))
+    trace("debug: mdmrelay: write_pid_record: the pid record could not be written");
+  ::close(fd);
+}
+
+bool ApplianceHost::attach_status_segment(int modem_count) {
+  const int id = ::shmget(status_segment_key, static_cast<std::size_t>(modem_count), 0666);
+  if (id < 0) return false;
+  void* at = ::shmat(id, nullptr, 0);
+  if (at == reinterpret_cast<void*>(-1)) return false;
+  shmid_ds ds {};
+  status_size_ = ::shmctl(id, IPC_STAT, &ds) == 0 ? ds.shm_segsz : static_cast<std::size_t>(modem_count);
+  status_segment_ = static_cast<char*>(at);
+  return true;
+}
+
+void ApplianceHost::open_ld_fifo() {
+  for (;;) {
+    ld_fd_ = ::open(std::string(ld_fifo).c_str(), O_WRONLY | O_CLOEXEC);
+    if (ld_fd_ >= 0 || errno != EINTR) break;
+  }
+  if (ld_fd_ < 0) trace(format("debug: mdmrelay: initialize_ld_fifo: cannot open the FIFO: %s", std::strerror(errno)));
+}
+
+bool ApplianceHost::attach_hint_segment() {
+  const int id = ::shmget(hint_segment_key, hint_segment_size, 0444);
+  if (id < 0) return false;
+  void* at = ::shmat(id, nullptr, SHM_RDONLY);
+  if (at == reinterpret_cast<void*>(-1)) return false;
+  hint_segment_ = static_cast<const char*>(at);
+  return true;
+}
+
+void ApplianceHost::begin_termination() {
+  terminating_ = true;
+  if (volatile char* b = status_byte_address()) *b = '0';
+}
+
+void ApplianceHost::detach_all() {
+  terminating_ = true;
+  if (hint_segment_ != nullptr) ::shmdt(hint_segment_);
+  hint_segment_ = nullptr;
+  if (server_socket_ >= 0) ::close(server_socket_);
+  server_socket_ = -1;
+  if (status_segment_ != nullptr) ::shmdt(status_segment_);
+  status_segment_ = nullptr;
+}
+
+void ApplianceHost::sleep(std::chrono::microseconds d) {
+  timespec t{static_cast<time_t>(d.count() / 1000000), static_cast<long>((d.count() % 1000000) * 1000)};
+  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void ApplianceHost::log_info(std::string_view line) {
+  const std::string text(line);
+  ::syslog(LOG_INFO, "%s", text.c_str());
+}
+
+void ApplianceHost::trace(std::string_view line) {
+  const std::string text(line);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  ::syslog(LOG_DEBUG, "%s", text.c_str());
+}
+
+void ApplianceHost::complain(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+void ApplianceHost::warn(std::string_view line) {
+  const std::string text(line);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  ::syslog(LOG_WARNING, "%s", text.c_str());
+}
+
+bool ApplianceHost::send_to_ld(std::string_view message) {
+  if (ld_fd_ < 1) {
+    trace("debug: mdmrelay: send_to_ld_fifo: Invalid FIFO descriptor");
+    return false;
+  }
+  if (message.empty()) {
+    trace("debug: mdmrelay: send_to_ld_fifo: Zero buffer length");
+    return false;
+  }
+  ssize_t n;
+  do {
+    n = ::write(ld_fd_, message.data(), message.size());
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) return true;
+  trace("debug: mdmrelay: send_to_ld_fifo: Write FIFO Error");
+  return false;
+}
+
+void ApplianceHost::send_to_sms_server(std::string_view datagram) {
+  if (server_socket_ < 0) return;
+  sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, sms_server_socket.data(), sms_server_socket.size());
+  // A full or missing receiver loses the report rather than hold the daemon.
+  if (::sendto(server_socket_, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+               reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0)
+    trace(format("debug: mdmrelay: sendmessagetosmsserver: %s", std::strerror(errno)));
+}
+
+void ApplianceHost::set_status_byte(char value) {
+  if (terminating_ || status_segment_ == nullptr) return;
+  if (index_ < 0 || static_cast<std::size_t>(index_) >= status_size_) return;
+  status_segment_[index_] = value;
+}
+
+int ApplianceHost::encoding_hint() {
+  if (hint_segment_ == nullptr) return -1;
+  char bytes[sizeof(int)];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<const volatile char*>(hint_segment_)[i];
+  int value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+volatile char* ApplianceHost::status_byte_address() const {
+  if (status_segment_ == nullptr || index_ < 0 || static_cast<std::size_t>(index_) >= status_size_) return nullptr;
+  return status_segment_ + index_;
+}
+
+}  // namespace mdmrelay

@@ -1,0 +1,313 @@
+#include "mdmrelay/runtime/runtime.h"
+
+#include "common-corvane/parsing/parsing.h"
+#include "mdmrelay/appliance.h"
+#include "mdmrelay/daemon.h"
+#include "mdmrelay/runtime/appliance_host.h"
+#include "mdmrelay/runtime/serial_port.h"
+#include "mdmrelay/text.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+namespace mdmrelay {
+
+namespace {
+
+// What the fault handler needs, prepared at start-up: a fault handler may
+// use async-signal-safe calls only and reaches nothing but this record.
+struct CrashRecord {
+  volatile char* status_byte = nullptr;
+  const Stats* stats = nullptr;
+  char path[256] = {};
+  char temporary[272] = {};
+};
+CrashRecord crash_record;
+
+void append_text(char* buf, std::size_t& n, std::size_t cap, const char* text) {
+  while (*text != '\0' && n + 1 < cap) buf[n++] = *text++;
+}
+
+void append_number(char* buf, std::size_t& n, std::size_t cap, int value) {
+  char digits[16];
+  std::size_t d = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[d++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 && d < sizeof digits);
+  if (value < 0 && n + 1 < cap) buf[n++] = '-';
+  while (d > 0 && n + 1 < cap) buf[n++] = digits[--d];
+}
+
+// SIGSEGV: the modem is marked inactive and the statistics written, then
+// the fault takes its default course (SA_RESETHAND), so that the crash is
+// not reported as a clean exit.
+void on_fault(int sig) {
+  if (crash_record.status_byte != nullptr) *crash_record.status_byte = '0';
+  if (crash_record.stats != nullptr && crash_record.path[0] != '\0') {
+    char text[512];
+    std::size_t n = 0;
+    const std::size_t cap = sizeof text;
+    append_text(text, n, cap, "sigVal=0\nsmsCount=");
+    append_number(text, n, cap, crash_record.stats->sms_count_now());
+    append_text(text, n, cap, "\nsend_rate=");
+    append_number(text, n, cap, crash_record.stats->send_rate_now());
+    append_text(text, n, cap, "\nrecv_rate=");
+    append_number(text, n, cap, crash_record.stats->recv_rate_now());
+    append_text(text, n, cap, "\nsim_status=Disabled - SIM Inactive\n");
+    const int fd = ::open(crash_record.temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+      const bool written = ::write(fd, text, n) == static_cast<ssize_t>(n);
+      ::close(fd);
+      if (written) ::rename(crash_record.temporary, crash_record.path);
+    }
+  }
+  ::raise(sig);
+}
+
+void install_fault_handler(const std::string& stats_path, const Stats& stats, volatile char* status_byte) {
+  if (stats_path.size() < sizeof crash_record.path) {
+    std::memcpy(crash_record.path, stats_path.c_str(), stats_path.size() + 1);
+    const std::string tmp = stats_path + ".crash";
+    std::memcpy(crash_record.temporary, tmp.c_str(), tmp.size() + 1);
+  }
+  crash_record.stats = &stats;
+  crash_record.status_byte = status_byte;
+  // A fault from an overflowing stack still finds a stack to run on.
+  static char alternate_stack[64 * 1024];
+  stack_t ss {};
+  ss.ss_sp = alternate_stack;
+  ss.ss_size = sizeof alternate_stack;
+  ::sigaltstack(&ss, nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = on_fault;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+  ::sigaction(SIGSEGV, &sa, nullptr);
+}
+
+sigset_t daemon_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  sigaddset(&set, SIGUSR2);
+  sigaddset(&set, SIGALRM);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+// The signals are blocked in every thread; this one takes them with
+// sigwait, so that nothing runs inside a signal handler:
+//   SIGUSR1  rewrites the statistics file at once, also while the main
+//            thread is in the middle of a modem exchange;
+//   SIGUSR2  is noted for the main loop;
+//   SIGALRM  is the timer's tick: rates, due markers, due sweep;
+//   SIGTERM  marks the modem inactive, writes the statistics and ends the
+//            process, wherever the main thread waits.
+struct SignalThreadArgs {
+  Stats* stats;
+  SignalFlags* flags;
+  ApplianceHost* host;
+  std::string stats_path;
+  int wake_fd;
+};
+
+void signal_thread(SignalThreadArgs a) {
+  const sigset_t set = daemon_signals();
+  for (;;) {
+    int sig = 0;
+    if (::sigwait(&set, &sig) != 0) continue;
+    switch (sig) {
+      case SIGUSR1:
+        a.stats->write(a.stats_path);
+        break;
+      case SIGUSR2:
+        a.flags->usr2.fetch_add(1);
+        break;
+      case SIGALRM: {
+        if (a.stats->tick()) a.flags->unread_sweep_due = true;
+        a.flags->markers_due.fetch_add(1);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(a.wake_fd, &byte, 1);
+        break;
+      }
+      case SIGTERM:
+        a.host->begin_termination();
+        a.stats->write_final(a.stats_path);
+        a.host->detach_all();
+        ::_exit(0);
+      default:
+        break;
+    }
+  }
+}
+
+int command_socket(int modem_index) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr {};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(command_port(modem_index)));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    std::fputs("bind fails\n", stderr);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return fd;
+}
+
+std::optional<Daemon::Datagram> read_datagram(int fd) {
+  char buf[datagram_max + 1];
+  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
+  if (n <= 0) return std::nullopt;
+  Daemon::Datagram d;
+  if (static_cast<std::size_t>(n) > datagram_max) {
+    d.too_long = true;
+    return d;
+  }
+  d.bytes.assign(buf, static_cast<std::size_t>(n));
+  return d;
+}
+
+void start_timer(const TimeTable& times) {
+  auto to_timeval = [](std::chrono::microseconds d) {
+    timeval tv{static_cast<time_t>(d.count() / 1000000), static_cast<suseconds_t>(d.count() % 1000000)};
+    return tv;
+  };
+  itimerval it {};
+  it.it_value = to_timeval(times.duration(Delay::timer_first));
+  it.it_interval = to_timeval(times.duration(Delay::timer_interval));
+  ::setitimer(ITIMER_REAL, &it, nullptr);
+}
+
+[[noreturn]] void main_loop(Daemon& daemon, const TimeTable& times, int tty, int commands, int wake) {
+  using clock = std::chrono::steady_clock;
+  for (;;) {
+    daemon.pass_before_wait();
+    const auto deadline = clock::now() + times.duration(Delay::loop_wait);
+    bool tty_ready = false;
+    bool command_ready = false;
+    for (;;) {
+      pollfd fds[3] = {{tty, POLLIN, 0}, {commands, POLLIN, 0}, {wake, POLLIN, 0}};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+      const int r = ::poll(fds, 3, left < 0 ? 0 : static_cast<int>(left + 1));
+      if (r < 0 && errno != EINTR) break;
+      if (r > 0 && (fds[2].revents & POLLIN)) {
+        char drain[64];
+        while (::read(wake, drain, sizeof drain) > 0) {
+        }
+        daemon.carry_out_due();
+      }
+      tty_ready = r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+      command_ready = r > 0 && (fds[1].revents & POLLIN) != 0;
+      if (tty_ready || command_ready || clock::now() >= deadline) break;
+    }
+    std::optional<Daemon::Datagram> datagram;
+    if (command_ready) datagram = read_datagram(commands);
+    daemon.pass_after_wait(tty_ready, datagram);
+  }
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // 1. The device and the modem index.
+  const std::string device = argc > 1 ? argv[argc - 1] : "";
+  const int index = corvane::get_modem_index(device.c_str());
+
+  // 2. Signals go to the signal thread (started below); a load distributor
+  // that went away makes writes fail instead of ending the process.
+  const sigset_t set = daemon_signals();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  std::string complaint;
+  const TimeTable times = TimeTable::from_environment(&complaint);
+  if (!complaint.empty()) std::fprintf(stderr, "mdmrelay: %s\n", complaint.c_str());
+
+  ApplianceHost host(index, times);
+  // 3. The socket for the reports to the SMS server.
+  if (!host.create_server_socket()) {
+    std::fputs("Cannot open Socket \n", stderr);
+    return 1;
+  }
+  // 4. The system log.
+  host.open_log();
+
+  // 5. Statistics, international dialing, HTTP settings, job directory.
+  const int modem_count = corvane::get_modem_count();
+  Config config = Config::for_device(device, modem_count);
+  SerialLine line(-1, times);
+  Stats stats;
+  SignalFlags flags;
+  Daemon daemon(config, times, line, host, stats, flags);
+  daemon.load_settings();
+
+  // 6. The signal thread and the fault handler.
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::fputs("mdmrelay: cannot create the wake-up pipe\n", stderr);
+    return 1;
+  }
+  install_fault_handler(config.stats, stats, nullptr);
+  std::thread(signal_thread, SignalThreadArgs{&stats, &flags, &host, config.stats, wake[1]}).detach();
+
+  // 7. This modem's pid record.
+  host.write_pid_record(device);
+
+  // 8. The modem port and the command port. Without either the daemon
+  // cannot work: it says so and stops rather than wait on a bad descriptor.
+  const int tty = getserialfd(device, times);
+  if (tty < 0) {
+    std::fprintf(stderr, "mdmrelay: cannot use the modem port \"%s\"; stopping\n", device.c_str());
+    return 1;
+  }
+  line = SerialLine(tty, times);
+  const int commands = command_socket(index);
+  if (commands < 0) {
+    std::fprintf(stderr, "mdmrelay: cannot bind the command port %d; stopping\n", command_port(index));
+    return 1;
+  }
+
+  // 9. The modem status segment.
+  if (!host.attach_status_segment(modem_count)) {
+    std::fputs("mdmrelay: the modem status segment (key 99) cannot be attached; stopping\n", stderr);
+    return 1;
+  }
+  install_fault_handler(config.stats, stats, host.status_byte_address());
+  // 10. The load distributor's FIFO (waits for its reader).
+  host.open_ld_fifo();
+  // 11. The encoding hint segment.
+  if (!host.attach_hint_segment()) {
+    std::fputs("mdmrelay: the encoding hint segment (key 9) cannot be attached; stopping\n", stderr);
+    return 1;
+  }
+
+  // 12-14. Reset and initialise the modem, query the signal, report free.
+  daemon.start_modem();
+  // 15. The signal-strength timer.
+  start_timer(times);
+  // 16. The start-up loopback message.
+  daemon.send_loopback_message();
+  // 17. The unfinished jobs.
+  daemon.reload_unfinished_jobs();
+
+  main_loop(daemon, times, tty, commands, wake[0]);
+}
+
+}  // namespace mdmrelay
