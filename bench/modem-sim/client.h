@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/modem-sim/types.h"
+#include "bench/modem-sim/types.h"  // Charset, Delivery, ScaForm, IncomingSms
 
 namespace modem_sim {
 

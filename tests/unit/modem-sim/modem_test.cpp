@@ -1,5 +1,7 @@
 #include "bench/modem-sim/modem.h"
 
+#include "bench/modem-sim/control.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -448,6 +450,54 @@ TEST(Modem, ReferencesWrapAndTextIsBounded) {
   EXPECT_EQ(line.write(std::string(kMaxSmsText + 100, 'z') + "\x1A"), "\r\n+CMS ERROR: 305\r\n");
   EXPECT_EQ(line.modem.sent().back().raw.size(), kMaxSmsText);
   EXPECT_EQ(line.command("AT"), "\r\nOK\r\n");
+}
+
+TEST(Modem, SurvivesArbitraryBytes) {
+  // Pieces of real traffic and noise, in random order and random cuts.
+  const std::vector<std::string> words = {
+      "AT",   "+CMGS=", "+CMGR=", "+CMGL=\"", "+CMGD=1,", "+CSCS=\"HEX\"", "+CFUN=0", "+CSMP=1,167,0,8",
+      "+CMGF=1", "\r", "\n", "\x1A", "\x1B", "\"", ",", "=?", "?", "99999999999999999999", "-1",
+      std::string(600, 'A'), std::string("\0\xFF\x08", 3)};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  Line line;
+  line.initialise();
+  for (int i = 0; i < 20000; ++i) {
+    std::string piece;
+    if (next() % 4 == 0) {
+      for (std::uint32_t n = next() % 8; n > 0; --n) piece.push_back(static_cast<char>(next() & 0xFF));
+    } else {
+      piece = words[next() % words.size()];
+    }
+    if (next() % 50 == 0) line.modem.inject(sms(piece), Delivery::stored, line.now);
+    line.write(piece, next() % 3);
+  }
+  line.write("\x1B\r\n", 1000);
+  line.command("ATE0", 1000);
+  EXPECT_EQ(line.command("AT"), "\r\nOK\r\n");
+}
+
+TEST(Modem, ControlSurvivesArbitraryRequests) {
+  Transcript transcript;
+  Line line;
+  line.initialise();
+  std::uint32_t seed = 777;
+  const std::string verbs[] = {"sms", "fault", "set", "wait", "sent", "commands", "clear", "emit", "sim", "x"};
+  const std::string words[] = {"from=", "text=", "count=", "prefix=", "size=", "gap=", "timeout=", "pattern=",
+                               "2A", "-5", "forever", "0", "ZZ", "=", "==", "csq=", "silence", "split", "slow"};
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string request = verbs[(seed >> 8) % 10];
+    for (int w = 0; w < 4; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      request += (w % 2 == 0 ? " " : "") + words[(seed >> 8) % 19];
+    }
+    const ControlAnswer a = handle_control(line.modem, transcript, request, line.now);
+    EXPECT_TRUE(a.wait || a.reply.rfind("ok", 0) == 0 || a.reply.rfind("error ", 0) == 0) << request;
+  }
 }
 
 }  // namespace
