@@ -9,7 +9,9 @@
 // Values file (default /var/bench/values.conf), read once at start-up and
 // again on SIGHUP: lines "<name>=<value>"; the first line of a name wins.
 // The value takes the escapes \\ \t \n \r \0 and \xHH and is cut to 1024
-// bytes. The value "@silent" sends nothing. A name without a line gets an
+// bytes. The value "@silent" sends nothing; "@delay <ms> <text>" sends
+// <text> after <ms> milliseconds (the service answers nothing else
+// meanwhile), for late replies. A name without a line gets an
 // empty reply (a datagram of 0 bytes, which a page prints as nothing).
 //
 // Record file (default /var/bench/value-service-received), one line per
@@ -35,7 +37,7 @@
 #include <filesystem>
 #include <map>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/time.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -45,6 +47,7 @@ namespace {
 
 constexpr std::size_t max_datagram = 1024;
 constexpr std::string_view silent_value = "@silent";
+constexpr std::string_view delay_prefix = "@delay ";
 constexpr std::string_view get_prefix = "get ";
 
 volatile std::sig_atomic_t stop_requested = 0;
@@ -193,6 +196,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
     if (std::FILE* f = std::fopen(options.record.c_str(), "a")) std::fclose(f);
   }
+  timeval wake{0, 200 * 1000};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
   auto values = load_values(options.values);
   std::printf("ready\n");
   std::fflush(stdout);
@@ -203,12 +208,13 @@ int main(int argc, char** argv) {
       reload_requested = 0;
       values = load_values(options.values);
     }
-    pollfd p{s, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
+    // Blocking receive (one system call per request): SIGTERM and SIGHUP
+    // interrupt it, the receive time-out bounds a signal that came just
+    // before it.
     sockaddr_in from{};
     socklen_t from_len = sizeof from;
-    const ssize_t n = ::recvfrom(s, buffer, sizeof buffer, MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &from_len);
+    const ssize_t n =
+        ::recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
     if (n < 0) continue;
     const std::string_view request(buffer, std::size_t(n));
     record(options.record, ntohs(from.sin_port), request);
@@ -216,6 +222,12 @@ int main(int argc, char** argv) {
     std::string_view reply;
     if (const auto it = values.find(name_of(request)); it != values.end()) reply = it->second;
     if (reply == silent_value) continue;
+    if (reply.starts_with(delay_prefix)) {
+      reply.remove_prefix(delay_prefix.size());
+      const std::size_t blank = reply.find(' ');
+      ::usleep(useconds_t(std::atoi(std::string(reply.substr(0, blank)).c_str())) * 1000);
+      reply = blank == std::string_view::npos ? std::string_view() : reply.substr(blank + 1);
+    }
     ::sendto(s, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
   }
   ::close(s);

@@ -130,6 +130,15 @@ TEST_F(GetQuery, SilentValueServiceDoesNotHangThePage) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// A reply that comes after its directive gave up is never taken for the
+// answer to the next "get".
+TEST_F(GetQuery, LateReplyIsNotTakenForTheNextOne) {
+  start_values("slow=@delay 400 late\nx=X\n");
+  const auto r = page({tmpl("t.html", "[~get slow~][~get x~][~get x~]")},
+                      {"PAGEWRIGHT_GET_TIMEOUT_MS=250"});
+  EXPECT_EQ(r.out, "[][X][X]");
+}
+
 TEST_F(GetQuery, NoValueServicePrintsNothing) {
   const auto r = page({tmpl("t.html", "a~get x~b\n")});
   EXPECT_EQ(r.status, 0);
