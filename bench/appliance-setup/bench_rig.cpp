@@ -161,6 +161,8 @@ std::string Rig::start() {
                                        "--control", sim_control_path(i), "--transcript",
                                        sim_transcript_path(i)};
       argv.insert(argv.end(), options_.simulator_args.begin(), options_.simulator_args.end());
+      const auto& own = options_.simulator_args_of[std::size_t(i)];
+      argv.insert(argv.end(), own.begin(), own.end());
       const std::string name = "modem-sim-" + letter(i);
       if (auto e = launch(sims_[std::size_t(i)], name, argv); !e.empty()) return e;
       pending.push_back({&sims_[std::size_t(i)], name});

@@ -35,6 +35,8 @@ struct RigOptions {
   bool start_syslog_listener = true;
   bool start_simulators = true;
   std::vector<std::string> simulator_args;
+  // More options for the simulator of one index (after simulator_args).
+  std::array<std::vector<std::string>, 8> simulator_args_of;
   double time_scale = 0.01;       // MDMRELAY_TIME_SCALE; <= 0 leaves it unset
   std::string job_dir;            // empty: the daemon's default (/var/spool/sms)
   std::chrono::milliseconds ready_timeout = std::chrono::seconds(10);

@@ -64,6 +64,18 @@ double prescribed_per_number() {
   return 4 * table_seconds(mdmrelay::Delay::reply_settle) + table_seconds(mdmrelay::Delay::loop_wait);
 }
 
+// The simulated modem announces its SIM ready this long after a restart:
+// just after the daemon read the reply to ATE0 (the reset command's settle,
+// the driver reset's settle and the init reply's: 7 s at scale 1), so that
+// the daemon's first look for the ready indication before AT+CMEE=1 comes
+// too early and the second finds it, as with a real modem.
+std::string ready_delay_ms(double scale) {
+  const double ms = 1000 * scale *
+                    (table_seconds(mdmrelay::Delay::reply_settle) + table_seconds(mdmrelay::Delay::reset_settle) +
+                     table_seconds(mdmrelay::Delay::init_reply) + 0.5);
+  return std::to_string(std::max(1L, long(ms)));
+}
+
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -226,7 +238,9 @@ int main(int argc, char** argv) {
   bench::RigOptions o;
   o.modems = s.idle_seconds > 0 ? 2 : 1;
   o.time_scale = s.scale;
-  o.simulator_args = {"--reply-delay", "0", "--ready-delay", "10"};
+  o.simulator_args = {"--reply-delay", "0"};
+  o.simulator_args_of[0] = {"--ready-delay", ready_delay_ms(s.scale)};
+  o.simulator_args_of[1] = {"--ready-delay", ready_delay_ms(s.idle_scale)};
   bench::Rig rig(s.build, o);
   if (const std::string err = rig.start(); !err.empty()) {
     std::fprintf(stderr, "daemon-benchmark: %s\n", err.c_str());

@@ -15,6 +15,7 @@
 #include "bench/box/box.h"
 #include "bench/modem-sim/client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
 
   bench::RigOptions o;
   o.time_scale = scale;
-  o.simulator_args = {"--ready-delay", "50"};
+  // The SIM is ready a little after the daemon read the reply to ATE0, as
+  // with a real modem (7.5 s after a restart at the real timings).
+  o.simulator_args = {"--ready-delay", std::to_string(std::max(1L, long(7500 * scale)))};
   bench::Rig rig(build, o);
   heading("mdmrelay: the appliance's start-up pieces, the stand-ins and a simulated modem");
   if (const std::string err = rig.start(); !err.empty()) {
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
       },
       2s);
 
-  heading("on the wire (the simulated modem's transcript; >> to the modem, << from it)");
+  heading("on the wire (the simulated modem's transcript: ms since it started, >> to the modem, << from it)");
   if (const auto t = sim.transcript()) std::printf("%s", modem_sim::format_transcript(*t).c_str());
 
   heading("the load distributor read (/var/run/LD_FIFO)");
