@@ -14,7 +14,7 @@ namespace pagewright {
 namespace {
 
 // Large enough that a typical page leaves in one write.
-constexpr std::size_t buffer_size = 16 * 1024;
+constexpr std::size_t buffer_size = 32 * 1024;
 
 // Plain storage: no constructor runs at start-up.
 char buffer[buffer_size];

@@ -1,6 +1,7 @@
 // Template pieces, model blocks and directive scanning.
 #include "pagewright/constants.h"
 #include "pagewright/engine/directive.h"
+#include "pagewright/engine/dispatcher.h"
 #include "pagewright/engine/directive_scanner.h"
 #include "pagewright/engine/model_blocks.h"
 #include "pagewright/engine/piece_reader.h"
@@ -203,6 +204,44 @@ TEST(Directive, KindAndBuffer) {
   fill_directive_buffer(buffer, std::string(2000, 'x'), "tail");
   EXPECT_EQ(buffer.length, directive_buffer_size - 1);
   EXPECT_EQ(buffer.bytes.back(), '\0');
+}
+
+}  // namespace
+
+namespace {
+
+// Random pieces of the characters that matter to the scanner and the
+// splitter: the events always rebuild the piece exactly, and the word list
+// stays within its limits.
+TEST(ScanPiece, RandomPiecesRebuildExactly) {
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  const char alphabet[] = {'~', '~', ' ', ' ', '\n', '\t', 'a', 'g', '\0', 'w'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string piece;
+    const std::size_t length = next() % (piece_max + 1);
+    for (std::size_t i = 0; i < length; ++i) piece += alphabet[next() % sizeof alphabet];
+    struct Rebuild final : PieceSink {
+      std::string text_;
+      void text(std::string_view bytes) override { text_ += bytes; }
+      void directive(std::string_view d) override {
+        EXPECT_EQ(d.find('~'), std::string_view::npos);
+        text_ += "~" + std::string(d) + "~";
+        // The directive buffer and the word list of every directive.
+        DirectiveBuffer buffer;
+        fill_directive_buffer(buffer, d, " 1 2 ");
+        WordList words;
+        split_words(buffer.bytes.data(), words);
+        EXPECT_LE(std::size_t(words.argc), max_words);
+        for (int i = 0; i < words.argc; ++i) {
+          EXPECT_NE(*words.argv[std::size_t(i)], '\0');
+          EXPECT_EQ(std::string_view(words.argv[std::size_t(i)]).find(' '), std::string_view::npos);
+        }
+      }
+    } rebuild;
+    scan_piece(piece, rebuild);
+    ASSERT_EQ(rebuild.text_, piece) << round;
+  }
 }
 
 }  // namespace
