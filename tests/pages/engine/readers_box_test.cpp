@@ -68,8 +68,21 @@ TEST_F(Readers, ProductIdentityAndWifiFlagFromTheirFiles) {
   EXPECT_FALSE(page().wifi_independent);
 }
 
+// Sets PATH for the shell of boot_loader_model while alive.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& path) {
+    if (const char* old = std::getenv("PATH")) old_ = old;
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_ = "/usr/bin:/bin";
+};
+
 TEST_F(Readers, BootLoaderModelRunsTheToolThroughTheShell) {
-  ::setenv("PATH", path_with_bench_tools().c_str(), 1);
+  ScopedPath tools(path_with_bench_tools());
   struct Case {
     const char* answer;  // nullptr: the tool prints nothing
     const char* model;
@@ -91,7 +104,7 @@ TEST_F(Readers, BootLoaderModelRunsTheToolThroughTheShell) {
             "-r -n model_number \n-r -n model_number \n-r -n model_number \n"
             "-r -n model_number \n-r -n model_number \n");
   // No tool at all: the shell leaves an empty answer file.
-  ::setenv("PATH", "/nonexistent", 1);
+  ScopedPath none("/nonexistent");
   std::string model;
   EXPECT_EQ(boot_loader_model(model), 1);
   EXPECT_EQ(model, "AUTO");
