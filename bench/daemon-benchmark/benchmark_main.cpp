@@ -202,7 +202,7 @@ bool start_daemon(bench::Rig& rig, modem_sim::Client& sim, double scale) {
   return true;
 }
 
-void print_job(const char* title, std::size_t count, double scale, const JobResult& r) {
+void print_job(const char* title, std::size_t count, double scale, const JobResult& r, bool goal) {
   const double per = r.wall / double(count);
   const double prescribed = prescribed_per_number() * scale;
   std::printf("%s: %zu numbers at time scale %g\n", title, count, scale);
@@ -212,8 +212,8 @@ void print_job(const char* title, std::size_t count, double scale, const JobResu
   std::printf("  peak resident memory      %10ld KiB (VmHWM)\n", r.peak_rss_kib);
   std::printf("  wall time per number      %10.3f ms\n", 1000 * per);
   std::printf("  prescribed waits          %10.3f ms per number\n", 1000 * prescribed);
-  std::printf("  beyond the waits          %10.3f ms per number (goal: below 5 ms)\n",
-              1000 * (per - prescribed));
+  std::printf("  beyond the waits          %10.3f ms per number%s\n", 1000 * (per - prescribed),
+              goal ? " (goal: below 5 ms)" : "");
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s", rig.diagnostics().c_str());
     return 1;
   }
-  print_job("Job", s.numbers, s.scale, job);
+  print_job("Job", s.numbers, s.scale, job, true);
 
   if (s.large > 0) {
     std::printf("\n");
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s", rig.diagnostics().c_str());
       return 1;
     }
-    print_job("Large job (fresh daemon)", s.large, s.large_scale, large);
+    print_job("Large job (fresh daemon)", s.large, s.large_scale, large, false);
     std::printf("  resident memory as the job went (VmRSS):\n");
     std::printf("    before the job %ld KiB\n", at_start ? at_start->rss_kib : 0L);
     double next = 0;
@@ -306,6 +306,14 @@ int main(int argc, char** argv) {
     std::printf("  resident memory during the job: %ld to %ld KiB; peak %ld KiB for %zu numbers,\n"
                 "  %ld KiB for %zu numbers\n",
                 lowest, highest, large.peak_rss_kib, s.large, job.peak_rss_kib, s.numbers);
+    // The timer queues a signal-strength query behind the job at every
+    // tick; they wait for the job's end, so the queue grows with the job's
+    // duration (at this scale one tick per 24 ms).
+    const double interval = table_seconds(mdmrelay::Delay::timer_interval) * s.large_scale;
+    const double ticks = large.wall / interval;
+    std::printf("  timer ticks during the job ~%.0f (one per %.3f s at this scale), each queuing a\n"
+                "  signal-strength query behind the job: %.0f bytes of growth per tick\n",
+                ticks, interval, ticks > 0 ? 1024.0 * double(highest - lowest) / ticks : 0.0);
   }
 
   if (s.idle_seconds > 0) {
