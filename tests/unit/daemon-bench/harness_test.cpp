@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -119,6 +120,33 @@ TEST_F(HarnessWithModems, OneSimulatorPerModemAtItsDevice) {
   EXPECT_FALSE(testsupport::file_exists(ApplianceBench::device(2)));
   const std::string d = bench().diagnostics();
   EXPECT_NE(d.find("modem 1 transcript"), std::string::npos) << d;
+}
+
+// The harness drives a real daemon: started at its device with the time
+// scale, its pid record and standard error read back, restarted, killed.
+TEST_F(HarnessWithModems, StartsStopsRestartsAndKillsARealDaemon) {
+  ASSERT_TRUE(bench().start_daemon(1));
+  EXPECT_FALSE(bench().start_daemon(1));  // one per index
+  ASSERT_TRUE(bench().wait_for_ld_line("free:1\n", 1, 15s));
+  const pid_t first = bench().daemon_pid(1);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(ApplianceBench::wait_until([&] { return bench().pid_records().size() == 4; }));
+  EXPECT_EQ(bench().pid_records()[1].device, "/dev/ttyMU1b");
+  EXPECT_EQ(bench().pid_records()[1].pid, unsigned(first) & 0xffffu);
+  EXPECT_EQ(bench().status_bytes().size(), 4u);  // two modems make a GW4-MDM
+  EXPECT_TRUE(bench().wait_for_syslog(ApplianceBench::identity(1), "livelog: [SEND] : ATE0", 5s));
+  EXPECT_GE(bench().daemon_usage(1).peak_rss_kib, 1);
+
+  ASSERT_TRUE(bench().restart_daemon(1));
+  EXPECT_NE(bench().daemon_pid(1), first);
+  EXPECT_TRUE(bench().wait_for_ld_line("free:1\n", 2, 15s));  // a new process reports again
+
+  bench().kill_daemon(1);
+  EXPECT_FALSE(bench().daemon_running(1));
+  EXPECT_EQ(bench().wait_daemon_exit(1, 1s), -1);
+  EXPECT_EQ(bench().daemon_exit_signal(1), SIGKILL);
+  EXPECT_EQ(bench().stop_daemon(0), -3);  // none ran there
+  EXPECT_TRUE(testsupport::file_exists(bench().daemon_stderr_path(1)));
 }
 
 class HarnessStart : public testsupport::BoxTest {};
