@@ -214,6 +214,9 @@ void print_job(const char* title, std::size_t count, double scale, const JobResu
   std::printf("  prescribed waits          %10.3f ms per number\n", 1000 * prescribed);
   std::printf("  beyond the waits          %10.3f ms per number%s\n", 1000 * (per - prescribed),
               goal ? " (goal: below 5 ms)" : "");
+  if (!goal)
+    std::printf("  (at this scale each wait is shorter than the millisecond in which the daemon's\n"
+                "  waits count, so this is not the goal's measure: see the job above)\n");
 }
 
 }  // namespace
