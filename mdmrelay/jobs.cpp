@@ -108,7 +108,7 @@ bool Daemon::pending_for_job(std::uint64_t serial) const {
 }
 
 void Daemon::note_api_result(QueueNode* node, int result) {
-  if (node == nullptr) return;
+  if (node == nullptr || !is_api(node->text)) return;
   int& r = node->api_result;
   if (result == 0) r = (r == -1) ? 4 : (r == 0 ? 1 : r);
   if (result == 1) r = (r == -1) ? 0 : (r == 4 ? 1 : r);

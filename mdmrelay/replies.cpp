@@ -71,7 +71,9 @@ ReceivedSms parse_after_sender(Tokens& tokens, std::string_view sender, std::str
   if (zone == std::string_view::npos) zone = t.find('-');
   sms.time = std::string(t.substr(0, zone));
   sms.coding = coding_flag(*region);
-  if (!tokens.next("\"")) {
+  // An empty address ("") is an address all the same; strtok alone would
+  // take the rest of the header for it and drop the message.
+  if (!tokens.skip('"') && !tokens.next("\"")) {
     sms.result = ReceivedSms::Result::no_sca;
     return sms;
   }

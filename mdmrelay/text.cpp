@@ -101,6 +101,12 @@ std::optional<std::string_view> Tokens::remainder() {
   return r;
 }
 
+bool Tokens::skip(char c) {
+  if (done_ || rest_.empty() || rest_.front() != c) return false;
+  rest_.remove_prefix(1);
+  return true;
+}
+
 std::vector<std::string_view> fgets_lines(std::string_view content, std::size_t max_chars) {
   std::vector<std::string_view> lines;
   if (max_chars == 0) return lines;

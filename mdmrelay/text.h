@@ -42,6 +42,8 @@ class Tokens {
   std::optional<std::string_view> next(std::string_view delimiters);
   // What follows the last consumed delimiter (strtok with no delimiters).
   std::optional<std::string_view> remainder();
+  // Consumes c when the rest begins with it.
+  bool skip(char c);
 
  private:
   std::string_view rest_;

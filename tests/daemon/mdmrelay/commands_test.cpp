@@ -1,0 +1,1 @@
+#include "tests/daemon/mdmrelay/scenario.h"
