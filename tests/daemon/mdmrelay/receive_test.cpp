@@ -1,1 +1,94 @@
+// Receiving: direct "+CMT:" indications and the sweep of stored messages,
+// reported to the SMS server as "SMSG" datagrams, byte for byte.
 #include "tests/daemon/mdmrelay/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace scenario {
+namespace {
+
+class Receive : public DaemonTest {
+  testsupport::BenchOptions bench_options() const override {
+    testsupport::BenchOptions o;
+    o.modems = 2;
+    o.model = "GW4-MDM";
+    return o;
+  }
+};
+
+modem_sim::IncomingSms sms(const std::string& sender, const std::string& text, int dcs = 0,
+                           modem_sim::Delivery delivery = modem_sim::Delivery::direct) {
+  modem_sim::IncomingSms s;
+  s.sender = sender;
+  s.text = text;
+  s.dcs = dcs;
+  s.delivery = delivery;
+  return s;
+}
+
+TEST_F(Receive, DirectIndicationsForIndexZeroAndAbove) {
+  start_ready(0);
+  start_ready(1);
+  ASSERT_TRUE(bench().sim(0).inject_sms(sms("+123", "Hi")));
+  ASSERT_TRUE(bench().wait_for_sms_reports(1));
+  ASSERT_TRUE(bench().sim(1).inject_sms(sms("+456", "Gr\xFC\xDF" "e")));  // ISO-8859-1, CP437 on the line
+  ASSERT_TRUE(bench().wait_for_sms_reports(2));
+  const auto reports = bench().sms_reports();
+  EXPECT_EQ(reports[0].bytes, "SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^");
+  EXPECT_EQ(reports[1].bytes, std::string("SMSG\x01^|^+456^|^21/03/05^|^10:11:12^|^Gr\xFC\xDF" "e^|^0^|^"));
+  EXPECT_TRUE(bench().wait_for_syslog("modem", "recvlog: [RECV FROM] : +123 : [MSG] : Hi"));
+  EXPECT_TRUE(bench().wait_for_syslog("mdmrelay1-modem", "recvlog: [RECV FROM] : +456 : [MSG] : Gr"));
+}
+
+TEST_F(Receive, CodingFlagsAndTimeZones) {
+  start_ready(0);
+  auto ucs2 = sms("+1", "004800E9", 8);
+  ucs2.timestamp = "21/12/31,23:59:58-08";
+  ASSERT_TRUE(bench().sim(0).inject_sms(ucs2));
+  ASSERT_TRUE(bench().wait_for_sms_reports(1));
+  ASSERT_TRUE(bench().sim(0).inject_sms(sms("+2", "\x01\x02", 4)));
+  ASSERT_TRUE(bench().wait_for_sms_reports(2));
+  const auto reports = bench().sms_reports();
+  EXPECT_EQ(reports[0].bytes, "SMSG^|^+1^|^21/12/31^|^23:59:58^|^004800E9^|^2^|^");
+  EXPECT_EQ(reports[1].bytes, "SMSG^|^+2^|^21/03/05^|^10:11:12^|^\x01\x02^|^1^|^");
+}
+
+TEST_F(Receive, IndicationWithoutServiceCentreResetsTheModem) {
+  start_ready(0);
+  const std::size_t from = mark(0);
+  auto bad = sms("+1", "lost");
+  bad.sca_form = modem_sim::ScaForm::absent;
+  ASSERT_TRUE(bench().sim(0).inject_sms(bad));
+  EXPECT_TRUE(wait_command(0, "AT+CFUN=0", from, 1, 3s));
+  EXPECT_TRUE(wait_command(0, "AT+CNMI=2,2,0,0,0", from, 2, 5s));
+  EXPECT_TRUE(bench().sms_reports().empty());
+}
+
+TEST_F(Receive, SweepReadsThenDeletesEachStoredMessage) {
+  start_ready(0);
+  auto& sim = bench().sim(0);
+  for (const char* text : {"one", "two"})
+    ASSERT_TRUE(sim.inject_sms(sms("+7", text, 0, modem_sim::Delivery::stored)));
+  const auto stored = sim.storage();
+  ASSERT_TRUE(stored && stored->size() == 2u);
+  const int a = (*stored)[0].index;
+  const int b = (*stored)[1].index;
+  const std::size_t from = mark(0);
+  // A reset ends with the sweep.
+  ASSERT_TRUE(bench().send_command(0, "cmd reset_modem"));
+  ASSERT_TRUE(wait_command(0, "AT+CNMI=2,2,0,0,0", from, 2, 10s));
+  const auto lines = command_lines(bench(), 0, from);
+  const auto list = std::find(lines.begin(), lines.end(), "AT+CMGL=\"REC UNREAD\"");
+  ASSERT_NE(list, lines.end());
+  const std::vector<std::string> sweep(list, std::min(list + 7, lines.end()));
+  EXPECT_EQ(sweep, (std::vector<std::string>{"AT+CMGL=\"REC UNREAD\"", "AT+CMGR=" + std::to_string(a),
+                                             "AT+CMGD=" + std::to_string(a), "AT+CMGR=" + std::to_string(b),
+                                             "AT+CMGD=" + std::to_string(b), "AT+CMGD=1,4", "AT+CNMI=2,2,0,0,0"}));
+  ASSERT_TRUE(bench().wait_for_sms_reports(2));
+  EXPECT_EQ(bench().sms_reports()[0].bytes, "SMSG^|^+7^|^21/03/05^|^10:11:12^|^one^|^0^|^");
+  EXPECT_EQ(bench().sms_reports()[1].bytes, "SMSG^|^+7^|^21/03/05^|^10:11:12^|^two^|^0^|^");
+  EXPECT_EQ(sim.storage()->size(), 0u);
+}
+
+}  // namespace
+}  // namespace scenario
