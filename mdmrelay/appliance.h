@@ -100,6 +100,8 @@ inline constexpr std::string_view send_command = "AT+CMGS";
 inline constexpr std::string_view read_command = "AT+CMGR";
 inline constexpr std::string_view delete_command = "AT+CMGD";
 inline constexpr char ctrl_z = '\x1a';
+// Written once at start-up, before the reset.
+inline constexpr std::string_view cancel_text_entry = "\x1b\r";
 // The board driver's reset requests.
 inline constexpr unsigned long reset_request_single = 0x545F;
 inline constexpr unsigned long reset_request_multi = 0x5462;

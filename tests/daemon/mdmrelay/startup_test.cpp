@@ -10,8 +10,10 @@
 namespace scenario {
 namespace {
 
+// The line clear (ESC, CR) first: it ends a text entry that an earlier
+// process may have left.
 const std::vector<std::string> start_up_exchange = {
-    "AT+CFUN=0", "ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0",
+    "\x1b", "AT+CFUN=0", "ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0",
     "AT+WIND=9", "AT+CNMI=2,2,0,0,0", "AT+CMGL=\"REC UNREAD\"", "AT+CNMI=2,2,0,0,0", "AT+CSQ"};
 
 class Startup : public DaemonTest {

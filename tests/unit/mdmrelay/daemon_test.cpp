@@ -35,7 +35,7 @@ const Lines init_commands = {"ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1",
 TEST(StartUp, ResetsInitialisesSweepsQueriesAndReportsFree) {
   Rig rig;
   rig.start();
-  Lines expected = {"AT+CFUN=0"};
+  Lines expected = {"\x1b", "AT+CFUN=0"};
   expected.insert(expected.end(), init_commands.begin(), init_commands.end());
   expected.insert(expected.end(), {"AT+CMGL=\"REC UNREAD\"", "AT+CNMI=2,2,0,0,0", "AT+CSQ"});
   EXPECT_EQ(rig.modem.commands(), expected);
@@ -47,6 +47,18 @@ TEST(StartUp, ResetsInitialisesSweepsQueriesAndReportsFree) {
   EXPECT_EQ(rig.host.status, "1");
   EXPECT_EQ(rig.stats.snapshot().sig_val, "17");
   EXPECT_EQ(rig.stats.snapshot().sim_status, "Enabled");
+}
+
+TEST(StartUp, EndsATextEntryLeftByAnEarlierProcess) {
+  Rig rig;
+  rig.modem.write("AT+CMGS=+49\r\nhalf a mess");  // the earlier daemon died here
+  rig.modem.output.clear();
+  rig.start();
+  EXPECT_EQ(rig.modem.lines[1], "<esc>");
+  EXPECT_EQ(rig.modem.lines[2], "AT+CFUN=0");
+  EXPECT_TRUE(rig.modem.texts.empty());
+  EXPECT_TRUE(rig.d().sim_ready());
+  EXPECT_EQ(rig.modem.commands().back(), "AT+CSQ");
 }
 
 TEST(StartUp, WaitsForTheReadyIndicationBeforeTheSecondCommand) {
@@ -76,7 +88,7 @@ TEST(StartUp, ThreeRefusedInitCommandsStartTheResetAgain) {
   EXPECT_EQ(rig.modem.count("AT+CSMS=0"), 4);
   EXPECT_EQ(rig.modem.count("AT+WIND=9"), 1);
   // The second reset follows the third refusal (3 s reply + 3 s pause per try).
-  const int second_reset = rig.modem.find("AT+CFUN=0", 1);
+  const int second_reset = rig.modem.find("AT+CFUN=0", static_cast<std::size_t>(rig.modem.find("AT+CFUN=0")) + 1);
   const int first_csms = rig.modem.find("AT+CSMS=0");
   EXPECT_NEAR(rig.modem.line_times[second_reset] - rig.modem.line_times[first_csms], 15, 0.5);
 }

@@ -23,6 +23,14 @@ bool Modem::write(std::string_view bytes) {
     last_was_cr_ = c == '\r';
     if (c == '\n' && after_cr) continue;
     if (in_text_) {
+      if (c == '\x1b') {  // ESC cancels the text
+        in_text_ = false;
+        input_.clear();
+        lines.push_back("<esc>");
+        line_times.push_back(now);
+        if (!silent) output += "\r\nOK\r\n";
+        continue;
+      }
       if (c == '\x1a') {
         in_text_ = false;
         texts.push_back(input_);
