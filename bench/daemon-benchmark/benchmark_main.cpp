@@ -10,7 +10,7 @@
 //      the wall time per number beyond the waits the daemon must make at
 //      that scale (from the daemon's time table, mdmrelay/timing.h);
 //   2. a large job (default 20000 numbers, --large 0 skips it) on a fresh
-//      daemon at a smaller scale (default 0.0002), sampling the resident
+//      daemon at a smaller scale (default 0.001), sampling the resident
 //      memory as the job goes, to show it stays flat;
 //   3. an idle daemon on a second modem at time scale 1 (the real timings)
 //      for SECONDS (default 10, --idle 0 skips it): its CPU time.
@@ -40,7 +40,7 @@ struct Settings {
   std::size_t numbers = 1000;
   double scale = 0.01;
   std::size_t large = 20000;
-  double large_scale = 0.0002;
+  double large_scale = 0.001;
   double idle_seconds = 10;
   double idle_scale = 1;
 };
@@ -123,12 +123,14 @@ struct JobResult {
   double wall = 0;
   double cpu = 0;
   long peak_rss_kib = 0;
+  int resets = 0;  // modem resets during the job (reply time-outs)
   std::vector<std::pair<double, long>> rss_samples;  // (fraction of wall time, VmRSS)
 };
 
 // Queues a job of count numbers on the daemon of index 0 and waits for its
 // end report.
-JobResult run_job(bench::Rig& rig, const std::string& name, std::size_t count, double scale) {
+JobResult run_job(bench::Rig& rig, modem_sim::Client& sim, const std::string& name, std::size_t count,
+                  double scale) {
   JobResult r;
   const std::string path = rig.job_dir() + "/" + name;
   if (const std::string err = bench::write_numbered_job(path, 0, message_text, number_prefix, first_number, count);
@@ -159,11 +161,26 @@ JobResult run_job(bench::Rig& rig, const std::string& name, std::size_t count, d
     return false;
   };
   double next_sample = t0;
+  // A job that stops moving (the modem no longer takes messages: its
+  // +CMGS reference stands still) is given up at once.
+  int last_reference = -1;
+  double last_move = t0, next_look = t0;
   while (!finished()) {
     const double now = bench::monotonic_seconds();
     if (now - t0 > limit || !rig.daemon_running(0)) {
       std::fprintf(stderr, "daemon-benchmark: the job of %zu numbers did not end in %.0f s\n", count, limit);
       return r;
+    }
+    if (now >= next_look) {
+      next_look = now + 1;
+      const auto st = sim.status();
+      if (st && st->next_reference != last_reference) {
+        last_reference = st->next_reference;
+        last_move = now;
+      } else if (now - last_move > 15) {
+        std::fprintf(stderr, "daemon-benchmark: the job of %zu numbers stopped moving\n", count);
+        return r;
+      }
     }
     if (now >= next_sample) {
       if (const auto u = rig.daemon_usage(0)) samples.emplace_back(now - t0, u->rss_kib);
@@ -177,6 +194,8 @@ JobResult run_job(bench::Rig& rig, const std::string& name, std::size_t count, d
   r.wall = end_time - t0;
   r.cpu = after->cpu_seconds - before->cpu_seconds;
   r.peak_rss_kib = after->peak_rss_kib;
+  for (const auto& l : rig.syslog_records())
+    if (l.time >= t0 && l.time <= end_time && l.text.find("livelog: [SEND] : Modem Reset") == 0) ++r.resets;
   for (auto& [t, rss] : samples) r.rss_samples.emplace_back(r.wall > 0 ? t / r.wall : 0, rss);
   return r;
 }
@@ -214,14 +233,20 @@ void print_job(const char* title, std::size_t count, double scale, const JobResu
   std::printf("  prescribed waits          %10.3f ms per number\n", 1000 * prescribed);
   std::printf("  beyond the waits          %10.3f ms per number%s\n", 1000 * (per - prescribed),
               goal ? " (goal: below 5 ms)" : "");
+  if (r.resets > 0)
+    std::printf("  modem resets              %10d  (replies that came too late for the time-outs at\n"
+                "                                        this scale: the figures include the resets)\n",
+                r.resets);
   if (!goal)
-    std::printf("  (at this scale each wait is shorter than the millisecond in which the daemon's\n"
+    std::printf("  (at this scale the waits come close to the millisecond in which the daemon's\n"
                 "  waits count, so this is not the goal's measure: see the job above)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Figures appear as each phase ends, also when written to a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Settings s;
   if (!parse(argc, argv, s)) {
     std::fprintf(stderr,
@@ -275,7 +300,7 @@ int main(int argc, char** argv) {
   }
 
   if (!start_daemon(rig, sim0, s.scale)) return 1;
-  const JobResult job = run_job(rig, "bench-job", s.numbers, s.scale);
+  const JobResult job = run_job(rig, sim0, "bench-job", s.numbers, s.scale);
   if (!job.done) {
     std::fprintf(stderr, "%s", rig.diagnostics().c_str());
     return 1;
@@ -288,7 +313,7 @@ int main(int argc, char** argv) {
     rig.clear_records();
     if (!start_daemon(rig, sim0, s.large_scale)) return 1;
     const auto at_start = rig.daemon_usage(0);
-    const JobResult large = run_job(rig, "bench-large-job", s.large, s.large_scale);
+    const JobResult large = run_job(rig, sim0, "bench-large-job", s.large, s.large_scale);
     if (!large.done) {
       std::fprintf(stderr, "%s", rig.diagnostics().c_str());
       return 1;
@@ -311,7 +336,7 @@ int main(int argc, char** argv) {
                 lowest, highest, large.peak_rss_kib, s.large, job.peak_rss_kib, s.numbers);
     // The timer queues a signal-strength query behind the job at every
     // tick; they wait for the job's end, so the queue grows with the job's
-    // duration (at this scale one tick per 24 ms).
+    // duration.
     const double interval = table_seconds(mdmrelay::Delay::timer_interval) * s.large_scale;
     const double ticks = large.wall / interval;
     std::printf("  timer ticks during the job ~%.0f (one per %.3f s at this scale), each queuing a\n"

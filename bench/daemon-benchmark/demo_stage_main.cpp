@@ -47,6 +47,7 @@ bool step(bool ok, const char* what, const bench::Rig& rig) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string build;
   double scale = 0.02;
   for (int i = 1; i + 1 < argc; i += 2) {
