@@ -21,7 +21,8 @@ void Daemon::put_in_send_queue(const Datagram& datagram) {
     host_.warn(format("refused a command datagram longer than %zu bytes", datagram_max));
     return;
   }
-  if (datagram.bytes.empty()) return;
+  // A datagram with no text before its first NUL says nothing.
+  if (up_to_nul(datagram.bytes).empty()) return;
   const Command command = classify_command(datagram.bytes);
   switch (command.kind) {
     case Command::Kind::ignored:

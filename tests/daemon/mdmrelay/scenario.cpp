@@ -33,10 +33,11 @@ testsupport::BenchOptions DaemonTest::bench_options() const {
 }
 
 void DaemonTest::start_ready(int index) {
+  const std::size_t from = mark(index);
   ASSERT_TRUE(bench().start_daemon(index));
   // The start-up reset ends with the sweep, whose last command re-arms
   // direct delivery; the signal query follows it.
-  ASSERT_TRUE(wait_command(index, "AT+CSQ", 0, 1, 15s)) << "the daemon did not finish its start-up";
+  ASSERT_TRUE(wait_command(index, "AT+CSQ", from, 1, 15s)) << "the daemon did not finish its start-up";
 }
 
 std::size_t DaemonTest::mark(int index) {
