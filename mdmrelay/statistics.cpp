@@ -33,7 +33,7 @@ bool Stats::write(const std::string& path) const {
 
 bool Stats::write_final(const std::string& path) {
   std::lock_guard<std::mutex> g(lock_);
-  values_.sig_val = "0";
+  values_.sig_val.assign(1, '0');
   values_.sim_status = std::string(status_inactive);
   return replace_file(path, stats_text(values_));
 }
