@@ -195,7 +195,9 @@ JobResult run_job(bench::Rig& rig, modem_sim::Client& sim, const std::string& na
   r.cpu = after->cpu_seconds - before->cpu_seconds;
   r.peak_rss_kib = after->peak_rss_kib;
   for (const auto& l : rig.syslog_records())
-    if (l.time >= t0 && l.time <= end_time && l.text.find("livelog: [SEND] : Modem Reset") == 0) ++r.resets;
+    if (l.ident == bench::identity_of(0) && l.time >= t0 && l.time <= end_time &&
+        l.text.find("livelog: [SEND] : Modem Reset") == 0)
+      ++r.resets;
   for (auto& [t, rss] : samples) r.rss_samples.emplace_back(r.wall > 0 ? t / r.wall : 0, rss);
   return r;
 }
