@@ -1,7 +1,7 @@
 #include "mdmrelay/statistics.h"
 
-#include "common-corvane/parsing/parsing.h"
 #include "mdmrelay/appliance.h"
+#include "mdmrelay/daemon.h"
 #include "mdmrelay/files.h"
 #include "mdmrelay/text.h"
 
@@ -85,11 +85,9 @@ bool Stats::tick() {
 
 }  // namespace mdmrelay
 
-// The signal-strength query lives with the daemon's statistics.
-#include "mdmrelay/daemon.h"
-
 namespace mdmrelay {
 
+// The signal-strength query: the command, the value from its reply.
 void Daemon::signal_strength_query() {
   line_.discard_input();
   const bool written = write_at_command(query_command_);

@@ -277,7 +277,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "mdmrelay: cannot use the modem port \"%s\"; stopping\n", device.c_str());
     return 1;
   }
-  line = SerialLine(tty, times);
+  line.set_fd(tty);
   const int commands = command_socket(index);
   if (commands < 0) {
     std::fprintf(stderr, "mdmrelay: cannot bind the command port %d; stopping\n", command_port(index));

@@ -24,6 +24,8 @@ class SerialLine : public ModemLine {
   void discard_input_and_output() override;
   bool driver_reset(unsigned long request, const int* argument) override;
   int fd() const { return fd_; }
+  // The port, once open (the daemon object is built before it).
+  void set_fd(int fd) { fd_ = fd; }
 
  private:
   int fd_;

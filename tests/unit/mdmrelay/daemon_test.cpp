@@ -520,6 +520,31 @@ TEST(SendJob, PathsOutsideTheSpoolAreRefused) {
   EXPECT_EQ(faillog, static_cast<int>(refused.size()));
 }
 
+TEST(SendJob, JobDirectoryFromTheSettings) {
+  struct Case {
+    const char* setting;
+    const char* accepted_dir;
+  } cases[] = {
+      {"job_dir=/var/jobs/\n", "/var/jobs"},
+      {"job_dir=var/jobs\n", "/var/spool/sms"},      // not absolute: the default stays
+      {"job_dir=/var/../jobs\n", "/var/spool/sms"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.write("/var/config/mdmrelay.conf", c.setting);
+    rig.write("/var/jobs/j", Rig::job_bytes(0, "Hi", {"+1"}));
+    rig.write("/var/spool/sms/j", Rig::job_bytes(0, "Ho", {"+2"}));
+    rig.start();
+    rig.command(rig.path("/var/jobs/j"));
+    rig.command(rig.path("/var/spool/sms/j"));
+    rig.drain();
+    const std::string other = std::string(c.accepted_dir) == "/var/jobs" ? "/var/spool/sms/j" : "/var/jobs/j";
+    EXPECT_EQ(rig.modem.texts, Lines{std::string(c.accepted_dir) == "/var/jobs" ? "Hi" : "Ho"}) << c.setting;
+    EXPECT_TRUE(std::filesystem::exists(rig.path(other))) << c.setting;
+    EXPECT_FALSE(std::filesystem::exists(rig.path(std::string(c.accepted_dir) + "/j"))) << c.setting;
+  }
+}
+
 TEST(SendJob, SimLostInTheMiddleOfAMessage) {
   Rig rig;
   rig.start();
