@@ -11,9 +11,11 @@ namespace mdmrelay {
 // ---- Files ---------------------------------------------------------------
 
 inline constexpr std::string_view pid_file = "/var/run/mdmrelay_pid_file";
-inline constexpr std::string_view stats_file_format = "/var/run/sms_stats_modem%d";
+// Per-modem files: the prefix, the modem index in decimal, the suffix.
+inline constexpr std::string_view stats_file_prefix = "/var/run/sms_stats_modem";
 inline constexpr std::string_view reregister_file_prefix = "/var/run/reregister_now.";
-inline constexpr std::string_view initstrings_file_format = "/var/config/mdm%d_initstrings";
+inline constexpr std::string_view initstrings_file_prefix = "/var/config/mdm";
+inline constexpr std::string_view initstrings_file_suffix = "_initstrings";
 inline constexpr std::string_view international_dialing_file = "/var/config/international_dialing";
 inline constexpr std::string_view mung_file = "/var/config/mung.conf";
 inline constexpr std::string_view http_server_conf_file = "/var/config/http_server_conf";

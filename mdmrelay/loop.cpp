@@ -17,16 +17,15 @@ Config Config::for_device(const std::string& device, int modem_count, const std:
   const int index = corvane::get_modem_index(device.c_str());
   c.modem_index = index;
   auto at = [&](std::string_view p) { return root + std::string(p); };
-  c.initstrings = root + format("/var/config/mdm%d_initstrings", index);
+  const std::string i = std::to_string(index);
+  c.initstrings = at(initstrings_file_prefix) + i + std::string(initstrings_file_suffix);
   c.international_dialing = at(international_dialing_file);
   c.mung = at(mung_file);
   c.http_server_conf = at(http_server_conf_file);
   c.settings = at(settings_file);
-  c.stats = root + format("/var/run/sms_stats_modem%d", index);
-  c.reregister = root + format("%.*s%d", static_cast<int>(reregister_file_prefix.size()),
-                               reregister_file_prefix.data(), index);
-  c.jobs_list = root + format("%.*s%d", static_cast<int>(unfinished_jobs_prefix.size()),
-                              unfinished_jobs_prefix.data(), index);
+  c.stats = at(stats_file_prefix) + i;
+  c.reregister = at(reregister_file_prefix) + i;
+  c.jobs_list = at(unfinished_jobs_prefix) + i;
   c.jobs_lock = at(unfinished_jobs_lock);
   c.job_dir = at(default_job_dir);
   c.config_prefix = root;
