@@ -50,7 +50,7 @@ class Host {
   virtual void log_info(std::string_view line) = 0;
   // A diagnostic trace: standard error and the system log at debug.
   virtual void trace(std::string_view line) = 0;
-  // A message of the Parts for standard error, as it stands.
+  // A fixed message of the daemon for standard error, as it stands.
   virtual void complain(std::string_view text) = 0;
   // Input refused or ignored: the system log at warning, and standard error.
   virtual void warn(std::string_view line) = 0;
@@ -116,7 +116,7 @@ class Daemon {
   // What the timer made due (also run after an interrupted wait).
   void carry_out_due();
 
-  // ---- Operations of the Parts, public for the tests.
+  // ---- The daemon's operations, public for the tests.
   // AT exchange.
   bool write_at_command(std::string_view command);
   std::optional<std::string> read_atcmd_response(std::size_t buffer_size);

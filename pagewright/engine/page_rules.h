@@ -27,7 +27,7 @@ struct PageRule {
 };
 
 // template_path is word 1 of the command line, arguments the words after it
-// (the Part's A1, A2, A3 ...). The first rule whose name the path contains
+// (A1, A2, A3 ...). The first rule whose name the path contains
 // wins; a path that matches none gets an empty argument string.
 PageRule choose_page_rule(std::string_view template_path,
                           std::span<const std::string_view> arguments);

@@ -17,7 +17,7 @@ namespace pagewright {
 ProductIdentity identity_of_model(std::string_view model);
 
 // The model string of the model file's first line: the line read as the
-// Part's line reader does (at most config_read_size - 1 characters), without
+// configuration reader reads lines (at most config_read_size - 1 characters), without
 // its newline.
 std::string_view model_of_line(std::string_view first_line);
 

@@ -1,6 +1,6 @@
 // The daemon object against a scripted modem: the start-up exchange, the SIM
 // states, receiving, sending in parts, the command channel, the job list,
-// SIGUSR2 and the statistics. Time passes only in the fake, so the Parts'
+// SIGUSR2 and the statistics. Time passes only in the fake, so the daemon's
 // timings hold without waiting for them.
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon.h"
