@@ -100,6 +100,9 @@ class Daemon {
   // ---- Start-up, in this order (the runtime does the rest around them).
   void load_settings();            // statistics file, international dialing, HTTP settings, job dir
   void start_modem();              // reset with "AT+CFUN=0", signal query, free report
+  // Ends a text entry the modem may still be in after a "> " prompt, so
+  // that a reset command that follows is not taken for message text.
+  void end_text_entry();
   void send_loopback_message();
   void reload_unfinished_jobs();
 

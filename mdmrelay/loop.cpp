@@ -64,14 +64,18 @@ void Daemon::load_settings() {
   }
 }
 
-void Daemon::start_modem() {
-  // A daemon that ended between the "> " prompt and the text leaves the
-  // modem waiting for text, where the reset command would be taken for
-  // text: ESC ends that entry (to a modem in command mode it is a line of
-  // its own, refused), and the answer is dropped.
+void Daemon::end_text_entry() {
+  // ESC ends a text entry (to a modem in command mode it is a line of its
+  // own, refused); the answer is dropped.
   line_.write(cancel_text_entry);
   host_.sleep(times_.duration(Delay::reply_settle));
   line_.discard_input();
+}
+
+void Daemon::start_modem() {
+  // A daemon that ended between the "> " prompt and the text leaves the
+  // modem waiting for text.
+  end_text_entry();
   resetmodem(default_reset_command);
   signal_strength_query();
   if (sim_ready_) report_free_once(false);

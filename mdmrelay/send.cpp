@@ -71,7 +71,10 @@ int Daemon::sendsms(std::string number, std::string text, int encoding, int swit
   int failures = 0;
   std::string reply;
   // A silent modem is reset; the next attempt waits for what it says first.
+  // A prompt that comes too late leaves the modem waiting for text: that
+  // entry is ended first, so the reset command is not sent as a message.
   auto after_silence = [&] {
+    end_text_entry();
     resetmodem(default_reset_command);
     ++failures;
     wait_for_any_CMT(Delay::cmt_wait);

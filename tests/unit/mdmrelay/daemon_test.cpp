@@ -461,6 +461,26 @@ TEST(SendJob, SendFailuresRetryAndReset) {
   }
 }
 
+TEST(SendJob, LatePromptIsEndedBeforeTheReset) {
+  // The prompt comes after the reply wait: the modem waits for text, and
+  // the reset command must not become the message.
+  Rig rig;
+  rig.start();
+  rig.modem.late_prompt = 70;
+  rig.modem.hook = [n = std::make_shared<int>(0)](const std::string& l) -> std::optional<std::string> {
+    if (l.rfind("AT+CMGS=", 0) == 0 && (*n)++ == 0) return "";
+    return std::nullopt;
+  };
+  const std::size_t from = rig.modem.lines.size();
+  rig.command("message 5^|^+49^|^0^|^2^|^Hi");
+  const int esc = rig.modem.find("<esc>", from);
+  ASSERT_GE(esc, 0);
+  EXPECT_GT(rig.modem.find("AT+CFUN=0", std::size_t(esc)), esc);
+  for (const auto& t : rig.modem.texts) EXPECT_EQ(t.find("AT+"), std::string::npos) << t;
+  EXPECT_EQ(rig.modem.texts, std::vector<std::string>{"Hi"});
+  EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:1:5\n"});
+}
+
 TEST(SendJob, EmptyJobIsReportedAtOnce) {
   Rig rig;
   rig.start();

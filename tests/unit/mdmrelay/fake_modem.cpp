@@ -3,6 +3,8 @@
 #include "mdmrelay/text.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,12 @@ std::string Modem::cmt(const StoredSms& sms, const std::string& time) {
 
 bool Modem::write(std::string_view bytes) {
   if (!write_ok) return false;
+  // A daemon that loops without end (resetting for ever, say) fails the
+  // test at once instead of filling the memory.
+  if (lines.size() > max_lines) {
+    std::fprintf(stderr, "fake modem: more than %zu command lines, the daemon runs away\n", max_lines);
+    std::abort();
+  }
   for (char c : bytes) {
     // A line feed right after the CR that ended a line is no line of its own.
     const bool after_cr = last_was_cr_;
@@ -70,6 +78,10 @@ std::string Modem::reply_to(const std::string& line) {
   if (hook) {
     if (auto r = hook(line)) {
       if (line.rfind("AT+CMGS=", 0) == 0 && r->find('>') != std::string::npos) in_text_ = true;
+      if (line.rfind("AT+CMGS=", 0) == 0 && r->empty() && late_prompt > 0) {
+        in_text_ = true;
+        emit_at(now + late_prompt, "\r\n> ");
+      }
       return *r;
     }
   }

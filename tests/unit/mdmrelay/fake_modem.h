@@ -44,6 +44,11 @@ class Modem : public mdmrelay::ModemLine {
   std::map<std::string, std::deque<std::string>> script;
   // Called for every command line before the defaults; a reply ends it.
   std::function<std::optional<std::string>(const std::string&)> hook;
+  // Above 0: an AT+CMGS that the hook answers with silence still opens the
+  // text entry, and its prompt comes this many seconds later.
+  double late_prompt = 0;
+  // More command lines than this abort the test: the daemon runs away.
+  std::size_t max_lines = 20000;
 
   // Bytes the modem sends unasked at simulated time t.
   void emit_at(double t, const std::string& bytes) { later_.emplace_back(t, bytes); }
