@@ -61,6 +61,23 @@ TEST_F(Template, WithoutDirectivesIsCopiedByteForByte) {
   EXPECT_EQ(r.out, content);
 }
 
+// A template several read blocks long, with directives on both sides of
+// every block boundary: text and generated output keep their order.
+TEST_F(Template, LongTemplateKeepsTextAndDirectivesInOrder) {
+  write_file("/var/run/model-no", "GW4-MDM\n");
+  std::string content, expected;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string filler(std::size_t(i % 120), char('a' + i % 26));
+    content += filler + "~webscript modelno~" + std::to_string(i) + "\n";
+    expected += filler + "1" + std::to_string(i) + "\n";
+  }
+  ASSERT_GT(content.size(), 3u * 64 * 1024);
+  const auto r = page({tmpl("long.html", content)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(Template, MissingTemplate) {
   auto r = page({"/var/www/missing.html", "1"});
   EXPECT_EQ(r.status, 0);
