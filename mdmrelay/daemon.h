@@ -162,7 +162,8 @@ class Daemon {
   int max_digits() const { return max_digits_; }
   const std::string& query_command() const { return query_command_; }
   const HttpSettings& http_settings() const { return http_; }
-  std::size_t queue_length() const { return queue_.size(); }
+  // Entries in the job queue, each signal-strength marker counted.
+  std::size_t queue_length() const;
   std::size_t pending_count() const { return pending_.size(); }
   bool job_open() const { return job_.open; }
   bool suspended() const { return suspended_; }
@@ -178,6 +179,9 @@ class Daemon {
     std::uint32_t served = 0;      // numbers served
     int api_result = -1;           // outcome so far of an API job
     std::optional<std::uint32_t> job_id;  // fixed when the job is first opened
+    // Markers queued one after the other share one node: a long job's ticks
+    // cost no memory while they wait behind it.
+    std::uint32_t repeats = 1;
     bool marker() const;
   };
   // The job file being served (the head of the queue).

@@ -31,6 +31,12 @@ std::string loggable(std::string_view text) {
 
 }  // namespace
 
+std::size_t Daemon::queue_length() const {
+  std::size_t n = 0;
+  for (const QueueNode& node : queue_) n += node.marker() ? node.repeats : 1;
+  return n;
+}
+
 bool Daemon::QueueNode::marker() const {
   return text.substr(0, signal_strength_marker.size()) == signal_strength_marker;
 }
@@ -189,7 +195,7 @@ void Daemon::send_new_sms() {
   if (!job_.open) {
     if (queue_.front().marker()) {
       signal_strength_query();
-      queue_.pop_front();
+      if (--queue_.front().repeats == 0) queue_.pop_front();
       return;
     }
     if (!sim_ready_) return;

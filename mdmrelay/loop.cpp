@@ -6,6 +6,7 @@
 #include "mdmrelay/files.h"
 #include "mdmrelay/text.h"
 
+#include <limits>
 #include <unistd.h>
 
 namespace mdmrelay {
@@ -97,10 +98,16 @@ void Daemon::send_loopback_message() {
 }
 
 void Daemon::carry_out_due() {
-  for (int due = flags_.markers_due.exchange(0); due > 0; --due) {
-    QueueNode marker;
-    marker.text = std::string(signal_strength_marker);
-    queue_.push_back(std::move(marker));
+  if (const int due = flags_.markers_due.exchange(0); due > 0) {
+    if (!queue_.empty() && queue_.back().marker() &&
+        queue_.back().repeats <= std::numeric_limits<std::uint32_t>::max() - std::uint32_t(due)) {
+      queue_.back().repeats += std::uint32_t(due);
+    } else {
+      QueueNode marker;
+      marker.text = std::string(signal_strength_marker);
+      marker.repeats = std::uint32_t(due);
+      queue_.push_back(std::move(marker));
+    }
   }
   if (flags_.unread_sweep_due.load() && !modem_busy_) run_due_sweep();
 }
@@ -119,8 +126,16 @@ void Daemon::toggle_suspension() {
     }
     if (charset_state_ == 1) restore_default_charset();
     if (!queue_.empty()) {
-      set_aside_ = std::move(queue_.front());
-      queue_.pop_front();
+      QueueNode& head = queue_.front();
+      if (head.marker() && head.repeats > 1) {
+        // One marker of the run is set aside.
+        --head.repeats;
+        set_aside_ = head;
+        set_aside_->repeats = 1;
+      } else {
+        set_aside_ = std::move(head);
+        queue_.pop_front();
+      }
     }
     report_to_ld(sim_ready_ ? ld_msg_modem(config_.modem_index, 1, all_ones_job_id) : ld_busy(config_.modem_index));
     return;

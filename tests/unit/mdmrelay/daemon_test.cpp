@@ -841,6 +841,31 @@ TEST(Statistics, SignalQueryThroughTheQueue) {
   EXPECT_EQ(rig.stats.snapshot().sig_val, "11");
 }
 
+// Ticks during a job queue their queries behind it: after the job each is
+// served, one per pass, in order with a job queued after them.
+TEST(Statistics, QueriesQueuedBehindAJobAreEachServed) {
+  Rig rig;
+  rig.start();
+  const int before = rig.modem.count("AT+CSQ");
+  rig.command(rig.job("j1", 0, "Hi", {"+1", "+2", "+3"}));
+  for (int i = 0; i < 3; ++i) {
+    rig.flags.markers_due = 2;
+    rig.pass();
+  }
+  rig.command(rig.job("j2", 0, "Ho", {"+4"}));
+  rig.drain();
+  EXPECT_EQ(rig.modem.count("AT+CSQ") - before, 6);
+  EXPECT_EQ(rig.d().queue_length(), 0u);
+  const int last_query = [&] {
+    int at = -1;
+    for (int i = 0; i < int(rig.modem.lines.size()); ++i)
+      if (rig.modem.lines[std::size_t(i)] == "AT+CSQ") at = i;
+    return at;
+  }();
+  EXPECT_GT(last_query, rig.modem.find("AT+CMGS=+3"));
+  EXPECT_LT(last_query, rig.modem.find("AT+CMGS=+4"));
+}
+
 TEST(Statistics, DueSweepRunsBetweenParts) {
   Rig rig;
   rig.start();
