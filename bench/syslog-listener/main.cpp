@@ -19,6 +19,7 @@
 // "<time> ? ? - - <escaped message>". SIGTERM ends it with status 0.
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_records.h"
+#include "bench/appliance-setup/bench_socket.h"
 
 #include <cerrno>
 #include <csignal>
@@ -27,10 +28,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <sys/signalfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -65,34 +63,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) {
-    std::fprintf(stderr, "syslog-listener: socket path too long\n");
-    return 2;
-  }
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGTERM);
-  sigaddset(&mask, SIGINT);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
-  const int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC);
+  const int sfd = bench::termination_signalfd();
   if (sfd < 0) return fail("signalfd");
-
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) {
-      std::fprintf(stderr, "syslog-listener: %s exists and is no socket\n", path.c_str());
-      return 1;
-    }
-    ::unlink(path.c_str());
+  std::string error;
+  const int s = bench::bind_unix_datagram(path, error);
+  if (s < 0) {
+    std::fprintf(stderr, "syslog-listener: %s\n", error.c_str());
+    return 1;
   }
-  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return fail("socket");
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return fail("bind");
-  ::chmod(path.c_str(), 0666);
   // A busy daemon logs in bursts; a large receive queue keeps them all.
   const int rcvbuf = 4 << 20;
   ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
