@@ -4,6 +4,7 @@
 #include "pagewright/services/session_file.h"
 #include "services_test_support.h"
 #include "tests/support/box_test.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,7 @@ using servicestest::login_record;
 
 namespace {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/services-run-files-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
+using testsupport::ScratchDir;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common-corvane/parsing/parsing.h"
 #include "tests/support/box_test.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,7 @@ using namespace corvane;
 using testsupport::read_file;
 using testsupport::write_file;
 
-namespace {
-
-// A scratch directory for the file-reading functions.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/parsing-test-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string file(const std::string& name, const std::string& content) const {
-    const std::string path = dir_ + "/" + name;
-    write_file(path, content);
-    return path;
-  }
-  std::string missing() const { return dir_ + "/missing"; }
-
- private:
-  std::string dir_;
-};
-
-}  // namespace
+using testsupport::ScratchDir;
 
 TEST(DetectModelNo, CopiesTheFirstLineOrTheDefault) {
   ScratchDir dir;
