@@ -56,16 +56,17 @@ inline constexpr std::size_t max_words = 10;
 inline constexpr const char* value_service_address = "127.0.0.1";
 inline constexpr std::uint16_t value_service_port = 32000;
 inline constexpr std::size_t value_datagram_size = 1024;
-// A silent value service must not hang the page: after this wait the
-// directive prints nothing. Tests shorten it through the variable below.
-inline constexpr int value_reply_timeout_ms = 3000;
-inline constexpr const char* value_timeout_env = "PAGEWRIGHT_GET_TIMEOUT_MS";
 
 // --- Dispatcher ---------------------------------------------------------------
 
 // Appended to before the "sms_users" generator runs.
 inline constexpr const char* sms_users_trace_file = "/var/run/mypagewright";
 inline constexpr std::string_view sms_users_keyword = "sms_users";
+
+// --- User context ---------------------------------------------------------------
+
+inline constexpr const char* user_id_file = "/var/run/user_id";
+inline constexpr const char* user_id_key = "id";
 
 // --- Configuration readers ----------------------------------------------------
 

@@ -19,16 +19,16 @@ namespace {
 
 class PageSink final : public PieceSink {
  public:
-  PageSink(std::string_view argument_string, std::span<const Keyword> table)
-      : argument_string_(argument_string), table_(table) {}
+  PageSink(std::string_view argument_string, const DirectiveHandlers& handlers)
+      : argument_string_(argument_string), handlers_(handlers) {}
   void text(std::string_view bytes) override { out_raw(bytes); }
   void directive(std::string_view directive) override {
-    run_directive(directive, argument_string_, table_);
+    run_directive(directive, argument_string_, handlers_);
   }
 
  private:
   std::string_view argument_string_;
-  std::span<const Keyword> table_;
+  const DirectiveHandlers& handlers_;
 };
 
 // The model string as the support library reads it (first line of the
@@ -42,10 +42,10 @@ std::string read_model() {
 
 }  // namespace
 
-void process_template(int fd, std::string_view argument_string, std::span<const Keyword> table) {
+void process_template(int fd, std::string_view argument_string, const DirectiveHandlers& handlers) {
   PieceReader reader(fd);
   ModelBlocks blocks;
-  PageSink sink(argument_string, table);
+  PageSink sink(argument_string, handlers);
   std::string_view piece;
   while (reader.next(piece)) {
     if (blocks.process(piece, read_model)) scan_piece(piece, sink);
@@ -53,13 +53,13 @@ void process_template(int fd, std::string_view argument_string, std::span<const 
 }
 
 void render_template(const char* path, std::string_view argument_string,
-                     std::span<const Keyword> table) {
+                     const DirectiveHandlers& handlers) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     out("Unable to open : %s", html_text(path).c_str());
     return;
   }
-  process_template(fd, argument_string, table);
+  process_template(fd, argument_string, handlers);
   ::close(fd);
 }
 

@@ -2,7 +2,7 @@
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
-#include "pagewright/engine/page_context.h"
+#include "page_context.h"
 
 #include "common-corvane/parsing/parsing.h"
 

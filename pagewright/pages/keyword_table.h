@@ -1,7 +1,7 @@
 // The webscript keywords of the appliance's pages and their generators.
 #pragma once
 
-#include "dispatcher.h"
+#include "pagewright/engine/dispatcher.h"
 
 #include <span>
 
