@@ -68,6 +68,11 @@ inline constexpr std::string_view sms_users_keyword = "sms_users";
 inline constexpr const char* user_id_file = "/var/run/user_id";
 inline constexpr const char* user_id_key = "id";
 
+// --- Modem daemons ------------------------------------------------------------------
+
+// One 20-byte record per modem daemon, written by the daemon.
+inline constexpr const char* pid_file = "/var/run/mdmrelay_pid_file";
+
 // --- Configuration readers ----------------------------------------------------
 
 // Settings files are read 255 characters (a 256-byte buffer) at a time.
