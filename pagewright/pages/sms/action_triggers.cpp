@@ -2,6 +2,7 @@
 
 #include "preconfigured_sms_display.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -32,9 +33,6 @@ constexpr std::array<std::string_view, 5> action_names = {
 constexpr int last_action_row = 5;
 
 // The message length the page scripts' counters allow.
-constexpr const char* api_settings = "/var/config/api.conf";
-constexpr std::string_view extended_ascii_key = "extendedAscii-status";
-constexpr std::string_view switched_on = "enable";
 constexpr int extended_ascii_length_limit = 140;
 constexpr int ascii_length_limit = 160;
 
@@ -68,17 +66,16 @@ std::string_view fixed_action_name(int number) {
 
 int message_length_limit() {
   std::string value;
-  return read_config(api_settings, extended_ascii_key, value) == 1 && value == switched_on
+  return read_config(api_settings_file, extended_ascii_status_key, value) == 1 && value == setting_enable
              ? extended_ascii_length_limit
              : ascii_length_limit;
 }
 
-void print_list_row(int row, int user, int limit, std::string_view action, std::string_view message_html,
+void print_list_row(int row, int user, int limit, std::string_view action, const std::string& message_html,
                     bool authenticated) {
   const char* authenticate = authenticated ? "Enabled" : "Disabled";
   const std::string action_attr = html_attr(action);
   const std::string action_text = html_text(action);
-  const std::string message(message_html);
   row_colour(row - 1);
   out("<input type=hidden name=\"actn%d\" id=\"actn%d\" value=\"%s\">", row, row, action_attr.c_str());
   if (row == last_action_row) {
@@ -88,7 +85,7 @@ void print_list_row(int row, int user, int limit, std::string_view action, std::
         "<td class=celldown valign=middle align=center id=auth%d>%s</td><td class=celldown id=td%d valign=middle "
         "align=center><a href=\"#\" onclick=\"javascript:window.location.href='trigTriggersedit.html?%d&%d'\">"
         "<b><u>Edit</b></u></a></td>",
-        action_text.c_str(), row, row, limit, row, limit, message.c_str(), row, row, authenticate, row, user,
+        action_text.c_str(), row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row, user,
         row);
   } else {
     out("<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
@@ -97,7 +94,7 @@ void print_list_row(int row, int user, int limit, std::string_view action, std::
         "<td class=celltop valign=middle align=center id=auth%d>%s</td><td class=celltop id=td%d valign=middle "
         "align=center><a href=\"#\" onclick=\"javascript:window.location.href='trigTriggersedit.html?%d&%d'\">"
         "<b><u>Edit</b></u></a></td>",
-        action_text.c_str(), row, row, row, limit, row, limit, message.c_str(), row, row, authenticate, row,
+        action_text.c_str(), row, row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row,
         user, row);
   }
   out("</tr>");

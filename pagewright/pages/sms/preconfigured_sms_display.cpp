@@ -14,12 +14,13 @@ bool is_hex_digit(char c) {
 }
 
 // Length of the hexadecimal character reference at the start of text, or 0.
+// "&#x;" counts too: without digits it is no reference and shows as it is.
 std::size_t reference_length(std::string_view text) {
   constexpr std::string_view opening = "&#x";
   if (!text.starts_with(opening)) return 0;
   std::size_t at = opening.size();
   while (at < text.size() && is_hex_digit(text[at])) ++at;
-  if (at == opening.size() || at >= text.size() || text[at] != ';') return 0;
+  if (at >= text.size() || text[at] != ';') return 0;
   return at + 1;
 }
 

@@ -78,9 +78,9 @@ struct DisplayMessage {
 // references; every other number leaves the text as it is.
 DisplayMessage display_message(int encoding, std::string_view stored);
 
-// HTML text escaping that leaves hexadecimal character references ("&#x"
-// followed by hex digits and ";") as they are: each is one harmless
-// character, whatever its digits.
+// HTML text escaping that leaves hexadecimal character references ("&#x",
+// hex digits, ";") as they are: each stands for one character, whatever its
+// digits, and can open no markup.
 std::string html_text_keeping_references(std::string_view text);
 
 // Characters per part of a message: one part carries up to single_part
