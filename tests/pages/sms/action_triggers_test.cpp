@@ -34,6 +34,12 @@ std::string trigger(int encoding, const std::string& text, const std::string& au
   return record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + action + "^|^" + authenticate + "^|^");
 }
 
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 std::string colour(int row) { return row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n"; }
 
 const char* const names[] = {"Add Number to Address Book", "Create new Group or Add Number to Group",
@@ -150,11 +156,13 @@ TEST_F(ActionTriggerPage, ListOfTheActions) {
                named_row(5, 5, "\xe9t\xe9", "Disabled")},
           {"hostile trigger message", trigger(0, "</textarea><script>alert('x')</script>&"), std::nullopt, {},
            named_row(1, 1, "&lt;/textarea&gt;&lt;script&gt;alert('x')&lt;/script&gt;&amp;", "Disabled")},
+          {"a converted message longer than 630 characters is shown whole", trigger(4, repeat("0041", 122)),
+           std::nullopt, {}, named_row(1, 1, repeat("&#x0041;", 122), "Disabled")},
           {"an empty file", "", std::nullopt, {}, ""},
           {"no file", std::nullopt, std::nullopt, {}, ""},
       });
   for (const std::string& request : sms_requests()) EXPECT_EQ(request, ctrl_request);
-  EXPECT_EQ(sms_requests().size(), 10u);
+  EXPECT_EQ(sms_requests().size(), 11u);
 }
 
 TEST_F(ActionTriggerPage, ListPrintsNothingWithoutAnAnswer) {

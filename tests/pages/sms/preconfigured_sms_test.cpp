@@ -171,6 +171,9 @@ TEST_F(PreconfPage, ListShowsFiveFromTheStartIndexThenAddAndPages) {
           {"over the limit: Add refused too", messages(101), {"101"},
            list_header + rows(101, 101) + add_refused +
                bar(f("&nbsp;&nbsp;<a href=\"%s?%d&%d\"><<</a>&nbsp;&nbsp;", list_page, user, 76) + bold(21))},
+          {"a body beyond 511 bytes loses its groups, the next record is still found",
+           message(0, std::string(600, 'x')) + message(0, "next\x01\x7f"), {"1"},
+           list_header + list_row(2, "next\x01\x7f") + add_button()},
           {"an empty file", "", {"1"}, add_first},
           {"only a total record", record("MAX_ELEMENTS=0"), {"1"}, add_first},
           {"no file", std::nullopt, {"1"}, ""},
