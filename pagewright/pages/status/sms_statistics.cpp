@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace pagewright {
@@ -182,7 +183,9 @@ void gen_sms_stats(int, char**) {
   std::ifstream history(sms_stats_history_file, std::ios::binary);
   if (!history) return;
   std::int32_t previous = 0, value = 0;
-  for (index = first_history_index; history.read(reinterpret_cast<char*>(&value), sizeof value); ++index) {
+  for (index = first_history_index;
+       index < std::numeric_limits<int>::max() && history.read(reinterpret_cast<char*>(&value), sizeof value);
+       ++index) {
     // Wraps like the appliance's 32-bit arithmetic instead of overflowing.
     const std::int32_t shown =
         index == difference_index ? std::int32_t(std::uint32_t(value) - std::uint32_t(previous)) : value;
