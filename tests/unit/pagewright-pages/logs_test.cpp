@@ -298,3 +298,32 @@ TEST(SentLogStart, FiftyRecordsBeforeLastDoneInLongFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any bytes at all: whole records and entries only, every line one line.
+TEST(ApiStatusRecord, AnyBytesGiveWholeRecordsAndOneLineEach) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return char(seed >> 16);
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(std::size_t(round * 7 % 400), '\0');
+    for (char& c : bytes) c = next();
+    const auto records = api_status_records_of(bytes);
+    EXPECT_EQ(records.size(), bytes.size() / 72);
+    const auto entries = api_slave_entries_of(bytes, 2047);
+    EXPECT_EQ(entries.size(), bytes.size() / 12);
+    const std::string list = slave_list_text(entries);
+    for (const ApiStatusRecord& r : records) {
+      EXPECT_GE(r.status_code, 0);
+      EXPECT_LE(r.status_code, 1023);
+      const std::string line = api_log_line(r, wants_slave_list(r) ? std::optional<std::string>(list) : std::nullopt);
+      EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+      EXPECT_EQ(line.find('\0'), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
