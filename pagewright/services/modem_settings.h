@@ -10,10 +10,11 @@
 namespace pagewright {
 
 // "/var/config/mdm<modem number - 1>_initstrings"
-inline constexpr const char* modem_settings_format = "/var/config/mdm%d_initstrings";
+inline constexpr std::string_view modem_settings_prefix = "/var/config/mdm";
+inline constexpr std::string_view modem_settings_suffix = "_initstrings";
 inline constexpr const char* dialout_auth_file = "/var/config/admin_dialout_auth";
 // "auth<modem number - 1>"
-inline constexpr const char* dialout_auth_key_format = "auth%d";
+inline constexpr std::string_view dialout_auth_key_prefix = "auth";
 inline constexpr const char* service_table_file = "/var/config/inetd.conf";
 
 inline constexpr std::string_view dialout_enable = "enable";

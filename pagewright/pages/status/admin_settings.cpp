@@ -2,6 +2,7 @@
 
 #include "pagewright/pages/fragments.h"
 #include "pagewright/pages/page_context.h"
+#include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/admin_settings.h"
 #include "pagewright/services/config_reader.h"
@@ -41,12 +42,9 @@ constexpr EmailEvent email_events[] = {
 bool has_second_wan() { return page().identity.wan_count == 2; }
 bool has_separate_wireless() { return page().identity.wifi_variant == 1 && page().wifi_independent; }
 
+// Names and addresses come from settings files: escaped for their place.
 void option(std::string_view value, std::string_view text) {
-  out_raw("<option value=\"");
-  out_html_attr(value);
-  out_raw("\">");
-  out_html_text(text);
-  out_raw("\n");
+  out("<option value=\"%s\">%s\n", html_attr(value).c_str(), html_text(text).c_str());
 }
 
 bool exists(const char* path) { return ::access(path, F_OK) == 0; }
@@ -80,12 +78,8 @@ void gen_allowednetworks(int, char**) {
   for (const auto& [network, mask] : allowed_network_pairs(*text)) {
     row_colour(row);
     out("<td id='td%d0' class=\"celltop\"> %d</td>\n", row, row + 1);
-    out("<td id='td%d1' class=\"celltop\"> ", row);
-    out_html_text(network);
-    out_raw("</td>\n");
-    out("<td id='td%d2' class=\"celltop\"> ", row);
-    out_html_text(mask);
-    out_raw("</td>\n");
+    out("<td id='td%d1' class=\"celltop\"> %s</td>\n", row, html_text(network).c_str());
+    out("<td id='td%d2' class=\"celltop\"> %s</td>\n", row, html_text(mask).c_str());
     if (row == 0) {
       out("<td id='td%d3' class=\"celltop\" align=\"center\" colspan=\"2\">Static\n", row);
     } else {

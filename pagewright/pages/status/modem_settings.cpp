@@ -9,7 +9,6 @@
 
 #include "common-corvane/parsing/parsing.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -54,10 +53,10 @@ std::string setting(const char* path, std::string_view key) {
 }
 
 ModemSettings read_modem_settings(int number) {
-  char path[64];
-  std::snprintf(path, sizeof path, modem_settings_format, number - 1);
-  char auth_key[32];
-  std::snprintf(auth_key, sizeof auth_key, dialout_auth_key_format, number - 1);
+  const std::string index = std::to_string(static_cast<long long>(number) - 1);
+  const std::string settings_file = std::string(modem_settings_prefix) + index + std::string(modem_settings_suffix);
+  const char* path = settings_file.c_str();
+  const std::string auth_key = std::string(dialout_auth_key_prefix) + index;
   ModemSettings s;
   s.init1 = html_attr(setting(path, "initstring1"));
   s.init2 = html_attr(setting(path, "initstring2"));

@@ -67,6 +67,7 @@ TEST_F(ModemPages, AdminToolsOnEachBox) {
       {"GW8-MDM\n", "8", admin_page("8", tabs(8, 8))},
       {"GW8-MDM\n", "9", admin_page("9", tabs(8, 0))},
       {"GW4-MDM\n", "x", admin_page("0", tabs(4, 0))},
+      {"GW4-MDM\n", "-99999999999", admin_page("-2147483648", tabs(4, 0))},
   };
   for (const Case& c : cases) {
     write_file("/var/run/model-no", c.model);
@@ -155,6 +156,7 @@ TEST_F(ModemPages, CellModemOnOneAndEightModemBoxes) {
   write_file("/var/run/model-no", "GW8-MDM\n");
   EXPECT_EQ(cell({"1"}), cell_page("1", 8, tabs(8, 1), {.status_checked = "checked", .sim = "0712"}));
   EXPECT_EQ(cell({}), "");
+  EXPECT_EQ(cell({"-99999999999"}), cell_page("-99999999999", 8, tabs(8, 0), {}));
 }
 
 // The modem word reaches the page-script calls only as a script string.
