@@ -1,5 +1,6 @@
 #include "sms_statistics.h"
 
+#include "admin_settings.h"
 #include "request_text.h"
 
 #include <cstdio>
@@ -58,19 +59,6 @@ bool starts_with_digit_after_sign(std::string_view word) {
 
 std::string statistics_file_of(int modem_number) {
   return "/var/run/sms_stats_modem" + std::to_string(static_cast<long long>(modem_number) - 1);
-}
-
-std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit) {
-  std::vector<std::string_view> reads;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t length = std::min(limit, text.size() - at);
-    const std::size_t newline = text.substr(at, length).find('\n');
-    if (newline != std::string_view::npos) length = newline + 1;
-    reads.push_back(text.substr(at, length));
-    at += length;
-  }
-  return reads;
 }
 
 std::optional<std::string> key_value_of(std::string_view text, std::string_view key, std::size_t limit) {

@@ -94,9 +94,6 @@ JobCounters job_counters_of(const std::optional<std::string>& lb_conf,
                             const std::optional<std::string>& jobs);
 JobCounters read_job_counters();
 
-// The successive reads of a line reader with room for limit characters:
-// each line with its newline, a longer line in parts of limit characters.
-std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit);
 
 // --- International dialing ----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/services/admin_settings.h"
 #include "pagewright/services/receive_api_load_balancing.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/sms_statistics.h"
