@@ -122,6 +122,7 @@ inline constexpr char alias_separator = ':';
 // The interfaces that keep an alias index of their own (eth1 and br0 share
 // the LAN's).
 enum class AliasInterface { wan1, lan, wan2, wlan };
+inline constexpr std::size_t alias_interface_count = 4;
 
 // The alias line of an alias-file read, with its interface; nullopt for a
 // line the list leaves out (absent interface, other names, fewer than four

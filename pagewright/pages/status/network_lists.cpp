@@ -5,6 +5,7 @@
 #include "pagewright/engine/escape.h"
 #include "pagewright/services/network_lists.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -50,12 +51,12 @@ void wins_server_options() {
 
 void alias_options() {
   const InterfacePresence has = presence();
-  int next_index[4] = {0, 0, 0, 0};  // by AliasInterface
+  std::array<int, alias_interface_count> next_index{};  // by AliasInterface
   SettingsLines lines(alias_file);
   while (const std::optional<std::string_view> read = lines.next()) {
     const std::optional<ListedAlias> alias = listed_alias(*read, has, page().identity.wan_count);
     if (!alias) continue;
-    const int index = next_index[int(alias->interface)]++;
+    const int index = next_index[std::size_t(alias->interface)]++;
     const AliasLine& a = alias->line;
     const std::string name = html_attr(a.name), first = html_attr(a.first),
                       second = html_attr(a.second);
