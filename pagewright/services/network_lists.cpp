@@ -42,18 +42,6 @@ std::optional<std::string> FileWords::next() {
   return word;
 }
 
-std::optional<std::string> read_small_file(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return std::nullopt;
-  std::string text;
-  char block[4096];
-  std::size_t n;
-  while (text.size() < small_file_max && (n = std::fread(block, 1, sizeof block, f)) > 0)
-    text.append(block, std::min(n, small_file_max - text.size()));
-  std::fclose(f);
-  return text;
-}
-
 std::string_view without_newline(std::string_view line) {
   if (line.ends_with('\n')) line.remove_suffix(1);
   return line;

@@ -1,6 +1,6 @@
 // Readers of the network settings files: networks, services, name servers
 // and interface aliases, and the plain text readers the status pages share
-// (line reads of a settings file, words, whole small files).
+// (line reads of a settings file, words).
 #pragma once
 
 #include <array>
@@ -50,11 +50,6 @@ class FileWords {
  private:
   std::FILE* file_;
 };
-
-// Small files read whole (kernel process files, run files). At most
-// small_file_max bytes are kept.
-inline constexpr std::size_t small_file_max = 1 << 20;
-std::optional<std::string> read_small_file(const char* path);
 
 // The line without its newline: only a final newline is dropped, so a last
 // line without one keeps all its characters.

@@ -4,6 +4,7 @@
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/file_text.h"
 #include "pagewright/services/network_lists.h"
 #include "pagewright/services/redirect.h"
 
@@ -58,7 +59,7 @@ bool exists(const char* path) {
   return ::stat(path, &st) == 0;
 }
 
-std::string file_text(const char* path) { return read_small_file(path).value_or(""); }
+std::string file_text(const char* path) { return read_file_text(path).value_or(""); }
 
 std::string accessed_address() {
   SettingsLines lines(access_file);

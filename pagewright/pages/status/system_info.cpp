@@ -6,6 +6,7 @@
 #include "pagewright/pages/fragments.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/file_text.h"
 #include "pagewright/services/network_lists.h"
 #include "pagewright/services/product_identity.h"
 #include "pagewright/services/system_info.h"
@@ -112,7 +113,7 @@ void print_date() {
 }
 
 void print_uptime() {
-  const std::optional<std::string> text = read_small_file(proc_uptime);
+  const std::optional<std::string> text = read_file_text(proc_uptime);
   if (!text) return;
   const unsigned long s = uptime_seconds(*text);
   out("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60,
@@ -120,7 +121,7 @@ void print_uptime() {
 }
 
 void print_memory() {
-  const std::optional<std::string> text = read_small_file(proc_meminfo);
+  const std::optional<std::string> text = read_file_text(proc_meminfo);
   if (!text) return;
   for (const std::string& line : memory_lines(*text)) {
     const std::string shown = html_text(line);
@@ -129,7 +130,7 @@ void print_memory() {
 }
 
 void print_free_blocks() {
-  const std::optional<std::string> text = read_small_file(proc_meminfo);
+  const std::optional<std::string> text = read_file_text(proc_meminfo);
   if (!text) return;
   for (const std::string& word : free_block_words(*text)) {
     const std::string shown = html_text(word);
@@ -197,7 +198,7 @@ void gen_system_info(int argc, char** argv) {
 }
 
 void gen_interface_info(int, char**) {
-  const std::optional<std::string> net_dev = read_small_file(proc_net_dev);
+  const std::optional<std::string> net_dev = read_file_text(proc_net_dev);
   if (!net_dev) return;
   for (const std::string_view interface : {"eth1", "eth0", "eth2"}) {
     for (const std::string& read : interface_reads(*net_dev, interface)) {
