@@ -7,9 +7,12 @@ option(GW_WERROR "Treat every warning as an error" ${GW_SANITIZE})
 
 add_compile_options(
   -Wall -Wextra -Wpedantic
-  -Wformat=2 -Werror=format-nonliteral -Wformat-overflow=2 -Wformat-truncation=2
+  -Wformat=2 -Werror=format-nonliteral
   -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wnull-dereference
   -Wimplicit-fallthrough -Wundef -Wvla)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wformat-overflow=2 -Wformat-truncation=2)
+endif()
 if(GW_WERROR)
   add_compile_options(-Werror)
 endif()
