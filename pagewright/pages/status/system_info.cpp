@@ -35,10 +35,6 @@ constexpr const char* eth0_mac_key = "npe_eth0_esa";
 constexpr const char* eth1_mac_key = "npe_eth1_esa";
 constexpr const char* eth2_mac_key = "npe_eth2_esa";
 
-// The interface rows of a page are numbered from 1 in every process, one
-// number per /proc/net/dev line read, shown or not.
-int interface_row = 1;
-
 enum class SystemFact {
   date_and_time,
   uptime,
@@ -202,7 +198,7 @@ void gen_interface_info(int, char**) {
   if (!net_dev) return;
   for (const std::string_view interface : {"eth1", "eth0", "eth2"}) {
     for (const std::string& read : interface_reads(*net_dev, interface)) {
-      const int row = interface_row++;
+      const int row = page().interface_row++;
       const std::optional<InterfaceCounters> c = interface_counters(read);
       const char* label = c ? interface_label(c->name) : nullptr;
       if (label == nullptr) continue;
