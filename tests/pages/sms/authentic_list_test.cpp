@@ -221,3 +221,23 @@ TEST_F(AuthenticListPages, UsersArePrintedHarmlessly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AuthenticListPages, MalformedFilesAndStartsEndThePageNormally) {
+  std::string noise;
+  unsigned seed = 4242;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += char(seed >> 16);
+  }
+  for (const std::string& f : {noise, "7   " + noise, record(std::string(700, 'x') + "^|^") + "88888888---"}) {
+    write_file("/var/config/authenticate_list_tmp", f);
+    for (const char* start : {"1", "-2147483648", "2147483647"}) {
+      EXPECT_EQ(page({tmpl("trigAuthlist.html", "~webscript auth_users_list~"), start}).status, 0) << start;
+      EXPECT_EQ(page({tmpl("viewAuthlist.html", "~webscript pop_auth_list~"), start}).status, 0) << start;
+    }
+  }
+}
+
+}  // namespace

@@ -353,6 +353,11 @@ TEST_F(EditTrigger, ShowsTheFormOfTheWantedTrigger) {
   // The edit page asks the SMS server nothing.
   EXPECT_TRUE(sms_requests().empty());
 
+  // A field that begins with "YES" checks the box (the list says Disabled).
+  t[1].authenticate = "YESTERDAY";
+  write_file("/var/config/trigger_broadcast_tmp", trigger_file(t));
+  EXPECT_EQ(edit_page({"2"}), "[" + form + "]");
+
   // Without authentication: an unchecked box, no links, no users.
   t[0].authenticate = "NO";
   t[0].groups = "";
@@ -479,6 +484,43 @@ TEST_F(TriggerPages, AuthenticListAfterAnErrorPrintsNothing) {
   for (const char* reply : {"ERROR", "@silent"}) {
     servicestest::write_replies({{"get-sms trigger auth-list", reply}});
     EXPECT_EQ(page({t}).out, "[]") << reply;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Files no server writes: every trigger page still ends normally.
+TEST_F(TriggerPages, MalformedFilesEndThePageNormally) {
+  std::string noise;
+  unsigned seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += char(seed >> 16);
+  }
+  const std::string files[] = {
+      "999999999---enc=0^|^",
+      std::string("12\0\0\0\0\0\0\0\0\0\0\0\0\0", 15),
+      record("encoding=4^|^2^|^" + std::string(600, '0') + "^|^b^|^g^|^YES^|^u^|^"),
+      record("=^|^^|^^|^^|^^|^^|^^|^") + record("encoding=99999999999^|^-99999999999^|^\xff\xfe^|^\x01^|^]|[]|[^|^YES^|^]|[]|[]|[^|^"),
+      "-5---" + noise,
+      "3   " + noise,
+      noise,
+  };
+  start_sms_server({{"get-sms trigger sms", "/var/run/trigger_list"}, {"get-sms trigger auth-list", "OK"}});
+  const std::string list = tmpl("trigSms.html", "~webscript sms_trigger_list~");
+  const std::string edit = tmpl("trigSmsedit.html", "~webscript edit_broadcast_trigger~");
+  const std::string options = tmpl("trigSmsadd.html", "~webscript auth_list_broadcast~");
+  for (const std::string& f : files) {
+    write_file("/var/run/trigger_list", f);
+    write_file("/var/config/trigger_broadcast_tmp", f);
+    write_file("/var/config/authenticate_list_tmp", f);
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {list, "1"}, {list, "-2147483648"}, {list, "99999999999"}, {edit, "1"}, {edit, "2"}, {options}}) {
+      const auto r = page(words);
+      EXPECT_EQ(r.status, 0) << words[0] << " " << f.substr(0, 20);
+    }
   }
 }
 

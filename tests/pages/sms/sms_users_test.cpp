@@ -148,4 +148,19 @@ TEST_F(SmsUsersPage, NamesArePrintedHarmlessly) {
                 row("caf\xc3\xa9 +49 (30) 12-34", 5) + row("", 6) + add_row + "]");
 }
 
+// Files and words no page writes: the page still ends normally.
+TEST_F(SmsUsersPage, MalformedFilesAndStartsEndThePageNormally) {
+  std::string noise;
+  unsigned seed = 777;
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += char(seed >> 16);
+  }
+  write_file("/var/config/sms-users", noise);
+  write_file("/var/config/user-sms", std::string("\0^|^\0\n", 6) + noise);
+  const std::string t = tmpl("smsUsers.html", "~webscript sms_users~");
+  for (const char* start : {"1", "0", "-2147483648", "2147483647", "99999999999"})
+    EXPECT_EQ(page({t, start}).status, 0) << start;
+}
+
 }  // namespace
