@@ -43,11 +43,13 @@ std::string cut(std::string field) {
 
 void print_header(ListForm form) {
   if (form == ListForm::delete_list)
-    out(" <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
+    out(
+        " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
         "<tr bgcolor=#eff3f8><td valign=\"top\" class=\"tablehdng\">Users</td>"
         "<td valign=\"top\" class=\"tablehdng\">Number</td><td class=\"tablehdng\">Delete</td></tr>");
   else
-    out(" <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
+    out(
+        " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
         "<tr bgcolor=#eff3f8><td valign=\"top\" class=\"tablehdng\">Users</td>"
         "<td valign=\"top\" class=\"tablehdng\">Number</td><td class=\"tablehdng\">Select</td></tr>");
 }
@@ -58,7 +60,8 @@ void print_user(int number, const AuthenticUser& user) {
   out("<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">", number, number, html_attr(name).c_str());
   out("<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">", number, number, html_attr(phone).c_str());
   row_colour(number);
-  out("<td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop>"
+  out(
+      "<td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop>"
       "<input type=checkbox name=list id=list%d></td>",
       html_text(name).c_str(), html_text(phone).c_str(), number);
   out_raw("</tr>");
@@ -92,7 +95,8 @@ void print_counts(const ListedUsers& users) {
   out("<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%d\">\n", users.start);
   out_raw("</td></tr> <script language=\"JavaScript\">"
           "\n");
-  out_raw("if((document.getElementById(\"noofusers\").value==0) || (document.getElementById(\"noofusers\").value==1))"
+  out_raw(
+      "if((document.getElementById(\"noofusers\").value==0) || (document.getElementById(\"noofusers\").value==1))"
           "\n");
 }
 
@@ -118,24 +122,29 @@ void gen_auth_users_list(int argc, char** argv) {
   if (!users) return;
   if (users->in_file == 0) {
     print_empty_counts();
-    out("<tr><td colspan=4 align=left>"
-        "<table width=98%% cellspacing=0 cellpadding=3 class=tableborder border=0><tr>"
-        "<td align=left width=58%% class=bdtext nowrap>Authentic List</td><td align=right width=40%%> "
-        "<input type=button value=Add class=button onclick=\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\">"
+    out(
+        "<tr><td colspan=4 align=left><table width=98%% cellspacing=0 cellpadding=3 class=tableborder border=0>"
+        "<tr><td align=left width=58%% class=bdtext nowrap>Authentic List</td><td align=right width=40%%> <input "
+        "type=button value=Add class=button "
+        "onclick=\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\">"
         "</td></tr></table></td></tr></table>",
         uid);
     return;
   }
   print_counts(*users);
-  out("{ document.write(\"<tr><td class=celldown colspan=3 align=left>"
-      "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td>"
-      "<input type=button class=button value=Add onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes, history=no,resizable=1');\\\">&nbsp;&nbsp;"
-      "</td><td align=right>&nbsp;&nbsp;"
+  out(
+      "{ document.write(\"<tr><td class=celldown colspan=3 align=left>"
+      "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input "
+      "type=button class=button value=Add "
+      "onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes, "
+      "history=no,resizable=1');\\\">&nbsp;&nbsp;</td><td align=right>&nbsp;&nbsp;"
       "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");",
       uid);
-  out("\n}  else  {  document.write(\"<tr><td class=celldown colspan=3 align=left>"
-      "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td>"
-      "<input type=button class=button value=Add onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\\\">&nbsp;&nbsp;"
+  out(
+      "\n}  else  {  document.write(\"<tr><td class=celldown colspan=3 align=left>"
+      "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input "
+      "type=button class=button value=Add "
+      "onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\\\">&nbsp;&nbsp;"
       "</td><td align=right>&nbsp;&nbsp;Select All "
       "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
       "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");",
@@ -151,18 +160,21 @@ void gen_pop_auth_list(int argc, char** argv) {
   if (!users) return;
   if (users->in_file == 0) {
     print_empty_counts();
-    out_raw("<tr><td colspan=4 align=left><p class=bdtext align=center><b>Authentic List is Empty.</b><br>"
-            "<input type=button class=button value=Close onclick='self.close();'></p></td></tr></table>");
+    out_raw(
+        "<tr><td colspan=4 align=left><p class=bdtext align=center><b>Authentic List is Empty.</b><br>"
+        "<input type=button class=button value=Close onclick='self.close();'></p></td></tr></table>");
     return;
   }
   print_counts(*users);
-  out_raw("{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;"
-          "<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");"
+  out_raw(
+      "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;"
+      "<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");"
           "\n");
   out_raw("}\n\t else \n\t{");
-  out_raw("\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All"
-          "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
-          "<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");"
+  out_raw(
+      "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All"
+      "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
+      "<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");"
           "\n");
   out_raw("\n} </script></table></td></tr></table>");
   out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);

@@ -39,48 +39,64 @@ std::string users_file(int count) {
   return s;
 }
 
-constexpr std::string_view delete_header = " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
-                                           "<tr bgcolor=#eff3f8><td valign=\"top\" class=\"tablehdng\">Users</td>"
-                                           "<td valign=\"top\" class=\"tablehdng\">Number</td><td class=\"tablehdng\">Delete</td></tr>";
-constexpr std::string_view select_header = " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
-                                           "<tr bgcolor=#eff3f8><td valign=\"top\" class=\"tablehdng\">Users</td>"
-                                           "<td valign=\"top\" class=\"tablehdng\">Number</td><td class=\"tablehdng\">Select</td></tr>";
+constexpr std::string_view delete_header =
+    " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=#eff3f8>"
+    "<td valign=\"top\" class=\"tablehdng\">Users</td><td valign=\"top\" class=\"tablehdng\">Number</td>"
+    "<td class=\"tablehdng\">Delete</td></tr>";
+constexpr std::string_view select_header =
+    " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=#eff3f8>"
+    "<td valign=\"top\" class=\"tablehdng\">Users</td><td valign=\"top\" class=\"tablehdng\">Number</td>"
+    "<td class=\"tablehdng\">Select</td></tr>";
 constexpr std::string_view name_field = "<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">";
 constexpr std::string_view number_field = "<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">";
-constexpr std::string_view user_row = "<td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop>"
-                                      "<input type=checkbox name=list id=list%d></td>";
-constexpr std::string_view users_shown_field = "<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">";
+constexpr std::string_view user_row =
+    "<td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop>"
+    "<input type=checkbox name=list id=list%d></td>";
+constexpr std::string_view users_shown_field =
+    "<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">";
 constexpr std::string_view users_in_file_field = "<input type=hidden name=no_usrs id=no_usrs value=\"%d\">";
-constexpr std::string_view empty_list_bar = "<tr><td colspan=4 align=left>"
-                                            "<table width=98%% cellspacing=0 cellpadding=3 class=tableborder border=0><tr>"
-                                            "<td align=left width=58%% class=bdtext nowrap>Authentic List</td><td align=right width=40%%> "
-                                            "<input type=button value=Add class=button onclick=\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\">"
-                                            "</td></tr></table></td></tr></table>";
-constexpr std::string_view next_element_field = "<input type=hidden name=no_elements id=no_elements value=\"%d\">";
-constexpr std::string_view start_field = "<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%d\">\n";
+constexpr std::string_view empty_list_bar =
+    "<tr><td colspan=4 align=left><table width=98%% cellspacing=0 cellpadding=3 class=tableborder border=0><tr>"
+    "<td align=left width=58%% class=bdtext nowrap>Authentic List</td><td align=right width=40%%> <input "
+    "type=button value=Add class=button "
+    "onclick=\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\">"
+    "</td></tr></table></td></tr></table>";
+constexpr std::string_view next_element_field =
+    "<input type=hidden name=no_elements id=no_elements value=\"%d\">";
+constexpr std::string_view start_field =
+    "<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%d\">\n";
 constexpr std::string_view script_open = "</td></tr> <script language=\"JavaScript\">";
-constexpr std::string_view one_row_condition = "if((document.getElementById(\"noofusers\").value==0) || (document.getElementById(\"noofusers\").value==1))";
-constexpr std::string_view delete_controls_one = "{ document.write(\"<tr><td class=celldown colspan=3 align=left>"
-                                                 "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td>"
-                                                 "<input type=button class=button value=Add onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes, history=no,resizable=1');\\\">&nbsp;&nbsp;"
-                                                 "</td><td align=right>&nbsp;&nbsp;"
-                                                 "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");";
-constexpr std::string_view delete_controls_many = "\n}  else  {  document.write(\"<tr><td class=celldown colspan=3 align=left>"
-                                                  "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td>"
-                                                  "<input type=button class=button value=Add onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\\\">&nbsp;&nbsp;"
-                                                  "</td><td align=right>&nbsp;&nbsp;Select All "
-                                                  "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
-                                                  "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");";
+constexpr std::string_view one_row_condition =
+    "if((document.getElementById(\"noofusers\").value==0) || (document.getElementById(\"noofusers\").value==1))";
+constexpr std::string_view delete_controls_one =
+    "{ document.write(\"<tr><td class=celldown colspan=3 align=left>"
+    "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input type=button "
+    "class=button value=Add "
+    "onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes, "
+    "history=no,resizable=1');\\\">&nbsp;&nbsp;</td><td align=right>&nbsp;&nbsp;"
+    "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");";
+constexpr std::string_view delete_controls_many =
+    "\n}  else  {  document.write(\"<tr><td class=celldown colspan=3 align=left>"
+    "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input type=button "
+    "class=button value=Add "
+    "onclick=\\\"window.open('viewPhAuthusrs.html?%d&[null]&1','windw','height=450,width=450,scrollbars=yes,history=no,resizable=1');\\\">&nbsp;&nbsp;"
+    "</td><td align=right>&nbsp;&nbsp;Select All "
+    "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
+    "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");";
 constexpr std::string_view script_close = "\n} </script></table></td></tr></table>";
-constexpr std::string_view empty_pick_list = "<tr><td colspan=4 align=left><p class=bdtext align=center><b>Authentic List is Empty.</b><br>"
-                                             "<input type=button class=button value=Close onclick='self.close();'></p></td></tr></table>";
-constexpr std::string_view pick_controls_one = "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;"
-                                               "<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");";
+constexpr std::string_view empty_pick_list =
+    "<tr><td colspan=4 align=left><p class=bdtext align=center><b>Authentic List is Empty.</b><br>"
+    "<input type=button class=button value=Close onclick='self.close();'></p></td></tr></table>";
+constexpr std::string_view pick_controls_one =
+    "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;"
+    "<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");";
 constexpr std::string_view pick_controls_else = "}\n\t else \n\t{";
-constexpr std::string_view pick_controls_many = "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All"
-                                                "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
-                                                "<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");";
-constexpr std::string_view close_button = "<br><p align=right><input type=button class=button value=Close onclick='self.close();'></p>";
+constexpr std::string_view pick_controls_many =
+    "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All"
+    "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
+    "<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");";
+constexpr std::string_view close_button =
+    "<br><p align=right><input type=button class=button value=Close onclick='self.close();'></p>";
 
 std::string colour(int row) { return row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n"; }
 

@@ -70,33 +70,32 @@ std::vector<Trigger> numbered(int count) {
 
 // --- The list ------------------------------------------------------------------
 
-constexpr std::string_view list_header = "<tr bgcolor=#eff3f8><td class=\"tablehdng\" ><b>Trigger Message</b></td><td class=\"tablehdng\">"
-                                         "<b>Broadcast Message</b></td><td class=\"tablehdng\" align=center><b>Encoding Type</b></td>"
-                                         "<td class=\"tablehdng\"><b>Priority</b></td><td class=\"tablehdng\"><b>Authenticate</b></td>"
-                                         "<td class=\"tablehdng\" align=center><b>View/Edit</b></td><td class=\"tablehdng\" align=center>"
-                                         "<b>Delete</b></td></tr>";
-constexpr std::string_view list_row = "<td class=celltop><textarea cols=20 rows=4 class=inputbox_lan readonly name=\"trig%d\"> %s "
-                                      "</textarea></td><td class=celltop>"
-                                      "<textarea cols=35 rows=4 class=inputbox_lan readonly name=\"smstxt%d\"> %s </textarea></td>"
-                                      "<td class=celltop cols=8 rows=2 valign=middle align=center>%s</td>"
-                                      "<td class=celltop valign=middle align=center>%s</td>"
-                                      "<td class=celltop valign=middle align=center>%s</td></td>"
-                                      "<td class=celltop id=\"cell%d\" valign=middle align=center>"
-                                      "<input type=radio onclick=\"replace_space('trigSmsedit.html?%d','&%d');\"></td>"
-                                      "<td class=celltop valign=middle align=center>"
-                                      "<input type=checkbox name=del id=del onclick=\"deltrig('%d')\"></td>";
-constexpr std::string_view add_first = "<tr><td colspan=7 class=celldown align=left>"
-                                       "<table width=98%% cellspacing=0 cellpadding=3 border=0><tr>"
-                                       "<td align=left width=40%% class=bdtext> Broadcast Triggers</td>"
-                                       "<td width=30%% align=right colspan=2> "
-                                       "<input type=button value=Add class=button onclick=\"javascript:window.location.href='trigSmsadd.html?%d'\">"
-                                       "</td></tr></table></td></tr></table>";
-constexpr std::string_view add_refused = "<tr><td class=celldown colspan=7>"
-                                         "<input type=button value=Add class=button onclick=\"javascript:alert('Maximum configurable Broadcast triggers is reached');\">"
-                                         "</td></tr></table>";
-constexpr std::string_view add_more = "<tr><td class=celldown colspan=7>"
-                                      "<input type=button value=Add onClick=\"javascript:window.location.href='trigSmsadd.html?%d'\" class=button>"
-                                      "</td></tr></table>";
+constexpr std::string_view list_header =
+    "<tr bgcolor=#eff3f8><td class=\"tablehdng\" ><b>Trigger Message</b></td><td class=\"tablehdng\">"
+    "<b>Broadcast Message</b></td><td class=\"tablehdng\" align=center><b>Encoding Type</b></td>"
+    "<td class=\"tablehdng\"><b>Priority</b></td><td class=\"tablehdng\"><b>Authenticate</b></td>"
+    "<td class=\"tablehdng\" align=center><b>View/Edit</b></td><td class=\"tablehdng\" align=center><b>Delete</b>"
+    "</td></tr>";
+constexpr std::string_view list_row =
+    "<td class=celltop><textarea cols=20 rows=4 class=inputbox_lan readonly name=\"trig%d\"> %s </textarea></td>"
+    "<td class=celltop><textarea cols=35 rows=4 class=inputbox_lan readonly name=\"smstxt%d\"> %s </textarea>"
+    "</td><td class=celltop cols=8 rows=2 valign=middle align=center>%s</td>"
+    "<td class=celltop valign=middle align=center>%s</td><td class=celltop valign=middle align=center>%s</td>"
+    "</td><td class=celltop id=\"cell%d\" valign=middle align=center>"
+    "<input type=radio onclick=\"replace_space('trigSmsedit.html?%d','&%d');\"></td>"
+    "<td class=celltop valign=middle align=center><input type=checkbox name=del id=del onclick=\"deltrig('%d')\">"
+    "</td>";
+constexpr std::string_view add_first =
+    "<tr><td colspan=7 class=celldown align=left><table width=98%% cellspacing=0 cellpadding=3 border=0><tr>"
+    "<td align=left width=40%% class=bdtext> Broadcast Triggers</td><td width=30%% align=right colspan=2> <input "
+    "type=button value=Add class=button onclick=\"javascript:window.location.href='trigSmsadd.html?%d'\"></td>"
+    "</tr></table></td></tr></table>";
+constexpr std::string_view add_refused =
+    "<tr><td class=celldown colspan=7><input type=button value=Add class=button "
+    "onclick=\"javascript:alert('Maximum configurable Broadcast triggers is reached');\"></td></tr></table>";
+constexpr std::string_view add_more =
+    "<tr><td class=celldown colspan=7><input type=button value=Add "
+    "onClick=\"javascript:window.location.href='trigSmsadd.html?%d'\" class=button></td></tr></table>";
 
 std::string colour(int row) { return row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n"; }
 
@@ -239,45 +238,57 @@ TEST_F(TriggerPages, ListPrintsNothingWithoutAList) {
 // --- The edit form -------------------------------------------------------------
 
 constexpr std::string_view index_field = "<input type=hidden id=indexno name=indexno value=\"%d\">\n";
-constexpr std::string_view trigger_row = "<tr><td class=celltop nowrap valign=top><b>Trigger Message</b></td><td class=celltop>"
-                                         "<textarea cols=55 rows=4 id=trigmsg class=inputbox_lan onmousemove=\"textCounter(this.form,maxlmt,1);\" onmouseout=\"textCounter(this.form,maxlmt,1);\" onKeyPress='textCounter(this.form,maxlmt,1);' onKeyDown='textCounter(this.form,maxlmt,1);' onKeyUp='textCounter(this.form,maxlmt,1);'>%s"
-                                         "</textarea><font color=\"red\" size=\"2\">*</font><span id=\"lan1\"></span>&nbsp;&nbsp;"
-                                         "<div style=\"font-size:0;height:9px;\"></div>Typed:&nbsp;&nbsp;"
-                                         "<input disabled class=\"normal2bold2\" align=\"left\" size=3 value=%d id=\"tchar_in\" name=\"tchar_in\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Left:&nbsp;&nbsp;"
-                                         "<input disabled class=\"normal2bold2\" align=\"right\" size=3 value=\"\" id=\"tchar_left\" name=\"tchar_left\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Spanned:&nbsp;&nbsp;"
-                                         "<input disabled class=\"normal2bold2\" align=\"right\" size=3 value=1 id=\"tsms_in\" name=\"tsms_in\">"
-                                         "<br></td></tr>\n";
-constexpr std::string_view broadcast_row = "<tr><td class=celltop nowarp valign=top><b>Broadcast Message</b></td><td class=celltop>"
-                                           "<textarea cols=55 rows=4 id=sms class=inputbox_lan onmousemove=\"textCounter(this.form,maxlmt,2);\" onmouseout=\"textCounter(this.form,maxlmt,2);\" onKeyPress='textCounter(this.form,maxlmt,2);' onKeyDown='textCounter(this.form,maxlmt,2);' onKeyUp='textCounter(this.form,maxlmt,2);'>%s"
-                                           "</textarea><font color=\"red\" size=\"2\">*</font>&nbsp;&nbsp;"
-                                           "<a href=\"#\"  onclick='window.open(\"viewPreconfsms.html?%d&1\",\"preconf\",\"height=550,width=500,scrollbars=no, history=no,resizable=1\");'>"
-                                           "<b><u>[Pre-Configured Message]</u></b></a>&nbsp;&nbsp;<span id=\"lan\"></span>"
-                                           "<div style=\"font-size:0;height:9px;\"></div>Typed:&nbsp;&nbsp;"
-                                           "<input disabled class=\"normal2bold2\" align=\"left\" size=3 value=%d id=\"char_in\" name=\"char_in\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Left:&nbsp;&nbsp;"
-                                           "<input disabled class=\"normal2bold2\" align=\"right\" size=3 value=\"\" id=\"char_left\" name=\"char_left\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Spanned:&nbsp;&nbsp;"
-                                           "<input disabled class=\"normal2bold2\" align=\"right\" size=3 value=%d id=\"sms_in\" name=\"sms_in\">"
-                                           "<br></td></tr>\n";
-constexpr std::string_view to_row_open = "<tr><td class=celltop valign=top><b>To</b></td><td class=celltop>"
-                                         "<select size=3 name=togrps id=togrps class=selectinput>";
+constexpr std::string_view trigger_row =
+    "<tr><td class=celltop nowrap valign=top><b>Trigger Message</b></td><td class=celltop><textarea cols=55 "
+    "rows=4 id=trigmsg class=inputbox_lan onmousemove=\"textCounter(this.form,maxlmt,1);\" "
+    "onmouseout=\"textCounter(this.form,maxlmt,1);\" onKeyPress='textCounter(this.form,maxlmt,1);' "
+    "onKeyDown='textCounter(this.form,maxlmt,1);' onKeyUp='textCounter(this.form,maxlmt,1);'>%s</textarea>"
+    "<font color=\"red\" size=\"2\">*</font><span id=\"lan1\"></span>&nbsp;&nbsp;"
+    "<div style=\"font-size:0;height:9px;\"></div>Typed:&nbsp;&nbsp;<input disabled class=\"normal2bold2\" "
+    "align=\"left\" size=3 value=%d id=\"tchar_in\" "
+    "name=\"tchar_in\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Left:&nbsp;&nbsp;<input disabled "
+    "class=\"normal2bold2\" align=\"right\" size=3 value=\"\" id=\"tchar_left\" "
+    "name=\"tchar_left\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Spanned:&nbsp;&nbsp;<input disabled "
+    "class=\"normal2bold2\" align=\"right\" size=3 value=1 id=\"tsms_in\" name=\"tsms_in\"><br></td></tr>\n";
+constexpr std::string_view broadcast_row =
+    "<tr><td class=celltop nowarp valign=top><b>Broadcast Message</b></td><td class=celltop><textarea cols=55 "
+    "rows=4 id=sms class=inputbox_lan onmousemove=\"textCounter(this.form,maxlmt,2);\" "
+    "onmouseout=\"textCounter(this.form,maxlmt,2);\" onKeyPress='textCounter(this.form,maxlmt,2);' "
+    "onKeyDown='textCounter(this.form,maxlmt,2);' onKeyUp='textCounter(this.form,maxlmt,2);'>%s</textarea>"
+    "<font color=\"red\" size=\"2\">*</font>&nbsp;&nbsp;<a href=\"#\"  "
+    "onclick='window.open(\"viewPreconfsms.html?%d&1\",\"preconf\",\"height=550,width=500,scrollbars=no, "
+    "history=no,resizable=1\");'><b><u>[Pre-Configured Message]</u></b></a>&nbsp;&nbsp;<span id=\"lan\"></span>"
+    "<div style=\"font-size:0;height:9px;\"></div>Typed:&nbsp;&nbsp;<input disabled class=\"normal2bold2\" "
+    "align=\"left\" size=3 value=%d id=\"char_in\" "
+    "name=\"char_in\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Left:&nbsp;&nbsp;<input disabled "
+    "class=\"normal2bold2\" align=\"right\" size=3 value=\"\" id=\"char_left\" "
+    "name=\"char_left\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Spanned:&nbsp;&nbsp;<input disabled "
+    "class=\"normal2bold2\" align=\"right\" size=3 value=%d id=\"sms_in\" name=\"sms_in\"><br></td></tr>\n";
+constexpr std::string_view to_row_open =
+    "<tr><td class=celltop valign=top><b>To</b></td><td class=celltop>"
+    "<select size=3 name=togrps id=togrps class=selectinput>";
 constexpr std::string_view option = "<option value=\"%s\">%s</option>";
-constexpr std::string_view to_row_close = "</select>&nbsp;<a href=\"#\" onclick=\"openwin();\"><u><b>[Groups]</b></u></a>&nbsp;"
-                                          "<a href=\"#\" onclick=deleteOption('togrps')><u><b>[Delete]</b></u></a></td></tr>";
+constexpr std::string_view to_row_close =
+    "</select>&nbsp;<a href=\"#\" onclick=\"openwin();\"><u><b>[Groups]</b></u></a>&nbsp;"
+    "<a href=\"#\" onclick=deleteOption('togrps')><u><b>[Delete]</b></u></a></td></tr>";
 constexpr std::string_view group_count = "<input type=hidden name=nousrs id=nousrs value=\"%d\">";
-constexpr std::string_view authenticate_on = " <tr><td class=celltop valign=top><b>Authenticate</b></td><td class=celltop>"
-                                             "<input type=checkbox id=authenticate name=authenticate onclick='authlistval();' checked >&nbsp;"
-                                             "</td></tr>";
-constexpr std::string_view links_on = "<span id=addrbk>"
-                                      "<a href=\"#\" onclick='window.open(\"viewAuthlist.html?%s&1\",\"windw\",\"height=450,width=450,scrollbars=yes, history=no,resizable=1\");'>"
-                                      "<b><u>[Authentic List]</u></b></a>&nbsp;&nbsp;"
-                                      "<a href=\"#\" onclick='window.open(\"viewPhone.html?%s&[null]&1\",\"windw\",\"height=450,width=450,scrollbars=yes, history=no,resizable=1\");'>"
-                                      "<b><u>[Address book]</u></b></a>&nbsp;&nbsp;<a href=\"#\" onclick=\"deleteOption('tonos');\"><u>"
-                                      "<b>[Delete]</b></u></a></span>";
-constexpr std::string_view authenticate_off = " <tr><td class=celltop valign=top><b>Authenticate</b></td><td class=celltop>"
-                                              "<input type=checkbox id=authenticate name=authenticate onclick='authlistval();' >&nbsp;</td>"
-                                              "</tr>";
+constexpr std::string_view authenticate_on =
+    " <tr><td class=celltop valign=top><b>Authenticate</b></td><td class=celltop>"
+    "<input type=checkbox id=authenticate name=authenticate onclick='authlistval();' checked >&nbsp;</td></tr>";
+constexpr std::string_view links_on =
+    "<span id=addrbk><a href=\"#\" "
+    "onclick='window.open(\"viewAuthlist.html?%s&1\",\"windw\",\"height=450,width=450,scrollbars=yes, "
+    "history=no,resizable=1\");'><b><u>[Authentic List]</u></b></a>&nbsp;&nbsp;<a href=\"#\" "
+    "onclick='window.open(\"viewPhone.html?%s&[null]&1\",\"windw\",\"height=450,width=450,scrollbars=yes, "
+    "history=no,resizable=1\");'><b><u>[Address book]</u></b></a>&nbsp;&nbsp;"
+    "<a href=\"#\" onclick=\"deleteOption('tonos');\"><u><b>[Delete]</b></u></a></span>";
+constexpr std::string_view authenticate_off =
+    " <tr><td class=celltop valign=top><b>Authenticate</b></td><td class=celltop>"
+    "<input type=checkbox id=authenticate name=authenticate onclick='authlistval();' >&nbsp;</td></tr>";
 constexpr std::string_view links_off = "<span id=addrbk></span>";
-constexpr std::string_view users_open = "<tr><td class=celltop valign=top><b>Authentic Users</b></td><td class=celltop>"
-                                        "<select id=tonos name=tonos size=3 class=selectinput>";
+constexpr std::string_view users_open =
+    "<tr><td class=celltop valign=top><b>Authentic Users</b></td><td class=celltop>"
+    "<select id=tonos name=tonos size=3 class=selectinput>";
 constexpr std::string_view users_close = "</select>&nbsp;%s</td></tr>";
 
 std::string encoding_selector_0(const std::string& selected_option_and_script) {
