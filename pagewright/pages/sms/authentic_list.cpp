@@ -1,11 +1,11 @@
 #include "authentic_list.h"
 
 #include "authentic_list_records.h"
+#include "preconfigured_sms_display.h"
 
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
-#include "pagewright/services/request_text.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
@@ -32,7 +32,7 @@ struct ListedUsers {
 
 // 0, a word without digits or no word at all start at the first user.
 int start_index(int argc, char** argv) {
-  const int start = argc > 2 ? leading_decimal(argv[2]) : 0;
+  const int start = number_argument(argc, argv, 0);
   return start < 1 ? 1 : start;
 }
 

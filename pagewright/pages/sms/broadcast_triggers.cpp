@@ -2,6 +2,7 @@
 
 #include "authentic_list_records.h"
 #include "broadcast_triggers_records.h"
+#include "preconfigured_sms_display.h"
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
@@ -131,12 +132,12 @@ void print_edit_form(int number, const TriggerRecord& trigger, int uid, const st
       "class=\"normal2bold2\" align=\"right\" size=3 value=\"\" id=\"char_left\" "
       "name=\"char_left\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Spanned:&nbsp;&nbsp;<input disabled "
       "class=\"normal2bold2\" align=\"right\" size=3 value=%d id=\"sms_in\" name=\"sms_in\"><br></td></tr>\n",
-      broadcast.html.c_str(), uid, broadcast.characters, part_count(encoding, broadcast.characters));
+      broadcast.html.c_str(), uid, broadcast.characters, message_part_count(encoding, broadcast.characters));
   encoding_selector(encoding, edit_mode);
   if (!trigger.has(TriggerField::authentic_users)) return;
 
   const std::vector<std::string> groups =
-      trigger.has(TriggerField::target_groups) ? target_groups(trigger[TriggerField::target_groups])
+      trigger.has(TriggerField::target_groups) ? list_items(trigger[TriggerField::target_groups])
                                                : std::vector<std::string>{};
   out_raw(
       "<tr><td class=celltop valign=top><b>To</b></td><td class=celltop>"
@@ -184,7 +185,7 @@ void print_edit_form(int number, const TriggerRecord& trigger, int uid, const st
 
 void gen_sms_trigger_list(int argc, char** argv) {
   // A request without the start index shows the first page.
-  const int start = argc > 2 ? leading_decimal(argv[2]) : 1;
+  const int start = number_argument(argc, argv, 1);
   const int uid = user_id();
   const std::optional<std::string> reply = sms_server_request(trigger_list_request);
   if (is_error_reply(reply)) return;
@@ -219,7 +220,7 @@ void gen_sms_trigger_list(int argc, char** argv) {
 void gen_edit_broadcast_trigger(int argc, char** argv) {
   // Only the leading digits of the word count: the page rule appends the
   // template path to the trigger number.
-  const int wanted = argc > 2 ? leading_decimal(argv[2]) : 0;
+  const int wanted = number_argument(argc, argv, 0);
   const int uid = user_id();
   std::string uid_text;
   read_config(user_id_file, user_id_key, uid_text);

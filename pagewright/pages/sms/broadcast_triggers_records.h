@@ -1,5 +1,7 @@
 // Broadcast trigger records and what the trigger pages make of their
-// fields, without printing anything.
+// fields, without printing anything. Encoding numbers, their names, the
+// display form of stored messages and part counts are shared with the
+// other message pages (preconfigured_sms_display.h).
 //
 // A record body holds seven fields, each ended by "^|^":
 //   encoding          text whose part after the first "=" is the number
@@ -40,24 +42,7 @@ struct TriggerRecord {
   bool has(TriggerField f) const { return std::size_t(f) < fields.size(); }
   const std::string& operator[](TriggerField f) const { return fields[std::size_t(f)]; }
 };
-TriggerRecord trigger_record(std::string_view body);
-
-// Encoding numbers of messages.
-enum class Encoding : int {
-  ascii = 0,
-  extended_ascii = 1,
-  unicode_hexadecimal = 2,
-  unicode_decimal = 3,
-  unicode_arabic = 4,
-  unicode_hindi = 5,
-  unicode_any = 6,
-};
-
-// The number after the first "=" of the encoding field (the whole field
-// when it has none); 0 without digits.
-int encoding_number(std::string_view field);
-// "ASCII" ... "Unicode Any"; "" for a number without a name.
-std::string_view encoding_name(int encoding);
+TriggerRecord trigger_record(std::string body);
 
 inline constexpr int priority_low = 1;
 inline constexpr int priority_high = 3;
@@ -68,24 +53,6 @@ std::string_view priority_name(int priority);
 std::string_view authenticate_text(std::string_view field);
 // The edit page's check box: on when the field begins with "YES".
 bool authenticate_checked(std::string_view field);
-
-// A message as the pages show it, ready for element content: the encoders'
-// code lists or character references for encodings 2 to 6, else the stored
-// text HTML-escaped. characters is the encoder's group count, or the
-// stored text's length in bytes.
-struct DisplayMessage {
-  std::string html;
-  int characters = 0;
-};
-DisplayMessage display_message(int encoding, std::string_view stored);
-
-// How many SMS a message of characters characters spans: up to 160 in one
-// (154 per part beyond) for encodings 0 and below, 140 (134) for 1, 70 (64)
-// for 2 and above.
-int part_count(int encoding, int characters);
-
-// The group names of the target groups field.
-std::vector<std::string> target_groups(std::string_view field);
 
 // The authentic users field, two items at a time, up to an item "[null]"
 // or the end of the list (a name without its number ends it too).

@@ -1,12 +1,12 @@
 #include "sms_users.h"
 
+#include "preconfigured_sms_display.h"
 #include "sms_users_files.h"
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
-#include "pagewright/services/request_text.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/user_context.h"
 
@@ -67,7 +67,7 @@ void gen_sms_users(int argc, char** argv) {
   trace_words(argc, argv);
 
   // A request without the start index shows the first page.
-  const int start = argc > 2 ? leading_decimal(argv[2]) : 1;
+  const int start = number_argument(argc, argv, 1);
   const int uid = user_id();
   const bool full = configured_users() >= max_sms_users;
 

@@ -1,6 +1,6 @@
 #include "sms_users_files.h"
 
-#include "authentic_list_records.h"
+#include "preconfigured_sms_display.h"
 
 namespace pagewright {
 
@@ -22,8 +22,8 @@ int count_configured_users(ByteSource& source) {
 }
 
 std::string user_name_of(std::string_view line, std::string_view previous) {
-  const std::vector<std::string> fields = separated_fields(line, field_separator, 1);
-  return fields.empty() ? std::string(previous) : fields.front();
+  const std::optional<std::string> name = RecordFields(std::string(line)).next();
+  return name ? *name : std::string(previous);
 }
 
 }  // namespace pagewright

@@ -22,20 +22,10 @@ TEST(AuthenticListRecord, MissingFieldsKeepTheRecordBefore) {
   };
   AuthenticUser user;
   for (const Step& s : steps) {
-    take_authentic_user(s.body, user);
+    take_authentic_user(std::string(s.body), user);
     EXPECT_EQ(user.name, s.name) << s.body;
     EXPECT_EQ(user.number, s.number) << s.body;
   }
-}
-
-TEST(AuthenticListRecord, SeparatedFields) {
-  EXPECT_EQ(separated_fields("a^|^b^|^", field_separator), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(separated_fields("a^|^b", field_separator), (std::vector<std::string>{"a"}));
-  EXPECT_EQ(separated_fields("a^|^^|^c^|^", field_separator), (std::vector<std::string>{"a", "", "c"}));
-  EXPECT_EQ(separated_fields("a^|^b^|^c^|^", field_separator, 2), (std::vector<std::string>{"a", "b"}));
-  // "^|" and "|^" are no separators: the separator is the whole string.
-  EXPECT_EQ(separated_fields("a^|b|^c]|[", item_separator), (std::vector<std::string>{"a^|b|^c"}));
-  EXPECT_TRUE(separated_fields("", field_separator).empty());
 }
 
 }  // namespace
