@@ -137,7 +137,7 @@ std::string rows(int from, int to) {
   return s;
 }
 
-class TriggerPages : public PageCase {
+class BroadcastTriggerPages : public PageCase {
  protected:
   void SetUp() override {
     PageCase::SetUp();
@@ -150,7 +150,7 @@ class TriggerPages : public PageCase {
   }
 };
 
-TEST_F(TriggerPages, ListShowsFivePerPageWithTheAddControlAndTheBar) {
+TEST_F(BroadcastTriggerPages, ListShowsFivePerPageWithTheAddControlAndTheBar) {
   start_sms_server({{"get-sms trigger sms", "/var/run/trigger_list"}});
   struct Case {
     const char* what;
@@ -181,7 +181,7 @@ TEST_F(TriggerPages, ListShowsFivePerPageWithTheAddControlAndTheBar) {
   EXPECT_EQ(requests, std::vector<std::string>(std::size(cases), "get-sms trigger sms^|^"));
 }
 
-TEST_F(TriggerPages, ListShowsEncodingsPrioritiesAndAuthentication) {
+TEST_F(BroadcastTriggerPages, ListShowsEncodingsPrioritiesAndAuthentication) {
   start_sms_server({{"get-sms trigger sms", "/var/run/trigger_list"}});
   std::vector<Trigger> t(7);
   t[0] = {.encoding = "2", .priority = "1", .message = "00480069", .broadcast = "0041", .authenticate = "YES"};
@@ -205,7 +205,7 @@ TEST_F(TriggerPages, ListShowsEncodingsPrioritiesAndAuthentication) {
                 row(5, "plain", "text", "") + fill(add_more, {"7"}) + "]");
 }
 
-TEST_F(TriggerPages, ListRecordWithAMissingFieldKeepsItsPlace) {
+TEST_F(BroadcastTriggerPages, ListRecordWithAMissingFieldKeepsItsPlace) {
   start_sms_server({{"get-sms trigger sms", "/var/run/trigger_list"}});
   std::vector<Trigger> t = numbered(7);
   t[1].fields = 5;  // no authenticate field
@@ -215,7 +215,7 @@ TEST_F(TriggerPages, ListRecordWithAMissingFieldKeepsItsPlace) {
             "[" + std::string(list_header) + row(1) + row(4) + row(5) + fill(add_more, {"7"}) + bar(7, 1) + "]");
 }
 
-TEST_F(TriggerPages, ListPrintsNothingWithoutAList) {
+TEST_F(BroadcastTriggerPages, ListPrintsNothingWithoutAList) {
   struct Case {
     const char* what;
     std::string reply;
@@ -334,7 +334,7 @@ std::string users_row(const std::vector<std::pair<std::string, std::string>>& us
   return s + fill(users_close, {links});
 }
 
-class EditTrigger : public TriggerPages {
+class BroadcastTriggerEdit : public BroadcastTriggerPages {
  protected:
   std::string edit_page(const std::vector<std::string>& words) {
     std::vector<std::string> argv = {tmpl("trigSmsedit.html", "[~webscript edit_broadcast_trigger~]")};
@@ -343,7 +343,7 @@ class EditTrigger : public TriggerPages {
   }
 };
 
-TEST_F(EditTrigger, ShowsTheFormOfTheWantedTrigger) {
+TEST_F(BroadcastTriggerEdit, ShowsTheFormOfTheWantedTrigger) {
   start_sms_server({});
   std::vector<Trigger> t = numbered(3);
   t[1] = {.encoding = "0",
@@ -378,7 +378,7 @@ TEST_F(EditTrigger, ShowsTheFormOfTheWantedTrigger) {
                                    priority_selector(2) + "]");
 }
 
-TEST_F(EditTrigger, CountsCharactersAndParts) {
+TEST_F(BroadcastTriggerEdit, CountsCharactersAndParts) {
   struct Case {
     std::string encoding;
     int characters;  // of the broadcast message
@@ -419,7 +419,7 @@ TEST_F(EditTrigger, CountsCharactersAndParts) {
   EXPECT_TRUE(edit_page({"1"}).starts_with("[" + form_head(1, "48;69", 2, "48;69", 2, 1, unicode_selector)));
 }
 
-TEST_F(EditTrigger, BrokenOrMissingRecordsPrintNoOtherTrigger) {
+TEST_F(BroadcastTriggerEdit, BrokenOrMissingRecordsPrintNoOtherTrigger) {
   std::vector<Trigger> t = numbered(4);
   t[1].fields = 3;  // no broadcast message
   t[2].fields = 5;  // no authenticate field
@@ -445,7 +445,7 @@ TEST_F(EditTrigger, BrokenOrMissingRecordsPrintNoOtherTrigger) {
   EXPECT_EQ(edit_page({"1"}), "[]");
 }
 
-TEST_F(EditTrigger, OutsideTextsArePrintedHarmlessly) {
+TEST_F(BroadcastTriggerEdit, OutsideTextsArePrintedHarmlessly) {
   write_file("/var/run/user_id", "id=7'\");alert(1)//\n");
   Trigger t;
   t.message = "</textarea><script>alert(1)</script>";
@@ -470,7 +470,7 @@ TEST_F(EditTrigger, OutsideTextsArePrintedHarmlessly) {
 
 constexpr std::string_view auth_option = "<option value=\"%s%s%s\">%s</option>";
 
-TEST_F(TriggerPages, AuthenticListAsOptions) {
+TEST_F(BroadcastTriggerPages, AuthenticListAsOptions) {
   start_sms_server({{"get-sms trigger auth-list", "OK"}});
   write_file("/var/config/authenticate_list_tmp",
              record("Ann^|^123^|^") + record("Bob^|^") + record("") + record("\"O'Neil\" <b>^|^+49 30^|^"));
@@ -488,7 +488,7 @@ TEST_F(TriggerPages, AuthenticListAsOptions) {
   EXPECT_EQ(page({t}).out, "[]");
 }
 
-TEST_F(TriggerPages, AuthenticListAfterAnErrorPrintsNothing) {
+TEST_F(BroadcastTriggerPages, AuthenticListAfterAnErrorPrintsNothing) {
   write_file("/var/config/authenticate_list_tmp", record("Ann^|^123^|^"));
   const std::string t = tmpl("trigSmsadd.html", "[~webscript auth_list_broadcast~]");
   start_sms_server({});
@@ -503,7 +503,7 @@ TEST_F(TriggerPages, AuthenticListAfterAnErrorPrintsNothing) {
 namespace {
 
 // Files no server writes: every trigger page still ends normally.
-TEST_F(TriggerPages, MalformedFilesEndThePageNormally) {
+TEST_F(BroadcastTriggerPages, MalformedFilesEndThePageNormally) {
   std::string noise;
   unsigned seed = 12345;
   for (int i = 0; i < 4000; ++i) {
