@@ -156,12 +156,13 @@ TEST_F(Groups, GroupLimit) {
   struct Case {
     std::string total_line;
     bool create_works;
+    bool bar;  // more than one page
   };
-  const std::vector<Case> cases = {{"", true},
-                                   {group_total(1), true},
-                                   {group_total(49), true},
-                                   {group_total(50), false},
-                                   {group_total(120), false}};
+  const std::vector<Case> cases = {{"", true, false},
+                                   {group_total(1), true, false},
+                                   {group_total(49), true, true},
+                                   {group_total(50), false, true},
+                                   {group_total(120), false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total_line);
     serve({{"get-sms groups", groups_file}});
@@ -171,7 +172,7 @@ TEST_F(Groups, GroupLimit) {
         fill(no_elements, {"10"}) + list_script +
         (c.create_works ? fill(create_works, {n(uid), n(uid)}) : fill(create_warns)) + list_end;
     EXPECT_NE(out.find(controls), std::string::npos);
-    EXPECT_EQ(out.find("max_pg_no") != std::string::npos, c.total_line.size() > 0 && c.total_line != group_total(1));
+    EXPECT_EQ(out.find("max_pg_no") != std::string::npos, c.bar);
   }
 }
 
