@@ -298,6 +298,8 @@ TEST_F(AddressBook, ErrorsAndEmptyResults) {
       {"zero length first", book, "0 " + entries(1, 1), add_only},
       {"length that is no number", book, "x" + entries(1, 1), add_only},
       {"record cut short", book, "90   Name^|^", add_only},
+      {"binary bytes", book, std::string("\xff\0\x01garbage", 10), add_only},
+      {"length beyond the file", book, "999999999   Name^|^1^|^^|^", add_only},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
