@@ -1,14 +1,13 @@
 #include "daemon_link.h"
 
+#include "file_text.h"
+
 #include "pagewright/constants.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <thread>
 
 namespace pagewright {
@@ -23,11 +22,7 @@ constexpr std::string_view state_prefix = "State:";
 constexpr std::size_t status_line_limit = 198;
 constexpr const char* time_scale_variable = "PAGEWRIGHT_TIME_SCALE";
 
-std::optional<std::string> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::optional<std::string> read_whole(const std::string& path) { return read_file_text(path.c_str()); }
 
 std::string proc_path(pid_t pid, const char* leaf) {
   return "/proc/" + std::to_string(pid) + "/" + leaf;

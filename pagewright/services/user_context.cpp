@@ -1,12 +1,11 @@
 #include "user_context.h"
 
 #include "config_reader.h"
+#include "file_text.h"
 #include "request_text.h"
 
 #include "pagewright/constants.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace pagewright {
 namespace {
@@ -37,10 +36,9 @@ std::vector<std::string> session_user_lines_of(std::string_view text) {
 }
 
 std::optional<std::vector<std::string>> read_session_user_lines() {
-  std::ifstream in(session_user_file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  return session_user_lines_of(text);
+  const std::optional<std::string> text = read_file_text(session_user_file);
+  if (!text) return std::nullopt;
+  return session_user_lines_of(*text);
 }
 
 Role role_of_user_name(std::string_view user_name) {
