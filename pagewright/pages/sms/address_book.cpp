@@ -49,11 +49,11 @@ void entry_hidden_fields(int number, const BookEntry& entry) {
 
 void phone_book_controls(int total, int uid) {
   if (total < address_book_limit) {
-    out("%s\n", "if((document.getElementById(\"no_elements\").value==0) || (document.getElementById(\"no_elements\").value==1))");
+    out_raw("if((document.getElementById(\"no_elements\").value==0) || (document.getElementById(\"no_elements\").value==1))" "\n");
     out(" { \n document.write(\"<tr><td colspan=5 align=left class=celldown><table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input type=button value=Add onClick=javascript:window.location.href='smsAddno.html?%d' class=button>&nbsp;&nbsp;</td>&nbsp;&nbsp;<td align=right>&nbsp;&nbsp;<input type=button value=Delete class=button onclick='delelem();'>&nbsp;</td></tr></table></td></tr>\");\n } ", uid);
     out("\n  else  {  document.write(\"<tr><td colspan=5 align=left class=celldown><table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input type=button value=Add onClick=javascript:window.location.href='smsAddno.html?%d' class=button>&nbsp;</td><td align=right>&nbsp;&nbsp;Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Delete class=button onclick='delelem();'>&nbsp;</td></tr></table></td></tr>\");", uid);
   } else {
-    out("%s\n", "if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))");
+    out_raw("if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))" "\n");
     out(" { \n document.write(\"<tr><td colspan=5 align=left class=celldown><table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input type=button value=Add onClick=\\\"javascript:alert('Maximum of 20,000 entries in Address Book has reached.');\\\" class=button>&nbsp;&nbsp;</td>&nbsp;&nbsp;<td align=right>&nbsp;&nbsp;<input type=button value=Delete class=button onclick='delelem();'>&nbsp;</td></tr></table></td></tr>\");\n } ");
     out("\n  else  {  document.write(\"<tr><td colspan=5 align=left class=celldown><table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input type=button value=Add onClick=\\\"javascript:alert('Maximum of 20,000 entries in Address Book has reached.');\\\" class=button>&nbsp;</td><td align=right>&nbsp;&nbsp;Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Delete class=button onclick='delelem();'>&nbsp;</td></tr></table></td></tr>\");");
   }
@@ -133,7 +133,7 @@ void gen_phone_book(int argc, char** argv) {
   const int start = start_number(start_word);
   int number = start;
   for (const BookEntry& entry : listing.shown) {
-    if (number == start) out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=\"#eff3f8\"><td class=tablehdng>Name</td><td class=tablehdng>Phone Number</td><td class=tablehdng>Description</td><td class=tablehdng>Edit</td><td wrap class=tablehdng >Delete</td></tr>");
+    if (&entry == &listing.shown.front()) out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=\"#eff3f8\"><td class=tablehdng>Name</td><td class=tablehdng>Phone Number</td><td class=tablehdng>Description</td><td class=tablehdng>Edit</td><td wrap class=tablehdng >Delete</td></tr>");
     row_colour(number - 1);
     out("<td class=celltop> %s </td><td class=celltop> %s </td><td class=celltop><a href=\"#\" onclick=\"viewdesc('%d');\"><u>View</u></a></td><td class=celltop><input type=radio id=rd%d onclick=\"replace_space('smsEditno.html?%d','&%d');\"></td></td><td class=celltop><input type=checkbox name=list value=\"%s\" id=list%d></td>", html_text(entry.name).c_str(), html_text(entry.number).c_str(), number, number, uid,
         number, html_attr(entry.name).c_str(), number);
@@ -149,7 +149,7 @@ void gen_phone_book(int argc, char** argv) {
 
   out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", number);
   out("<input type=\"hidden\" name=\"start_cnt\" id=\"start_cnt\" value=\"%s\">", html_attr(start_word).c_str());
-  out("%s\n", "</td></tr> <script language=\"JavaScript\">");
+  out_raw("</td></tr> <script language=\"JavaScript\">" "\n");
   phone_book_controls(listing.total, uid);
   sort_script(listing.total, sorting_allowed);
   search_and_sort_row(read_sort_order());
@@ -180,7 +180,7 @@ void gen_phone_book_display(int argc, char** argv) {
   const int start = start_number(start_word);
   int number = start;
   for (const BookEntry& entry : listing.shown) {
-    if (number == start) out(" <table cellspacing=0 cellpadding=3 border=0 width=100%% align=center id=tab1 class=table><tr><td class=tablehdng>Name</td><td class=tablehdng>Phone Number</td><td class=tablehdng>Select</td></tr>");
+    if (&entry == &listing.shown.front()) out(" <table cellspacing=0 cellpadding=3 border=0 width=100%% align=center id=tab1 class=table><tr><td class=tablehdng>Name</td><td class=tablehdng>Phone Number</td><td class=tablehdng>Select</td></tr>");
     row_colour(number - 1);
     out("<td class=celltop> %s </td><td class=celltop> %s </td><td class=celltop><input type=checkbox name=list value=\"%s\" id=list%d></td>", html_text(entry.name).c_str(), html_text(entry.number).c_str(),
         html_attr(entry.name).c_str(), number);
@@ -196,10 +196,10 @@ void gen_phone_book_display(int argc, char** argv) {
 
   out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", number);
   out_raw("<script language=\"JavaScript\">\n");
-  out("%s\n", "\t if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))");
-  out("%s\n", "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");");
+  out_raw("\t if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))" "\n");
+  out_raw("{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");" "\n");
   out_raw("}\n\t else \n\t{");
-  out("%s\n", "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");");
+  out_raw("\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");" "\n");
   out_raw("\n} </script> </table></form><br>");
   pick_list_search_row(read_sort_order());
   page_of_pages_pagination(ListPosition{page_count(listing.total), search, page_name, start,

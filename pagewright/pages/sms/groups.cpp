@@ -94,7 +94,7 @@ void gen_group_list(int argc, char** argv) {
 
   out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
   out_raw("<script language=\"JavaScript\">\n");
-  out("%s\n", "if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))");
+  out_raw("if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))" "\n");
   group_list_controls(total, uid);
   page_of_pages_pagination(ListPosition{page_count(total), first_word, group_list_page, start, total, uid});
 }
@@ -129,7 +129,7 @@ void gen_group_display(int argc, char** argv) {
   out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
   out("<input type=\"hidden\" name=\"no_pgelements\" id=\"no_pgelements\" value=\"%d\">", counter);
   out_raw("<script language=\"JavaScript\">\n");
-  out("%s\n", "if((document.getElementById(\"no_pgelements\").value==2) || (document.getElementById(\"no_pgelements\").value==1))");
+  out_raw("if((document.getElementById(\"no_pgelements\").value==2) || (document.getElementById(\"no_pgelements\").value==1))" "\n");
   out_raw(" { \n document.write(\"<tr><td colspan=2 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");}");
   out_raw("\n  else  {  document.write(\"<tr><td colspan=2 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value()'>&nbsp;</td></tr>\");");
   out_raw("} </script></table>");
@@ -180,9 +180,9 @@ void gen_group(int argc, char** argv) {
   }
   out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
   out_raw("<script language=\"JavaScript\">\n");
-  out("%s\n", "if((document.getElementById(\"no_elements\").value==0) || (document.getElementById(\"no_elements\").value==1)){");
-  out("%s\n", "document.write(\"<tr><td colspan=10 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Delete class=button onclick=delelem();>&nbsp;</td></tr>\");}");
-  out("%s\n", "\nelse { document.write(\"<tr><td colspan=4 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Delete class=button onclick='delelem();'>&nbsp;</td></tr>\");}");
+  out_raw("if((document.getElementById(\"no_elements\").value==0) || (document.getElementById(\"no_elements\").value==1)){" "\n");
+  out_raw("document.write(\"<tr><td colspan=10 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Delete class=button onclick=delelem();>&nbsp;</td></tr>\");}" "\n");
+  out_raw("\nelse { document.write(\"<tr><td colspan=4 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Delete class=button onclick='delelem();'>&nbsp;</td></tr>\");}" "\n");
   out_raw("</script></table></form>");
   page_of_pages_pagination(
       ListPosition{page_count(members.total), name, group_members_page, start, members.total, uid});
