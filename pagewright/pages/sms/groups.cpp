@@ -40,7 +40,7 @@ std::string group_request(std::string_view name, std::string_view start) {
 }
 
 // The result file a listing reply names; nullopt (nothing to print) for an
-// error reply or a file that cannot be opened.
+// error reply or no reply.
 std::optional<std::string> result_path(const std::string& request) {
   const std::optional<std::string> reply = sms_server_request(request);
   if (is_error_reply(reply)) return std::nullopt;
