@@ -1,6 +1,7 @@
 // Group pages through the real pagewright against the SMS server double:
 // the group list, the group pick list and the member page.
 #include "tests/pages/engine/page_case.h"
+#include "tests/pages/engine/page_text.h"
 
 #include <initializer_list>
 #include <optional>
@@ -13,28 +14,6 @@ using namespace pagecase;
 
 namespace {
 
-// A fragment format with its %d and %s places filled in order by the given
-// texts; %% stands for one percent sign.
-std::string fill(std::string_view format, std::initializer_list<std::string> values = {}) {
-  std::string out;
-  auto value = values.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size()) {
-      const char c = format[++i];
-      if (c == '%') {
-        out += '%';
-      } else if (value != values.end()) {
-        out += *value++;
-      } else {
-        ADD_FAILURE() << "too few values for " << format;
-      }
-    } else {
-      out += format[i];
-    }
-  }
-  EXPECT_EQ(value, values.end()) << "too many values for " << format;
-  return out;
-}
 
 std::string n(int number) { return std::to_string(number); }
 
