@@ -170,7 +170,8 @@ std::optional<std::string> answer_for(const Options& options, const List& list) 
   if (const std::optional<std::string> reply = read_whole(list.reply)) {
     const std::size_t blank = answer.find(' ');
     if (blank != std::string::npos) {
-      const std::string path = answer.substr(blank + 1, answer.find_first_of(std::string_view(" \0", 2), blank + 1) - blank - 1);
+      const std::size_t end = answer.find_first_of(std::string_view(" \0", 2), blank + 1);
+      const std::string path = answer.substr(blank + 1, end == std::string::npos ? end : end - blank - 1);
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
       std::ofstream(path, std::ios::binary | std::ios::trunc) << *reply;

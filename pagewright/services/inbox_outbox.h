@@ -91,11 +91,11 @@ class ReplyRecordReader {
   bool ended_ = false;
 };
 
-// True when path names a file the pages may delete: directly in
-// sql_reply_directory, no "." or ".." name, and (checked on the file) a
-// regular file, not a link.
+// True when path names a place the pages may delete: directly in
+// sql_reply_directory, not "." or "..".
 bool is_reply_file_path(std::string_view path);
-// Deletes the reply file when is_reply_file_path() and it is a regular file.
+// Deletes the reply file when is_reply_file_path() and it is a regular file
+// (not a link, a directory or a FIFO).
 bool remove_reply_file(const std::string& path);
 // Opens the reply file for reading when it is a regular file.
 bool open_reply_file(const std::string& path, std::ifstream& in);
