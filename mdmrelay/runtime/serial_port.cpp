@@ -1,6 +1,6 @@
 #include "mdmrelay/runtime/serial_port.h"
 
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <cerrno>
 #include <chrono>

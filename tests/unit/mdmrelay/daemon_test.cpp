@@ -3,7 +3,7 @@
 // SIGUSR2 and the statistics. Time passes only in the fake, so the daemon's
 // timings hold without waiting for them.
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/daemon.h"
+#include "mdmrelay/daemon/daemon.h"
 #include "tests/unit/mdmrelay/fake_modem.h"
 
 #include <filesystem>
@@ -13,6 +13,8 @@
 namespace {
 
 using fake::Rig;
+using mdmrelay::CharsetRow;
+using mdmrelay::CharsetState;
 using Lines = std::vector<std::string>;
 
 bool has(const Lines& lines, const std::string& line) {
@@ -118,11 +120,11 @@ TEST(StartUp, InitStringsSetTheModemsCharacterSet) {
   struct Case {
     const char* file;
     const char* sent;
-    int charset;
+    CharsetRow charset;
   } cases[] = {
-      {"initstring1=AT+CSCS=\"HEX\"\n", "AT+CSCS=\"HEX\"", 2},
-      {"initstring1=AT+CSCS=\"HEX\"\r\n", "AT+CSCS=\"HEX\"", 0},
-      {"sim_number=\ninitstring2=AT+CSCS=\"GSM\"\ninitstring3=X\n", "AT+CSCS=\"GSM\"", 1},
+      {"initstring1=AT+CSCS=\"HEX\"\n", "AT+CSCS=\"HEX\"", CharsetRow::hex},
+      {"initstring1=AT+CSCS=\"HEX\"\r\n", "AT+CSCS=\"HEX\"", CharsetRow::pccp437},
+      {"sim_number=\ninitstring2=AT+CSCS=\"GSM\"\ninitstring3=X\n", "AT+CSCS=\"GSM\"", CharsetRow::gsm},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -132,8 +134,8 @@ TEST(StartUp, InitStringsSetTheModemsCharacterSet) {
     const int cnmi = rig.modem.find("AT+CNMI=2,2,0,0,0");
     ASSERT_GE(cnmi, 0);
     EXPECT_EQ(rig.modem.lines[static_cast<std::size_t>(cnmi) + 1], c.sent) << c.file;
-    EXPECT_EQ(rig.d().modem_charset(), c.charset) << c.file;
-    EXPECT_EQ(rig.d().current_encoding(), c.charset) << c.file;
+    EXPECT_EQ(rig.d().charset().modem_charset(), c.charset) << c.file;
+    EXPECT_EQ(rig.d().charset().current_encoding(), mdmrelay::row_encoding(c.charset)) << c.file;
   }
 }
 
@@ -149,7 +151,7 @@ TEST(StartUp, LoopbackMessageToTheSimNumber) {
   EXPECT_EQ(rig.modem.lines[cmgs + 1], "<text>TIMESETTINGS_LOOP_BACK_MSG");
   EXPECT_EQ(rig.modem.lines[cmgs + 2], "AT+CSMP=1,167,0,4");
   EXPECT_EQ(rig.modem.lines[cmgs + 3], "AT+CSCS=\"GSM\"");
-  EXPECT_EQ(rig.d().charset_state(), 0);
+  EXPECT_EQ(rig.d().charset().state(), CharsetState::default_set);
 
   Rig none;
   none.write("/var/config/mdm0_initstrings", "sim_number=none\n");
@@ -163,14 +165,14 @@ TEST(AtExchange, IssueCommandTriesThreeTimes) {
   Rig rig;
   rig.start();
   rig.modem.script["AT+CSCS=\"HEX\""] = {"\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nOK\r\n"};
-  rig.d().issue_command_to_modem("AT+CSCS=\"HEX\"");
+  rig.d().link().issue_command_to_modem("AT+CSCS=\"HEX\"");
   EXPECT_EQ(rig.modem.count("AT+CSCS=\"HEX\""), 3);
   EXPECT_FALSE(rig.d().modem_busy());
 
   // An OK with a received SMS in the same reply ends the command and hands
   // the SMS on.
   rig.modem.script["AT+CSCS=\"GSM\""] = {"\r\nOK\r\n\r\n" + fake::Modem::cmt({}) };
-  rig.d().issue_command_to_modem("AT+CSCS=\"GSM\"");
+  rig.d().link().issue_command_to_modem("AT+CSCS=\"GSM\"");
   EXPECT_EQ(rig.modem.count("AT+CSCS=\"GSM\""), 1);
   EXPECT_EQ(rig.host.reports, Lines{"SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^"});
 }
@@ -179,9 +181,9 @@ TEST(AtExchange, ReadFromTtyTimesOut) {
   Rig rig;
   rig.start();
   const double before = rig.modem.now;
-  EXPECT_EQ(rig.d().read_from_ttyfd(600), "TIMED OUT");
+  EXPECT_EQ(rig.d().link().read_from_ttyfd(600), "TIMED OUT");
   EXPECT_NEAR(rig.modem.now - before, 30, 0.01);
-  EXPECT_FALSE(rig.d().read_atcmd_response(2048).has_value());
+  EXPECT_FALSE(rig.d().link().read_atcmd_response(2048).has_value());
 }
 
 // ---------------------------------------------------------------- SIM state
@@ -200,7 +202,7 @@ TEST(SimState, WindIndicationsInOrderOfTheTests) {
   };
   for (const auto& c : cases) {
     Rig rig;
-    rig.d().handle_wind_indication(c.text);
+    rig.d().setup().handle_wind_indication(c.text);
     EXPECT_EQ(rig.stats.sim_status(), c.status) << c.text;
     EXPECT_EQ(rig.host.status, c.byte) << c.text;
     EXPECT_EQ(rig.d().sim_ready(), c.ready) << c.text;
@@ -417,7 +419,7 @@ TEST(SendJob, InternationalLimitRefusesLongNumbers) {
   Rig rig;
   rig.write("/var/config/international_dialing", "int-dialing=enable\nmax-digits=10\n");
   rig.start();
-  EXPECT_EQ(rig.d().max_digits(), 10);
+  EXPECT_EQ(rig.d().state().max_digits, 10);
   rig.command(rig.job("j1", 0, "Hi", {"+44 123 4567890", "+49 171 0000", "no digits"}));
   rig.drain();
   EXPECT_EQ(rig.modem.count("AT+CMGS=+441234567890"), 0);
@@ -660,14 +662,14 @@ TEST(DirectMessage, CharacterSetRestoredWhenTheHintMovesOn) {
   rig.start();
   rig.host.hint = 2;
   rig.command("message 5^|^+49^|^2^|^4^|^0041");
-  EXPECT_EQ(rig.d().charset_state(), 2);
+  EXPECT_EQ(rig.d().charset().state(), CharsetState::direct);
   const std::size_t from = rig.modem.lines.size();
   rig.pass();
   EXPECT_EQ(rig.modem.lines.size(), from);  // the hint still says 2
   rig.host.hint = -1;
   rig.pass();
   EXPECT_EQ(rig.modem.commands(from), (Lines{"AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\""}));
-  EXPECT_EQ(rig.d().charset_state(), 0);
+  EXPECT_EQ(rig.d().charset().state(), CharsetState::default_set);
 }
 
 // ---------------------------------------------------------------- command channel
@@ -676,22 +678,22 @@ TEST(Commands, ControlCommands) {
   Rig rig;
   rig.write("/var/config/http_server_conf", "timeout=10\nstatus=enable\n");
   rig.start();
-  EXPECT_EQ(rig.d().http_settings().timeout, 10);
-  EXPECT_TRUE(rig.d().http_settings().status_on);
+  EXPECT_EQ(rig.d().state().http.timeout, 10);
+  EXPECT_TRUE(rig.d().state().http.status_on);
 
   rig.command("cmd sig_strength_cmd AT+CSQ=1");
-  EXPECT_EQ(rig.d().query_command(), "AT+CSQ=1");
+  EXPECT_EQ(rig.d().state().query_command, "AT+CSQ=1");
   rig.command("cmd sig_strength_cmd CSQ");  // no AT: ignored
   rig.command("cmd sig_strength_cmd AT" + std::string(50, 'Q'));
   rig.command("cmd sig_strength_cmd AT+CSQ\r\nAT+CFUN=0");
-  EXPECT_EQ(rig.d().query_command(), "AT+CSQ=1");
+  EXPECT_EQ(rig.d().state().query_command, "AT+CSQ=1");
 
   rig.command("cmd set_international_num_dial 12");
-  EXPECT_EQ(rig.d().max_digits(), 12);
+  EXPECT_EQ(rig.d().state().max_digits, 12);
   rig.command("cmd set-sms-timer 30");
-  EXPECT_EQ(rig.d().http_settings().timeout, 30);
+  EXPECT_EQ(rig.d().state().http.timeout, 30);
   rig.command("cmd set-sms-status disable");
-  EXPECT_FALSE(rig.d().http_settings().status_on);
+  EXPECT_FALSE(rig.d().state().http.status_on);
   rig.command("cmd set-sms-status disable");
   EXPECT_EQ(rig.host.stderr_text, "Status Entered\r\nStatus exit\r\nStatus Entered\r\n");
 
@@ -699,7 +701,7 @@ TEST(Commands, ControlCommands) {
   EXPECT_EQ(rig.modem.count("AT+CFUN=0"), 2);
 
   const std::size_t warnings = rig.host.warnings.size();
-  rig.daemon->put_in_send_queue({"", true});
+  rig.daemon->commands().take_datagram({"", true});
   EXPECT_EQ(rig.host.warnings.size(), warnings + 1);
 }
 
@@ -718,7 +720,7 @@ TEST(Jobs, ListedOncePerAcceptedJobAndRemovedExactly) {
   Rig rig;
   rig.start();
   rig.modem.sim_ready_after_restart = true;
-  rig.d().handle_wind_indication("\r\n+WIND: 0\r\n");  // hold the queue
+  rig.d().setup().handle_wind_indication("\r\n+WIND: 0\r\n");  // hold the queue
   const std::string a = rig.job("a", 0, "Hi", {"+1"});
   const std::string ab = rig.job("ab", 0, "Ho", {"+2"});
   rig.command(a);
@@ -726,7 +728,7 @@ TEST(Jobs, ListedOncePerAcceptedJobAndRemovedExactly) {
   rig.command(a);
   EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"),
             "0 0 -1 " + a + "\n0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");
-  rig.d().handle_wind_indication("\r\n+WIND: 4\r\n");
+  rig.d().setup().handle_wind_indication("\r\n+WIND: 4\r\n");
   rig.pass();  // its number
   EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"),
             "64 1 -1 " + a + "\n0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");
@@ -777,7 +779,7 @@ TEST(Jobs, TwoSigusr2SetTheJobAsideAndTakeItUpAgain) {
   rig.command(rig.job("b", 0, "Ho", {"+9"}));  // a set aside, b accepted and served
   EXPECT_EQ(rig.host.ld.back(), "Msg_Modem:0:1:4294967295\n");
   EXPECT_EQ(rig.modem.count("AT+CMGS=+9"), 1);
-  EXPECT_EQ(rig.d().charset_state(), 0);
+  EXPECT_EQ(rig.d().charset().state(), CharsetState::default_set);
   rig.pass();  // b ends
   rig.pass();
   EXPECT_EQ(rig.modem.count("AT+CMGS=+2"), 0);

@@ -3,8 +3,8 @@
 // (tests/unit/mdmrelay/corpus), each also cut short and with bytes changed.
 // Under the sanitizers this catches reads past the end, overflows and
 // hangs; the daemon must take every input and go on.
-#include "mdmrelay/records.h"
-#include "mdmrelay/replies.h"
+#include "mdmrelay/wire/records.h"
+#include "mdmrelay/wire/replies.h"
 #include "tests/unit/mdmrelay/fake_modem.h"
 
 #include <cstdint>
@@ -75,7 +75,7 @@ TEST(Replay, ModemText) {
       };
       rig.command("message 1^|^+49^|^0^|^2^|^Hi");
       rig.modem.hook = nullptr;
-      rig.d().handle_wind_indication("\r\n+WIND: 4\r\n");
+      rig.d().setup().handle_wind_indication("\r\n+WIND: 4\r\n");
       rig.drain(20);
     }
   }

@@ -1,15 +1,15 @@
-#include "mdmrelay/replies.h"
+#include "mdmrelay/wire/replies.h"
 
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
 
-int check_response(std::string_view reply) {
-  if (contains(reply, "OK")) return 1;
-  if (contains(reply, "ERROR")) return 2;
-  if (contains(reply, "+CMGS:")) return 1;
-  return 0;
+ReplyCode check_response(std::string_view reply) {
+  if (contains(reply, "OK")) return ReplyCode::accepted;
+  if (contains(reply, "ERROR")) return ReplyCode::error;
+  if (contains(reply, "+CMGS:")) return ReplyCode::accepted;
+  return ReplyCode::none;
 }
 
 WindIndications parse_wind(std::string_view text) {

@@ -4,7 +4,7 @@
 // advisory lock shared by all daemons of the appliance.
 #pragma once
 
-#include "mdmrelay/records.h"
+#include "mdmrelay/wire/records.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "mdmrelay/files.h"
+#include "mdmrelay/daemon/files.h"
 
 #include "common-corvane/parsing/parsing.h"
 #include "mdmrelay/appliance.h"

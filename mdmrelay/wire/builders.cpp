@@ -1,7 +1,7 @@
-#include "mdmrelay/builders.h"
+#include "mdmrelay/wire/builders.h"
 
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
 

@@ -12,12 +12,13 @@
 namespace mdmrelay {
 
 // Reply classification of a final answer:
-//   "\r\nOK\r\n"                 -> 1
-//   "\r\n+CMS ERROR: 500\r\n"    -> 2
-//   "\r\n+CMGS: 12\r\n"          -> 1 (reference without the OK line yet)
-//   anything else               -> 0
+//   "\r\nOK\r\n"                 -> accepted
+//   "\r\n+CMS ERROR: 500\r\n"    -> error
+//   "\r\n+CMGS: 12\r\n"          -> accepted (reference without the OK line yet)
+//   anything else               -> none
 // "OK" anywhere wins over "ERROR"; both are plain substring tests.
-int check_response(std::string_view reply);
+enum class ReplyCode { none = 0, accepted = 1, error = 2 };
+ReplyCode check_response(std::string_view reply);
 
 // SIM indications:
 //   "\r\n+WIND: 0\r\n"   SIM removed

@@ -33,8 +33,16 @@ std::string number_from_record(std::span<const char> record);
 
 // Encodings the daemon knows; 3..6 are held as hexadecimal UCS2 like 2.
 inline bool valid_encoding(int encoding) { return encoding >= 0 && encoding <= 6; }
-// The modem's row (0 PCCP437, 1 GSM, 2 HEX) for a message encoding.
-inline int encoding_row(int encoding) { return encoding <= 0 ? 0 : encoding == 1 ? 1 : 2; }
+// The modem's character sets, each a row of modem settings (the
+// parameters and character-set commands of appliance.h, in this order).
+enum class CharsetRow { pccp437 = 0, gsm = 1, hex = 2 };
+inline std::size_t row_index(CharsetRow row) { return static_cast<std::size_t>(row); }
+// The row for a message encoding: 0 PCCP437, 1 GSM, 2..6 HEX.
+inline CharsetRow encoding_row(int encoding) {
+  return encoding <= 0 ? CharsetRow::pccp437 : encoding == 1 ? CharsetRow::gsm : CharsetRow::hex;
+}
+// The message encoding a row stands for when the daemon restores it.
+inline int row_encoding(CharsetRow row) { return static_cast<int>(row); }
 
 // ---- Command datagrams -------------------------------------------------------
 //   "cmd sig_strength_cmd AT+CSQ"           new signal-strength query command
@@ -79,7 +87,7 @@ DirectMessage parse_direct_message(std::string_view datagram);
 //   "initstring1=AT+CSCS=\"HEX\"\n"
 struct InitString {
   std::string command;          // the value cut at its first CR and LF
-  std::optional<int> charset;   // 0, 1 or 2 when the value sets the modem's set
+  std::optional<CharsetRow> charset;  // when the value sets the modem's set
 };
 std::optional<InitString> parse_initstring_line(std::string_view line);
 

@@ -1,4 +1,4 @@
-#include "mdmrelay/utilities/charset.h"
+#include "mdmrelay/wire/charset.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // kept as atomics for the crash handler, which may not lock.
 #pragma once
 
-#include "mdmrelay/builders.h"
+#include "mdmrelay/wire/builders.h"
 
 #include <atomic>
 #include <mutex>

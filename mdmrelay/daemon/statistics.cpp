@@ -1,9 +1,8 @@
-#include "mdmrelay/statistics.h"
+#include "mdmrelay/daemon/statistics.h"
 
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/daemon.h"
-#include "mdmrelay/files.h"
-#include "mdmrelay/text.h"
+#include "mdmrelay/daemon/files.h"
+#include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
 
@@ -81,28 +80,6 @@ bool Stats::tick() {
   received_ = 0;
   mirror();
   return tick_counter_ % 30 == 0;
-}
-
-}  // namespace mdmrelay
-
-namespace mdmrelay {
-
-// The signal-strength query: the command, the value from its reply.
-void Daemon::signal_strength_query() {
-  line_.discard_input();
-  const bool written = write_at_command(query_command_);
-  write_livelog(query_command_, "SEND");
-  if (!written) return;
-  host_.sleep(times_.duration(Delay::reply_settle));
-  const auto reply = read_line_now(general_reply_max);
-  if (!reply || reply->empty()) return;
-  write_livelog(*reply, "RECV");
-  const std::size_t plus = query_command_.find('+');
-  if (plus != std::string::npos) {
-    if (const auto v = parse_csq(*reply, std::string_view(query_command_).substr(plus))) stats_.set_sig_val(*v);
-  }
-  read_new_sms_buffer(*reply, false);
-  handle_wind_indication(*reply);
 }
 
 }  // namespace mdmrelay

@@ -1,7 +1,7 @@
-#include "mdmrelay/records.h"
+#include "mdmrelay/wire/records.h"
 
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <cstring>
 
@@ -120,9 +120,9 @@ std::optional<InitString> parse_initstring_line(std::string_view line) {
   const std::string_view value = line.substr(eq + 1);
   if (value.size() < 2) return std::nullopt;
   InitString s;
-  if (value == "AT+CSCS=\"GSM\"\n") s.charset = 1;
-  else if (value == "AT+CSCS=\"PCCP437\"\n") s.charset = 0;
-  else if (value == "AT+CSCS=\"HEX\"\n") s.charset = 2;
+  if (value == "AT+CSCS=\"GSM\"\n") s.charset = CharsetRow::gsm;
+  else if (value == "AT+CSCS=\"PCCP437\"\n") s.charset = CharsetRow::pccp437;
+  else if (value == "AT+CSCS=\"HEX\"\n") s.charset = CharsetRow::hex;
   std::string_view cmd = value.substr(0, value.find('\r'));
   cmd = cmd.substr(0, cmd.find('\n'));
   s.command = std::string(cmd);

@@ -1,4 +1,4 @@
-#include "mdmrelay/job_spool.h"
+#include "mdmrelay/daemon/job_spool.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "mdmrelay/job_store.h"
+#include "mdmrelay/daemon/job_store.h"
 
-#include "mdmrelay/files.h"
+#include "mdmrelay/daemon/files.h"
 
 #include <cerrno>
 #include <fcntl.h>

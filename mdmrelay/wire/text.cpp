@@ -1,4 +1,4 @@
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <cerrno>
 #include <climits>
