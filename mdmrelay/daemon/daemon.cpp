@@ -22,7 +22,7 @@ Daemon::Daemon(Config config, const TimeTable& times, ModemLine& line, Host& hos
       setup_(config_, link_, charset_, ld_, stats_, state_, *this),
       receiver_(config_, link_, charset_, stats_, state_, flags_, *this),
       jobs_(config_, link_, charset_, ld_, state_),
-      sender_(config_, link_, charset_, setup_, receiver_, jobs_, ld_, stats_, state_, flags_, *this),
+      sender_(config_, link_, charset_, setup_, receiver_, jobs_, ld_, stats_, state_, *this),
       commands_(link_, jobs_, sender_, setup_, ld_, state_) {
   state_.query_command = std::string(default_query_command);
 }
@@ -89,7 +89,7 @@ void Daemon::pass_after_wait(bool line_readable, const std::optional<Datagram>& 
   if (line_readable) receiver_.receive_new_sms();
   if (datagram) commands_.take_datagram(*datagram);
   if (state_.sim_ready && !jobs_.pending().empty()) sender_.send_pending();
-  if (!jobs_.empty()) sender_.send_new_sms();
+  if (!jobs_.empty()) sender_.serve_queue_head();
 }
 
 bool Daemon::work_waiting() const {

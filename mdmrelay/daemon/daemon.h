@@ -83,7 +83,7 @@ class Daemon : private ModemEvents {
   }
   void reset_modem(std::string_view command) override { setup_.resetmodem(command); }
   void run_due_sweep() override { receiver_.run_due_sweep(); }
-  void sweep_unread() override { receiver_.process_rec_unread(); }
+  void sweep_unread() override { receiver_.sweep_unread_messages(); }
 
   // SIGUSR2: the current job set aside (first) or taken up again (second).
   void toggle_suspension();

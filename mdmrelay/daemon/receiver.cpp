@@ -55,11 +55,11 @@ void Receiver::report_stored_message(std::string_view reply) {
       report_received(sms, true);
       return;
     case ReceivedSms::Result::no_sca:
-      link_.trace("mdmrelay", "sendback", "no service centre address: resetting the modem");
+      link_.trace("mdmrelay", "report_stored_message", "no service centre address: resetting the modem");
       events_.reset_modem(default_reset_command);
       return;
     case ReceivedSms::Result::incomplete:
-      link_.trace("mdmrelay", "sendback", "incomplete +CMGR: header dropped");
+      link_.trace("mdmrelay", "report_stored_message", "incomplete +CMGR: header dropped");
       return;
   }
 }
@@ -117,7 +117,7 @@ void Receiver::read_stored_message(int index) {
   link_.write_livelog(link_.read_from_ttyfd(general_reply_max + 1), Direction::recv);
 }
 
-void Receiver::process_rec_unread() {
+void Receiver::sweep_unread_messages() {
   // A reset inside the sweep (a stored message without service centre)
   // would start the sweep again on the same message: the sweep under way
   // goes on instead.
@@ -183,7 +183,7 @@ void Receiver::signal_strength_query() {
 
 void Receiver::run_due_sweep() {
   if (!flags_.unread_sweep_due.load()) return;
-  process_rec_unread();
+  sweep_unread_messages();
   flags_.unread_sweep_due = false;
 }
 

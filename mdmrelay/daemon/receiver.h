@@ -32,7 +32,7 @@ class Receiver {
   void read_stored_message(int index);
   // The sweep of unread stored messages ("AT+CMGL"), each read and
   // reported, then all deleted; direct delivery is re-armed at its end.
-  void process_rec_unread();
+  void sweep_unread_messages();
   // The sweep when the timer made it due.
   void run_due_sweep();
   // The signal-strength query: its value, and any SMS or SIM indication

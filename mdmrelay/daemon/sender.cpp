@@ -30,11 +30,9 @@ constexpr int send_attempts = 3;
 
 int result_number(SendResult r) { return static_cast<int>(r); }
 
-}  // namespace
-
 // A reply after AT+CMGS or the text: read, the modem stayed silent for the
 // send time-out, or the port failed.
-static Arrival wait_for_send_reply(AtLink& link, std::string& reply, ReplyEnd end) {
+Arrival wait_for_send_reply(AtLink& link, std::string& reply, ReplyEnd end) {
   for (;;) {
     const ModemLine::Wait w = link.wait_for_reply_start(Delay::send_timeout);
     if (w == ModemLine::Wait::error) return Arrival::port_failed;
@@ -47,6 +45,8 @@ static Arrival wait_for_send_reply(AtLink& link, std::string& reply, ReplyEnd en
     return Arrival::read;
   }
 }
+
+}  // namespace
 
 SendResult Sender::sendsms(std::string number, std::string text, int encoding, CharsetState switched) {
   const CheckedNumber checked = check_number(number, state_.max_digits);
@@ -144,7 +144,7 @@ void Sender::after_part() {
   if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receiver_.receive_new_sms();
 }
 
-void Sender::send_new_sms() {
+void Sender::serve_queue_head() {
   if (jobs_.empty()) return;
   CurrentJob& job = jobs_.job();
   if (!job.open) {

@@ -34,10 +34,9 @@ CheckedNumber check_number(std::string_view number, int max_digits);
 class Sender {
  public:
   Sender(const Config& config, AtLink& link, CharsetSwitch& charset, ModemSetup& setup, Receiver& receiver,
-         JobQueue& jobs, LdReports& ld, Stats& stats, DaemonState& state, SignalFlags& flags,
-         ModemEvents& events)
+         JobQueue& jobs, LdReports& ld, Stats& stats, DaemonState& state, ModemEvents& events)
       : config_(config), link_(link), charset_(charset), setup_(setup), receiver_(receiver), jobs_(jobs),
-        ld_(ld), stats_(stats), state_(state), flags_(flags), events_(events) {}
+        ld_(ld), stats_(stats), state_(state), events_(events) {}
 
   // One text to one number. switched: the character-set state to note
   // when the modem has to be switched back to the message's set before an
@@ -45,7 +44,7 @@ class Sender {
   SendResult sendsms(std::string number, std::string text, int encoding, CharsetState switched);
   // The head of the job queue: a signal-strength query for a marker, else
   // the next number of the head job (all its parts), or the job's end.
-  void send_new_sms();
+  void serve_queue_head();
   // The pending messages in order while the SIM is ready.
   void send_pending();
   // A direct message from the command port: sent at once, or held.
@@ -71,7 +70,6 @@ class Sender {
   LdReports& ld_;
   Stats& stats_;
   DaemonState& state_;
-  SignalFlags& flags_;
   ModemEvents& events_;
 };
 

@@ -158,6 +158,26 @@ TEST(SendJob, LatePromptIsEndedBeforeTheReset) {
   EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:1:5\n"});
 }
 
+TEST(SendJob, IndicationsWithThePromptOrTheResultAreReported) {
+  // An SMS delivered while the modem answers AT+CMGS or the text is
+  // reported once, wherever it came.
+  fake::StoredSms with_prompt, with_result;
+  with_prompt.sender = "+4917";
+  with_result.sender = "+4918";
+  for (const auto e : {mdmrelay::Exchange::timed, mdmrelay::Exchange::complete}) {
+    Rig rig;
+    rig.d().link().set_exchange(e);
+    rig.start();
+    rig.modem.script["AT+CMGS=+491"] = {"\r\n" + fake::Modem::cmt(with_prompt) + "\r\n> "};
+    rig.modem.script["<text>Hi"] = {"\r\n" + fake::Modem::cmt(with_result) + "\r\n+CMGS: 9\r\n\r\nOK\r\n"};
+    rig.command(rig.job("j1", 0, "Hi", {"+491"}));
+    rig.drain();
+    EXPECT_EQ(rig.host.reports, (Lines{"SMSG^|^+4917^|^21/03/05^|^10:11:12^|^Hi^|^0^|^",
+                                       "SMSG^|^+4918^|^21/03/05^|^10:11:12^|^Hi^|^0^|^"}));
+    EXPECT_TRUE(has(rig.host.info, "sentlog: [SENT TO] : +491 : [MSG] : Hi"));
+  }
+}
+
 TEST(SendJob, EmptyJobIsReportedAtOnce) {
   Rig rig;
   rig.start();
