@@ -15,7 +15,8 @@
 //      memory as the job goes, to show it stays flat;
 //   3. a job of N numbers (default 200, --complete 0 skips it) on a fresh
 //      daemon in the complete exchange at time scale 1 (the real timings):
-//      wall time, CPU time and peak resident memory per number;
+//      wall time, CPU time and peak resident memory per number, then its
+//      idle CPU time for SECONDS;
 //   4. an idle daemon on a second modem at time scale 1 (the real timings)
 //      for SECONDS (default 10, --idle 0 skips it): its CPU time.
 // It prints figures and exits 0; 1 when a phase could not be run.
@@ -381,6 +382,17 @@ int main(int argc, char** argv) {
                 1000 * r.cpu / double(s.complete));
     std::printf("  peak resident memory      %10ld KiB (VmHWM)\n", r.peak_rss_kib);
     if (r.resets > 0) std::printf("  modem resets              %10d\n", r.resets);
+    if (s.idle_seconds > 0) {
+      // The same daemon, its queue empty: the loop waits its second again.
+      std::this_thread::sleep_for(3s);
+      const auto a = rig.daemon_usage(0);
+      const double t0 = bench::monotonic_seconds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(long(1000 * s.idle_seconds)));
+      const auto b = rig.daemon_usage(0);
+      const double t = bench::monotonic_seconds() - t0;
+      if (a && b)
+        std::printf("  idle CPU time afterwards  %10.3f ms per second\n", 1000 * (b->cpu_seconds - a->cpu_seconds) / t);
+    }
   }
 
   if (s.idle_seconds > 0) {
