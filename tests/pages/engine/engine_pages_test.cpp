@@ -4,6 +4,8 @@
 #include "page_case.h"
 
 #include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pagecase;
 using testsupport::file_exists;
@@ -87,6 +89,38 @@ TEST_F(Template, MissingTemplate) {
   EXPECT_EQ(r.out, "Unable to open : /var/www/&lt;b&gt;x&amp;y.html");
 }
 
+// Only a regular file on a disk is a template: nothing else is printed or
+// run, and nothing hangs or runs without end.
+TEST_F(Template, OnlyRegularFilesAreTemplates) {
+  write_file("/var/www/inner.html", "inner ~webscript modelno~\n");
+  ASSERT_EQ(::mkfifo("/var/www/fifo.html", 0644), 0);
+  ASSERT_EQ(::mkdir("/var/www/dir.html", 0755), 0);
+  ASSERT_EQ(::symlink("/var/www/inner.html", "/var/www/link.html"), 0);
+  struct Case {
+    std::string path, want;
+  };
+  const Case cases[] = {
+      {"/var/www/../www/inner.html", "Unable to open : /var/www/../www/inner.html"},
+      {"/../../etc/passwd", "Unable to open : /../../etc/passwd"},
+      {"..", "Unable to open : .."},
+      {"/var/www/fifo.html", "Unable to open : /var/www/fifo.html"},
+      {"/var/www/dir.html", "Unable to open : /var/www/dir.html"},
+      {"/dev/zero", "Unable to open : /dev/zero"},
+      {"/proc/self/environ", "Unable to open : /proc/self/environ"},
+      {"/proc/self/status", "Unable to open : /proc/self/status"},
+      // Names that only hold dots are ordinary names; a link to a template
+      // is the template.
+      {"/var/www/..inner.html", "Unable to open : /var/www/..inner.html"},
+      {"/var/www/link.html", "inner 1\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = page({c.path});
+    EXPECT_EQ(r.status, 0) << c.path;
+    EXPECT_FALSE(r.timed_out) << c.path;
+    EXPECT_EQ(r.out, c.want) << c.path;
+  }
+}
+
 TEST_F(Template, DirectivesThatAreNotExecuted) {
   start_values("x=X\n");
   const std::string piece_end(250, '.');
@@ -154,6 +188,12 @@ TEST_F(GetQuery, LateReplyIsNotTakenForTheNextOne) {
   const auto r = page({tmpl("t.html", "[~get slow~][~get x~][~get x~]")},
                       {"PAGEWRIGHT_GET_TIMEOUT_MS=250"});
   EXPECT_EQ(r.out, "[][X][X]");
+}
+
+TEST_F(GetQuery, ASecondAnswerIsNotTakenForTheNextOne) {
+  start_values("twice=@twice T\nx=X\n");
+  const auto r = page({tmpl("t.html", "[~get twice~][~get x~][~get x~]")});
+  EXPECT_EQ(r.out, "[T][X][X]");
 }
 
 TEST_F(GetQuery, NoValueServicePrintsNothing) {
