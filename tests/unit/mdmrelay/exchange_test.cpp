@@ -22,7 +22,7 @@ void use_exchange(Rig& rig, Exchange e) {
   rig.write("/var/config/mdmrelay.conf", std::string("exchange=") + name_of(e) + "\n");
 }
 
-TEST(Exchange, SettingIsReadAndAnUnknownValueWarned) {
+TEST(BothExchanges, SettingIsReadAndAnUnknownValueWarned) {
   struct Case {
     const char* file;
     Exchange expected;
@@ -53,7 +53,7 @@ struct PieceCase {
   double complete_after;  // when the complete read has it
 };
 
-TEST(Exchange, ReplyInPiecesIsReadWholeAndNoLaterThanTimed) {
+TEST(BothExchanges, ReplyInPiecesIsReadWholeAndNoLaterThanTimed) {
   const std::string cmt_ok = "\r\n+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nOK\r\n";
   const PieceCase cases[] = {
       {"result after its line", {{0.3, "\r\n+CMGS: 1\r\n"}, {0.6, "\r\nOK\r\n"}}, ReplyEnd::final_result,
@@ -126,7 +126,7 @@ Outcome run_in(Exchange e, const RunCase& c) {
   return o;
 }
 
-TEST(Exchange, BothExchangesDoTheSameInLessTime) {
+TEST(BothExchanges, BothExchangesDoTheSameInLessTime) {
   const std::string ucs2_71 = [] {
     std::string s;
     for (int i = 0; i < 71; ++i) s += "00" + std::string(1, "456"[i % 3]) + "1";
@@ -174,7 +174,7 @@ TEST(Exchange, BothExchangesDoTheSameInLessTime) {
   }
 }
 
-TEST(Exchange, LoopDoesNotWaitWhileWorkIsQueued) {
+TEST(BothExchanges, LoopDoesNotWaitWhileWorkIsQueued) {
   for (const Exchange e : {Exchange::timed, Exchange::complete}) {
     Rig rig;
     use_exchange(rig, e);
