@@ -126,7 +126,7 @@ Outcome run_in(Exchange e, const RunCase& c) {
   return o;
 }
 
-TEST(BothExchanges, BothExchangesDoTheSameInLessTime) {
+TEST(BothExchanges, SameLinesLogsAndReportsInLessTime) {
   const std::string ucs2_71 = [] {
     std::string s;
     for (int i = 0; i < 71; ++i) s += "00" + std::string(1, "456"[i % 3]) + "1";
