@@ -3,6 +3,7 @@
 // whole and never later than the timed one; and whole runs of the daemon
 // put the same bytes on the line, the same log lines, reports and files in
 // both, the complete one in less time.
+#include "mdmrelay/wire/text.h"
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
 #include <functional>
@@ -171,6 +172,35 @@ TEST(BothExchanges, SameLinesLogsAndReportsInLessTime) {
     EXPECT_EQ(complete.warnings, timed.warnings) << c.name;
     EXPECT_EQ(complete.jobs_list, timed.jobs_list) << c.name;
     EXPECT_LT(complete.seconds, timed.seconds) << c.name;
+  }
+}
+
+TEST(BothExchanges, ResultThatTakesTheNetworkTwoSecondsIsReadWhenItComes) {
+  // The timed exchange reads the result a second after it came; the
+  // complete one as it comes, and sends the next number then.
+  for (const Exchange e : {Exchange::timed, Exchange::complete}) {
+    Rig rig;
+    use_exchange(rig, e);
+    rig.start();
+    rig.modem.hook = [&rig](const std::string& line) -> std::optional<std::string> {
+      if (line.rfind("<text>", 0) != 0) return std::nullopt;
+      rig.modem.emit_at(rig.modem.now + 2.0, mdmrelay::format("\r\n+CMGS: %d\r\n\r\nOK\r\n", ++rig.modem.reference));
+      return "";
+    };
+    rig.command(rig.job("j1", 0, "Hi", {"+491", "+492"}));
+    rig.drain();
+    const int text = rig.modem.find("<text>Hi");
+    const int next = rig.modem.find("AT+CMGS=+492");
+    ASSERT_GE(text, 0);
+    ASSERT_GT(next, text);
+    const double gap = rig.modem.line_times[std::size_t(next)] - rig.modem.line_times[std::size_t(text)];
+    if (e == Exchange::complete) {
+      EXPECT_NEAR(gap, 2.0, 1e-6);
+    } else {
+      EXPECT_GE(gap, 3.0);  // the result read a second after it came
+    }
+    EXPECT_EQ(rig.modem.texts, (Lines{"Hi", "Hi"})) << name_of(e);
+    EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:1:0\n"}) << name_of(e);
   }
 }
 
