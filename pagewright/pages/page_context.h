@@ -15,6 +15,9 @@ struct PageContext {
   // Set at start-up from "wifi-ind-subnet" in the Wi-Fi settings.
   bool wifi_independent = false;
   ProductIdentity identity;
+  // The interface rows of a page are numbered from 1, one number per
+  // /proc/net/dev line read, shown or not, across the page's directives.
+  int interface_row = 1;
 };
 
 // The one context of this page process.

@@ -61,12 +61,6 @@ std::optional<std::string> UdpSocket::receive(std::size_t limit, std::chrono::mi
   }
 }
 
-void UdpSocket::discard_pending() {
-  char byte;
-  while (::recv(fd_, &byte, sizeof byte, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
-  }
-}
-
 std::chrono::milliseconds reply_timeout_from(const char* value, std::chrono::milliseconds fallback) {
   if (value == nullptr || *value < '0' || *value > '9') return fallback;
   char* end = nullptr;

@@ -35,9 +35,6 @@ class UdpSocket {
   // limit bytes of it (the rest of a longer one is lost); nullopt when none
   // arrives in time or the receive fails.
   std::optional<std::string> receive(std::size_t limit, std::chrono::milliseconds timeout);
-  // Drops every datagram already waiting (a reply that came too late, or
-  // came twice), so that the next receive answers the next send.
-  void discard_pending();
 
  private:
   int fd_ = -1;

@@ -16,7 +16,6 @@ std::string value_datagram(std::string_view request);
 // waits up to value_reply_timeout() for one reply datagram of at most
 // value_datagram_size bytes and returns it up to its first zero byte. A
 // socket failure, a failed receive or no reply in time gives "".
-// The socket is kept for the page's next "get" (see value_query.cpp).
 std::string value_query(std::string_view request);
 
 }  // namespace pagewright
