@@ -8,8 +8,8 @@
 // every connection to the web server's Unix socket inside the box; the box
 // side lays out the appliance (settings, model file, pid file, shared-memory
 // segments 99 and 9, FIFO) and starts, in this order, the system logger
-// (rsyslog), the load distributor, the SMS report listener, one simulated
-// modem per modem, the value service, the web server (lighttpd with the CGI
+// (rsyslog), the load distributor, one simulated modem per modem, the SMS
+// server, the value service, the web server (lighttpd with the CGI
 // adapter that runs pagewright) and one mdmrelay per modem. It serves until
 // SIGINT or SIGTERM, then stops everything it started (the daemons first,
 // the system logger last) and removes its shared-memory segments and its
@@ -123,6 +123,7 @@ class Appliance {
   std::string host_dir_;
   bench::Process logger_;
   bench::Process value_service_;
+  bench::Process sms_server_;
   bench::Process web_server_;
   std::unique_ptr<bench::Rig> rig_;
   bool stopped_ = false;
@@ -199,13 +200,21 @@ std::string Appliance::start() {
   ro.modems = o_.modems;
   ro.time_scale = o_.time_scale;
   ro.start_syslog_listener = false;  // rsyslog owns /dev/log
+  ro.start_sms_listener = false;     // the SMS server owns /var/run/UNIXSOCKET
   ro.simulator_args = {"--ready-delay", std::to_string(std::max(1L, long(7500 * o_.time_scale)))};
   ro.ready_timeout = start_timeout;
   rig_ = std::make_unique<bench::Rig>(o_.build, ro);
   if (auto e = rig_->start(); !e.empty()) return e;
-  say("   model file, zeroed pid file, shared memory 99 and 9, FIFO /var/run/LD_FIFO; load distributor,");
-  say("   SMS report listener on /var/run/UNIXSOCKET, " + std::to_string(o_.modems) +
-      " simulated modem(s) on /dev/ttyMU1a..");
+  say("   model file, zeroed pid file, shared memory 99 and 9, FIFO /var/run/LD_FIFO; load distributor; " +
+      std::to_string(o_.modems) + " simulated modem(s) on /dev/ttyMU1a..");
+
+  bench::Launch sms;
+  sms.argv = {program("bench/sms-server/sms-server"), "--modems", std::to_string(o_.modems)};
+  sms.stderr_path = "/var/bench/sms-server.stderr";
+  if (auto e = sms_server_.start(sms); !e.empty()) return "SMS server: " + e;
+  if (!sms_server_.wait_for_line("ready", start_timeout))
+    return "the SMS server did not get ready: " + bench::read_whole_file(sms.stderr_path).value_or("");
+  say("   SMS server (SQLite) on UDP 127.0.0.1:20205 and /var/run/UNIXSOCKET");
 
   bench::Launch v;
   v.argv = {program("bench/value-service/value-service")};
@@ -229,6 +238,7 @@ void Appliance::stop() {
   web_server_.stop();
   if (rig_) rig_->stop_all();  // the daemons first, then the modems and the stand-ins
   value_service_.stop();
+  sms_server_.stop();
   logger_.stop();
   bench::remove_segment(bench::status_segment_key);
   bench::remove_segment(bench::hint_segment_key);
