@@ -6,7 +6,10 @@
 // then the request, from one sender port; protocol.h lists the requests),
 // writing every result file and fixed file a page reads before it answers;
 // takes the daemons' "SMSG" reports and "SMSGapi" results on the Unix
-// datagram socket /var/run/UNIXSOCKET. A send becomes a job file in
+// datagram socket /var/run/UNIXSOCKET; and, as the SQL display service,
+// answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
+// and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
+// /var/run/inbox_reply_* and outbox_reply_*, which the pages delete). A send becomes a job file in
 // /var/spool/sms, "job-<id>-<numbers>", queued as an API job on a modem's
 // command port ("api <path>"); the modem is the one asked for, or the next
 // in turn. The data lives in PATH (default /var/config/sms_server.db) and
@@ -31,6 +34,7 @@
 #include <string>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +52,8 @@ constexpr const char* actions_file = "/var/config/trigger_ctrl_tmp";
 constexpr const char* triggers_file = "/var/config/trigger_broadcast_tmp";
 constexpr const char* csv_export_file = "/var/run/ab_csv.csv";
 constexpr const char* job_dir = "/var/spool/sms";
+constexpr const char* inbox_socket = "/var/run/INBOXSQL_HTML_CM";
+constexpr const char* outbox_socket = "/var/run/SQL_HTML_CM";
 constexpr std::size_t max_number = 50;
 constexpr std::size_t max_text = 1530;
 constexpr std::size_t max_csv = 1u << 20;
@@ -62,6 +68,7 @@ struct Server {
   std::string send(const Request& r);
   void write_job_stats();
   void take_report(std::string_view datagram);
+  std::string display(bool inbox, std::string_view datagram);
 };
 
 std::string ok_or(const std::string& err) { return err.empty() ? "OK" : err; }
@@ -127,6 +134,14 @@ std::string Server::send(const Request& r) {
   job.modem = modem != 0 ? modem : 1 + (next_modem++ % modems);
   job.encoding = encoding;
   job.text = text;
+  if (r.fields.size() == 5) {
+    // A user name, never a piece of a text that held the separator.
+    const std::string& user = r.fields[4];
+    if (user.empty() || user.size() > 31 ||
+        user.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") != std::string::npos)
+      return "ERROR: not a user name (a text may not hold the field separator)";
+    job.user = user;
+  }
   if (auto e = store.add_job(job); !e.empty()) return e;
   const std::string path =
       std::string(job_dir) + "/job-" + std::to_string(job.id) + "-" + std::to_string(job.numbers.size());
@@ -244,6 +259,35 @@ std::string Server::answer(std::string_view text) {
   return "ERROR: unknown request";
 }
 
+// The SQL display service: one page of the inbox or the outbox as a reply
+// file, answered "<count> <path>".
+std::string Server::display(bool inbox, std::string_view datagram) {
+  const auto d = parse_display_request(datagram);
+  if (!d) return "0 ERROR";
+  static unsigned serial = 0;
+  const std::string path = std::string(inbox ? "/var/run/inbox_reply_" : "/var/run/outbox_reply_") +
+                           std::to_string(::getpid()) + "_" + std::to_string(++serial);
+  std::string file;
+  std::size_t total = 0;
+  if (inbox) {
+    const int modem = to_int(d->name, 0);
+    const auto page = store.inbox(modem, std::size_t(d->number < 1 ? 1 : d->number));
+    total = page.total;
+    for (const auto& m : page.items)
+      file += display_record(fields_body({std::to_string(m.id), m.number, m.date, m.time, m.text,
+                                          std::to_string(m.modem), std::to_string(m.encoding)}));
+  } else {
+    const auto page = store.outbox_of(d->name, std::size_t(d->number));
+    total = page.total;
+    for (const auto& m : page.items)
+      file += display_record(fields_body({std::to_string(m.id), m.user, m.number, m.text, m.date + ":" + m.time,
+                                          "Modem" + std::to_string(m.modem) + " (" + m.status + ")",
+                                          std::to_string(m.encoding)}));
+  }
+  if (!write(path, file).empty()) return "0 ERROR";
+  return std::to_string(total) + " " + path;
+}
+
 void Server::take_report(std::string_view d) {
   if (const auto r = parse_report(d)) {
     if (auto e = store.add_received(*r); !e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
@@ -295,7 +339,9 @@ int main(int argc, char** argv) {
   const int udp = bind_udp(port);
   std::string error;
   const int reports = bench::bind_unix_datagram(socket_path, error);
-  if (sfd < 0 || udp < 0 || reports < 0) {
+  const int inbox = bench::bind_unix_datagram(inbox_socket, error);
+  const int outbox = bench::bind_unix_datagram(outbox_socket, error);
+  if (sfd < 0 || udp < 0 || reports < 0 || inbox < 0 || outbox < 0) {
     std::fprintf(stderr, "sms-server: cannot bind its sockets %s\n", error.c_str());
     return 1;
   }
@@ -306,8 +352,8 @@ int main(int argc, char** argv) {
   // A length datagram waits for its request from the same sender port.
   std::map<std::uint16_t, std::chrono::steady_clock::time_point> expecting;
   for (;;) {
-    pollfd fds[3] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}};
-    if (::poll(fds, 3, 1000) < 0) {
+    pollfd fds[5] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}, {inbox, POLLIN, 0}, {outbox, POLLIN, 0}};
+    if (::poll(fds, 5, 1000) < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
@@ -321,6 +367,16 @@ int main(int argc, char** argv) {
     if (fds[2].revents & POLLIN) {
       const ssize_t n = ::recv(reports, buf, sizeof buf, 0);
       if (n > 0) server.take_report(std::string_view(buf, std::size_t(n)));
+    }
+    for (int k : {3, 4}) {
+      if (!(fds[k].revents & POLLIN)) continue;
+      sockaddr_un from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(fds[k].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) continue;
+      const std::string reply = server.display(k == 3, std::string_view(buf, std::size_t(n)));
+      if (len > sizeof(sa_family_t))
+        ::sendto(fds[k].fd, reply.c_str(), reply.size() + 1, 0, reinterpret_cast<sockaddr*>(&from), len);
     }
     if (fds[1].revents & POLLIN) {
       sockaddr_in from{};
@@ -346,5 +402,7 @@ int main(int argc, char** argv) {
     }
   }
   ::unlink(socket_path.c_str());
+  ::unlink(inbox_socket);
+  ::unlink(outbox_socket);
   return 0;
 }

@@ -38,7 +38,7 @@ constexpr Form forms[] = {
     {"del-sms auth-list ", Verb::delete_auth, 1, 1},
     {"add-sms preconf_sms ", Verb::add_preconf, 2, 2},
     {"del-sms preconf_sms ", Verb::delete_preconf, 1, 1},
-    {"send-sms ", Verb::send, 4, 4},
+    {"send-sms ", Verb::send, 4, 5},
 };
 
 }  // namespace
@@ -138,6 +138,31 @@ std::string fields_body(const std::vector<std::string>& fields) {
 }
 
 std::string total_record(std::size_t total) { return record("MAX_ELEMENTS=" + std::to_string(total)); }
+
+std::optional<DisplayRequest> parse_display_request(std::string_view d) {
+  if (!d.empty() && d.back() == '\0') d.remove_suffix(1);
+  if (!starts_with(d, "display ")) return std::nullopt;
+  d.remove_prefix(8);
+  const auto blank = d.find(' ');
+  if (blank == 0 || blank == std::string_view::npos) return std::nullopt;
+  const std::string_view number = d.substr(blank + 1);
+  if (number.empty() || number.size() > 9) return std::nullopt;
+  long n = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  const std::string_view name = d.substr(0, blank);
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  return DisplayRequest{std::string(name), n};
+}
+
+std::string display_record(std::string_view text) {
+  const std::int32_t n = std::int32_t(text.size());
+  std::string r(sizeof n, '\0');
+  std::memcpy(r.data(), &n, sizeof n);
+  return r + std::string(text);
+}
 
 std::optional<Report> parse_report(std::string_view d) {
   if (!starts_with(d, "SMSG") || starts_with(d, "SMSGapi")) return std::nullopt;

@@ -21,9 +21,10 @@
 //   del-sms group NAME^|^
 //   add-sms auth-list NAME^|^NUMBER^|^ / del-sms auth-list NUMBER^|^
 //   add-sms preconf_sms ENCODING^|^TEXT^|^ / del-sms preconf_sms N^|^
-//   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^
+//   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^[USER^|^]
 //       MODEM 0 for any free modem, else 1 to 8; RECIPIENTS numbers and
-//       "group:NAME" items, each ending in "]|["
+//       "group:NAME" items, each ending in "]|["; USER the sender the
+//       outbox shows (the web front sets it from the session)
 //   sms-jobs-cancel
 //   sms-modem-reset MODEM^|^                      1 to 8
 //   CSVEXPORT                                     the book as CSV into /var/run/ab_csv.csv
@@ -101,6 +102,18 @@ std::string record(std::string_view body);
 // An entry body: every field followed by "^|^".
 std::string fields_body(const std::vector<std::string>& fields);
 std::string total_record(std::size_t total);
+
+// The SQL display service's request "display NAME NUMBER" (a terminating
+// zero byte allowed): the inbox's modem number and start index, or the
+// outbox's user name and offset.
+struct DisplayRequest {
+  std::string name;
+  long number = 0;
+};
+std::optional<DisplayRequest> parse_display_request(std::string_view datagram);
+// A record of a display reply file: the text's length as a 4-byte integer
+// in host order, then the text.
+std::string display_record(std::string_view text);
 
 // "SMSG" [modem index byte, none for 0] "^|^" sender "^|^" date "^|^" time
 // "^|^" text "^|^" coding "^|^".

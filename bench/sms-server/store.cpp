@@ -20,7 +20,8 @@ CREATE TABLE IF NOT EXISTS actions (id INTEGER PRIMARY KEY, encoding INTEGER, te
 CREATE TABLE IF NOT EXISTS jobs (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, encoding INTEGER NOT NULL,
   text TEXT NOT NULL, status TEXT NOT NULL, outcome INTEGER);
 CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY, job INTEGER NOT NULL, modem INTEGER NOT NULL,
-  number TEXT NOT NULL, text TEXT NOT NULL, encoding INTEGER NOT NULL, status TEXT NOT NULL, created INTEGER NOT NULL);
+  number TEXT NOT NULL, text TEXT NOT NULL, encoding INTEGER NOT NULL, status TEXT NOT NULL, created INTEGER NOT NULL,
+  user TEXT NOT NULL DEFAULT 'admin');
 CREATE TABLE IF NOT EXISTS inbox (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, sender TEXT NOT NULL,
   date TEXT NOT NULL, time TEXT NOT NULL, text TEXT NOT NULL, coding INTEGER NOT NULL, received INTEGER NOT NULL);
 )";
@@ -267,10 +268,10 @@ std::string Store::add_job(Job& job) {
   }
   job.id = std::uint32_t(sqlite3_last_insert_rowid(db_));
   for (const auto& n : job.numbers) {
-    Statement o(db_, "INSERT INTO outbox (job, modem, number, text, encoding, status, created) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6)");
+    Statement o(db_, "INSERT INTO outbox (job, modem, number, text, encoding, status, created, user) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6, ?7)");
     if (!o.bind(1, std::int64_t(job.id)).bind(2, std::int64_t(job.modem)).bind(3, n).bind(4, job.text)
-             .bind(5, std::int64_t(job.encoding)).bind(6, std::int64_t(std::time(nullptr))).run()) {
+             .bind(5, std::int64_t(job.encoding)).bind(6, std::int64_t(std::time(nullptr))).bind(7, job.user).run()) {
       exec("ROLLBACK");
       return "ERROR: cannot store the job";
     }
@@ -324,9 +325,24 @@ Page<Message> Store::inbox(int modem, std::size_t start) {
   s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
   while (s.step() == SQLITE_ROW)
     p.items.push_back({s.integer(0), int(s.integer(1)), s.text(2), s.text(3), s.text(4), s.text(5), "received",
-                       int(s.integer(6))});
+                       int(s.integer(6)), ""});
   return p;
 }
+
+namespace {
+
+// The daemons' date and time forms: yy/mm/dd, hh:mm:ss.
+void date_and_time(std::time_t t, std::string& date, std::string& time) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char d[40], h[40];
+  std::snprintf(d, sizeof d, "%02d/%02d/%02d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(h, sizeof h, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  date = d;
+  time = h;
+}
+
+}  // namespace
 
 Page<Message> Store::outbox(int modem, std::size_t start) {
   Page<Message> p;
@@ -334,19 +350,30 @@ Page<Message> Store::outbox(int modem, std::size_t start) {
     Statement c(db_, "SELECT count(*) FROM outbox WHERE ?1 = 0 OR modem = ?1");
     if (c.bind(1, std::int64_t(modem)).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
   }
-  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding FROM outbox "
+  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
                    "WHERE ?1 = 0 OR modem = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
   s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
   while (s.step() == SQLITE_ROW) {
-    const std::time_t t = std::time_t(s.integer(3));
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    // The daemons' date and time forms: yy/mm/dd, hh:mm:ss.
-    char date[40], time[40];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    p.items.push_back({s.integer(0), int(s.integer(1)), s.text(2), date, time, s.text(4), s.text(5),
-                       int(s.integer(6))});
+    Message m{s.integer(0), int(s.integer(1)), s.text(2), "", "", s.text(4), s.text(5), int(s.integer(6)), s.text(7)};
+    date_and_time(std::time_t(s.integer(3)), m.date, m.time);
+    p.items.push_back(std::move(m));
+  }
+  return p;
+}
+
+Page<Message> Store::outbox_of(const std::string& user, std::size_t offset) {
+  Page<Message> p;
+  {
+    Statement c(db_, "SELECT count(*) FROM outbox WHERE ?1 = 'admin' OR user = ?1");
+    if (c.bind(1, user).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
+                   "WHERE ?1 = 'admin' OR user = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  s.bind(1, user).bind(2, std::int64_t(page_size)).bind(3, std::int64_t(offset));
+  while (s.step() == SQLITE_ROW) {
+    Message m{s.integer(0), int(s.integer(1)), s.text(2), "", "", s.text(4), s.text(5), int(s.integer(6)), s.text(7)};
+    date_and_time(std::time_t(s.integer(3)), m.date, m.time);
+    p.items.push_back(std::move(m));
   }
   return p;
 }

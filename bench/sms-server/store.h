@@ -31,6 +31,7 @@ struct Job {
   int encoding = 0;
   std::string text;
   std::vector<std::string> numbers;
+  std::string user = "admin";
 };
 
 struct Message {  // a row of the inbox or the outbox
@@ -38,6 +39,7 @@ struct Message {  // a row of the inbox or the outbox
   int modem = 0;  // 1 to 8
   std::string number, date, time, text, status;
   int encoding = 0;
+  std::string user;  // the outbox's sender
 };
 
 class Store {
@@ -83,6 +85,8 @@ class Store {
   std::string add_received(const Report& r);
   Page<Message> inbox(int modem, std::size_t start);   // modem 0: every modem
   Page<Message> outbox(int modem, std::size_t start);
+  // The outbox of a user ("admin" sees every user's), from an offset.
+  Page<Message> outbox_of(const std::string& user, std::size_t offset);
 
  private:
   std::string exec(const char* sql);

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -55,6 +56,37 @@ std::string request(const std::string& text, bool padded = false) {
   const std::string reply = receive(s);
   ::close(s);
   return reply;
+}
+
+// A "display" request as a page sends it; the answer text.
+std::string display(const std::string& service, const std::string& request_text) {
+  const std::string client = service + "_TEMP";
+  ::unlink(client.c_str());
+  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  timeval tv{5, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_un me{}, it{};
+  me.sun_family = it.sun_family = AF_UNIX;
+  std::snprintf(me.sun_path, sizeof me.sun_path, "%s", client.c_str());
+  std::snprintf(it.sun_path, sizeof it.sun_path, "%s", service.c_str());
+  ::bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me);
+  ::sendto(s, request_text.c_str(), request_text.size() + 1, 0, reinterpret_cast<sockaddr*>(&it), sizeof it);
+  const std::string answer = receive(s);
+  ::close(s);
+  return answer.c_str();
+}
+
+// The texts of a display reply file's records.
+std::vector<std::string> display_records(const std::string& file) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + 4 <= file.size();) {
+    std::int32_t n = 0;
+    std::memcpy(&n, file.data() + at, 4);
+    if (n <= 0 || at + 4 + std::size_t(n) > file.size()) break;
+    out.push_back(file.substr(at + 4, std::size_t(n)));
+    at += 4 + std::size_t(n);
+  }
+  return out;
 }
 
 void report(const std::string& datagram) {
@@ -123,6 +155,7 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   EXPECT_NE(request("send-sms 3^|^0^|^+4930]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^evil;rm]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^group:Nobody]|[^|^x^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(request("send-sms 0^|^0^|^+4930]|[^|^a^|^ b^|^").find("ERROR"), std::string::npos);
 
   report("SMSGapi 1 0");
   report("SMSG\x01^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^0^|^");
@@ -134,6 +167,22 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   server_.stop();
   start();
   EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
+
+  // The SQL display service: the inbox of modem 2, the admin's outbox.
+  const std::string in = display("/var/run/INBOXSQL_HTML_CM", "display 2 1");
+  ASSERT_EQ(in.rfind("1 /var/run/inbox_reply_", 0), 0u) << in;
+  const auto rows = display_records(read_file(in.substr(2)));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "1^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^2^|^0^|^");
+  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 1 1").rfind("0 ", 0), 0u);
+  const std::string out = display("/var/run/SQL_HTML_CM", "display admin 0");
+  ASSERT_EQ(out.rfind("2 /var/run/outbox_reply_", 0), 0u) << out;
+  const auto sent = display_records(read_file(out.substr(2)));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_NE(sent[0].find("^|^admin^|^+491^|^Meet at 10^|^"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[0].find("^|^Modem2 (sent)^|^0^|^"), std::string::npos) << sent[0];
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display operator 0").rfind("0 ", 0), 0u);
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
   ::close(modem2);
 }

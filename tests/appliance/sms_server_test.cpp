@@ -1,6 +1,7 @@
 #include "bench/sms-server/protocol.h"
 #include "bench/sms-server/store.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,8 +56,8 @@ TEST(ParseRequest, EveryFormWithItsFields) {
     EXPECT_EQ(p.request->verb, c.verb) << c.in;
     EXPECT_EQ(p.request->fields, c.fields) << c.in;
   }
-  // A text holding the separator makes too many fields: refused.
-  EXPECT_FALSE(sms_server::parse_request("send-sms 0^|^0^|^+491]|[^|^Hi ^|^ there^|^").request);
+  // A text holding the separator makes six fields: refused.
+  EXPECT_FALSE(sms_server::parse_request("send-sms 0^|^0^|^+491]|[^|^Hi ^|^ there^|^admin^|^").request);
   EXPECT_EQ(sms_server::parse_request("CSVFILE /var/run/x.csv").request->word, "/var/run/x.csv");
 }
 
@@ -105,6 +106,23 @@ TEST(Reports, ReceivedMessagesAndJobResults) {
   for (const std::string bad : {"SMSGapi", "SMSGapi 1", "SMSGapi x 0", "SMSGapi 1 0 extra", "SMSGapi -1 0",
                                 "SMSGapi 4294967296 0"})
     EXPECT_FALSE(sms_server::parse_job_result(bad)) << bad;
+}
+
+TEST(DisplayRequest, NameAndNumberWithOrWithoutTheZeroByte) {
+  const auto a = sms_server::parse_display_request("display 2 11"s + '\0');
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->name, "2");
+  EXPECT_EQ(a->number, 11);
+  EXPECT_EQ(sms_server::parse_display_request("display admin 0")->name, "admin");
+  for (const std::string bad : {"display", "display admin", "display  1", "display admin x", "display a 1 2",
+                                "show admin 1", "display admin -1", "display admin 1234567890"})
+    EXPECT_FALSE(sms_server::parse_display_request(bad)) << bad;
+  const std::string r = sms_server::display_record("ab^|^");
+  ASSERT_EQ(r.size(), 9u);
+  std::int32_t n = 0;
+  std::memcpy(&n, r.data(), 4);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(r.substr(4), "ab^|^");
 }
 
 TEST(Csv, LinesRoundTripWithQuotesAndCommas) {
