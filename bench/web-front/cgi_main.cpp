@@ -14,6 +14,7 @@
 // Its settings come from /var/bench/web-front.conf ("templates=DIR",
 // "pagewright=PATH", "bin=DIR" put first in pagewright's PATH); the users
 // from /var/config/web_users (see session.h).
+#include "actions.h"
 #include "request.h"
 #include "session.h"
 
@@ -26,7 +27,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -42,6 +46,8 @@ using namespace web_front;
 constexpr std::size_t max_body = 8192;
 constexpr std::size_t max_page = 4u << 20;
 constexpr int page_timeout_ms = 20000;
+constexpr std::uint16_t sms_server_port = 20205;
+constexpr long sms_server_timeout_seconds = 5;
 // The token hash of the session store: SHA-256 crypt, a fixed salt (the
 // token itself is 128 random bits), few rounds.
 constexpr const char* token_salt = "$5$rounds=1000$gwsession$";
@@ -437,6 +443,51 @@ void sendmsg(const Config& c) {
   message_page(200, "Send request passed on", "The SMS server has the request.");
 }
 
+// One SMS server request as the pages send it (its length, then the
+// text); the reply, or "" when none came within the time-out.
+std::string ask_sms_server(const std::string& text) {
+  Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (s.get() < 0) return "";
+  timeval tv{sms_server_timeout_seconds, 0};
+  ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(sms_server_port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
+  const std::string length = std::to_string(text.size());
+  if (::send(s.get(), length.data(), length.size(), 0) < 0 || ::send(s.get(), text.data(), text.size(), 0) < 0)
+    return "";
+  char buf[1024];
+  const ssize_t n = ::recv(s.get(), buf, sizeof buf, 0);
+  return n > 0 ? std::string(buf, std::size_t(n)) : "";
+}
+
+void action() {
+  const auto session = current_session();
+  if (!session) return redirect("/login");
+  const auto user = user_named(session->user);
+  if (!user) return redirect("/login");
+  const std::string body = read_body();
+  if (!form_from_our_pages(*session, body))
+    return message_page(403, "Refused", "A form must be posted from the gateway's own pages.");
+  const auto verb = form_field(body, "verb").value_or("");
+  const ActionRequest a =
+      build_action(verb, [&](std::string_view name) { return form_field(body, name); }, user->name, user->admin);
+  if (a.request.empty()) return message_page(400, "Refused", a.error);
+  const std::string reply = ask_sms_server(a.request);
+  std::string back = form_field(body, "back").value_or("");
+  if (route_of("/" + back.substr(0, back.find('?'))).route != Route::page) back = "home.html";
+  const bool ok = !reply.empty() && reply.find("ERROR") == std::string::npos;
+  const std::string title = reply.empty() ? "No answer" : ok ? "Done" : "Refused";
+  const std::string text = reply.empty() ? "The SMS server did not answer." : reply;
+  const std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
+                           "</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body><main class=\"message\">"
+                           "<h1 id=\"result_title\">" + title + "</h1>\n<p id=\"result\">" + html_escape(text) +
+                           "</p>\n<p><a id=\"back\" href=\"" + html_escape(back) + "\">Back</a></p></main></body></html>\n";
+  respond(ok ? 200 : reply.empty() ? 504 : 400, "text/html; charset=utf-8", page);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,7 +509,7 @@ int main(int argc, char** argv) {
     case Route::login: login(c); break;
     case Route::logout: logout(); break;
     case Route::sendmsg: sendmsg(c); break;
-    case Route::action: message_page(501, "Not available", "The SMS server's forms are not served yet."); break;
+    case Route::action: action(); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }
   return 0;
