@@ -3,8 +3,8 @@ var gwSmsLinks = [
   ["Send SMS", "smsSend.html"],
   ["Inbox", "smsInbox.html?1&1"],
   ["Outbox", "smsSent.html?1"],
-  ["Address Book", "smsAddressBook.html"],
-  ["Groups", "smsGroups.html"],
+  ["Address Book", "smsPhone.html?[null]&1&5"],
+  ["Groups", "smsGroups.html?1&1"],
   ["Simulated phones", "phones.html"]
 ];
 function dispsmslinks(current) {
