@@ -12,7 +12,7 @@
 // /var/run/inbox_reply_* and outbox_reply_*, which the pages delete). A send becomes a job file in
 // /var/spool/sms, "job-<id>-<numbers>", queued as an API job on a modem's
 // command port ("api <path>"); the modem is the one asked for, or the next
-// in turn. The data lives in PATH (default /var/config/sms_server.db) and
+// in turn; a send to one number is a direct message on that port. The data lives in PATH (default /var/config/sms_server.db) and
 // survives a restart. Prints "ready" once both sockets are bound; SIGTERM
 // or SIGINT end it with status 0. A bad request gets a text holding
 // "ERROR".
@@ -142,7 +142,17 @@ std::string Server::send(const Request& r) {
       return "ERROR: not a user name (a text may not hold the field separator)";
     job.user = user;
   }
+  const bool direct = job.numbers.size() == 1 && (*items)[0].rfind("group:", 0) != 0;
   if (auto e = store.add_job(job); !e.empty()) return e;
+  if (direct) {
+    // One number: a direct message, sent at once; the modem reports it to
+    // the load distributor only, so the outbox counts it as handed over.
+    store.job_done(job.id, -1);
+    if (auto e = bench::send_command(job.modem - 1, bench::direct_message(job.id, job.numbers[0], encoding, text));
+        !e.empty())
+      return "ERROR: " + e;
+    return "OK message " + std::to_string(job.id) + " on modem " + std::to_string(job.modem);
+  }
   const std::string path =
       std::string(job_dir) + "/job-" + std::to_string(job.id) + "-" + std::to_string(job.numbers.size());
   if (auto e = write(path, bench::job_file_bytes(encoding, text, job.numbers)); !e.empty()) return e;

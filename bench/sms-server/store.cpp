@@ -280,7 +280,10 @@ std::string Store::add_job(Job& job) {
 }
 
 std::string Store::job_done(std::uint32_t id, int outcome) {
-  const std::string status = outcome == 0 ? "sent" : outcome == 4 ? "failed" : "partly sent";
+  const std::string status = outcome == 0   ? "sent"
+                             : outcome == 4 ? "failed"
+                             : outcome < 0  ? "handed to the modem"
+                                            : "partly sent";
   Statement j(db_, "UPDATE jobs SET status = ?1, outcome = ?2 WHERE id = ?3");
   Statement o(db_, "UPDATE outbox SET status = ?1 WHERE job = ?2");
   if (!j.bind(1, status).bind(2, std::int64_t(outcome)).bind(3, std::int64_t(id)).run() ||

@@ -153,6 +153,9 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   EXPECT_EQ(read_file("/var/spool/sms/job-1-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
   EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "1\n");
   EXPECT_NE(request("send-sms 3^|^0^|^+4930]|[^|^x^|^").find("ERROR"), std::string::npos);
+  // One number: a direct message.
+  EXPECT_EQ(request("send-sms 2^|^1^|^+4931]|[^|^Code 4711^|^"), "OK message 2 on modem 2");
+  EXPECT_EQ(receive(modem2), "message 2^|^+4931^|^1^|^9^|^Code 4711");
   EXPECT_NE(request("send-sms 0^|^0^|^evil;rm]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^group:Nobody]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^+4930]|[^|^a^|^ b^|^").find("ERROR"), std::string::npos);
@@ -176,11 +179,13 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   EXPECT_EQ(rows[0], "1^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^2^|^0^|^");
   EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 1 1").rfind("0 ", 0), 0u);
   const std::string out = display("/var/run/SQL_HTML_CM", "display admin 0");
-  ASSERT_EQ(out.rfind("2 /var/run/outbox_reply_", 0), 0u) << out;
+  ASSERT_EQ(out.rfind("3 /var/run/outbox_reply_", 0), 0u) << out;
   const auto sent = display_records(read_file(out.substr(2)));
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_NE(sent[0].find("^|^admin^|^+491^|^Meet at 10^|^"), std::string::npos) << sent[0];
-  EXPECT_NE(sent[0].find("^|^Modem2 (sent)^|^0^|^"), std::string::npos) << sent[0];
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_NE(sent[0].find("^|^admin^|^+4931^|^Code 4711^|^"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[0].find("^|^Modem2 (handed to the modem)^|^1^|^"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[1].find("^|^admin^|^+491^|^Meet at 10^|^"), std::string::npos) << sent[1];
+  EXPECT_NE(sent[1].find("^|^Modem2 (sent)^|^0^|^"), std::string::npos) << sent[1];
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display operator 0").rfind("0 ", 0), 0u);
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
