@@ -2,7 +2,7 @@
 // own.
 //
 //   appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S]
-//             [--admin-password TEXT] [--user-password TEXT]
+//             [--admin-password TEXT] [--user-password TEXT] [--walkthrough]
 //
 // The host side listens on 127.0.0.1:N (default: a free port) and forwards
 // every connection to the web server's Unix socket inside the box; the box
@@ -15,10 +15,15 @@
 // the system logger last) and removes its shared-memory segments and its
 // folder on the host.
 //
+// --walkthrough: instead of serving, walks through the appliance (a job, a
+// direct message and an incoming SMS through the real pages and forms),
+// prints what every peer saw, stops everything and exits.
+//
 // Exit status 0 after a clean stop, 1 when the appliance could not come up,
 // 2 for a bad command line.
 #include "appliance_files.h"
 #include "forwarder.h"
+#include "walkthrough.h"
 
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_paths.h"
@@ -66,6 +71,7 @@ struct Options {
   double time_scale = 0.05;
   std::string admin_password = "admin";
   std::string user_password = "user";
+  bool walkthrough = false;
 };
 
 // Set by SIGINT and SIGTERM; stop_forwarding also when the box ends.
@@ -79,7 +85,7 @@ void on_child(int) { stop_forwarding = 1; }
 
 int usage() {
   std::fprintf(stderr,
-               "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S]\n"
+               "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S] [--walkthrough]\n"
                "                 [--admin-password TEXT] [--user-password TEXT]\n");
   return 2;
 }
@@ -112,6 +118,7 @@ class Appliance {
 
   std::string start();
   void stop();
+  bench::Rig& rig() { return *rig_; }
 
  private:
   std::string write_settings();
@@ -271,6 +278,13 @@ int run_box(const Options& o, const std::string& host_dir, int report) {
     tell("error: " + e);
     return 1;
   }
+  if (o.walkthrough) {
+    tell("walk");
+    const int status = appliance::walkthrough(host_dir + "/web.sock", o.modems, a.rig());
+    say("\n== stopping: the daemons, the modems, the stand-ins, the web server and the system logger");
+    a.stop();
+    return status;
+  }
   tell("ready");
   pollfd p{sfd, POLLIN, 0};
   while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
@@ -338,6 +352,8 @@ int main(int argc, char** argv) {
       o.port = int(p);
     } else if (a == "--time-scale" && has_value) {
       o.time_scale = std::strtod(argv[++i], nullptr);
+    } else if (a == "--walkthrough") {
+      o.walkthrough = true;
     } else if (a == "--admin-password" && has_value) {
       o.admin_password = argv[++i];
     } else if (a == "--user-password" && has_value) {
@@ -393,6 +409,17 @@ int main(int argc, char** argv) {
   ::close(report[1]);
   const std::string r = read_report(report[0], std::chrono::duration_cast<std::chrono::seconds>(start_timeout * 2));
   int status = 0;
+  if (r == "walk") {
+    // The box walks through the appliance and ends by itself.
+    int st = 0;
+    while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+      if (interrupted) ::kill(child, SIGTERM);
+    }
+    std::error_code ec;
+    fs::remove_all(host_dir, ec);
+    say("== the appliance has stopped");
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 1;
+  }
   if (r == "ready") {
     say("");
     say("The appliance is up; Ctrl-C stops it.");

@@ -146,7 +146,7 @@ std::string Server::send(const Request& r) {
   if (auto e = store.add_job(job); !e.empty()) return e;
   if (direct) {
     // One number: a direct message, sent at once; the modem reports it to
-    // the load distributor only, so the outbox counts it as handed over.
+    // the load distributor only, so the outbox shows it as "direct".
     store.job_done(job.id, -1);
     if (auto e = bench::send_command(job.modem - 1, bench::direct_message(job.id, job.numbers[0], encoding, text));
         !e.empty())

@@ -282,7 +282,7 @@ std::string Store::add_job(Job& job) {
 std::string Store::job_done(std::uint32_t id, int outcome) {
   const std::string status = outcome == 0   ? "sent"
                              : outcome == 4 ? "failed"
-                             : outcome < 0  ? "handed to the modem"
+                             : outcome < 0  ? "direct"
                                             : "partly sent";
   Statement j(db_, "UPDATE jobs SET status = ?1, outcome = ?2 WHERE id = ?3");
   Statement o(db_, "UPDATE outbox SET status = ?1 WHERE job = ?2");

@@ -249,6 +249,28 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   for (pid_t pid : started) EXPECT_FALSE(alive(pid)) << pid;
 }
 
+TEST(Appliance, TheWalkthroughSeesEveryStep) {
+  if (const std::string tool = missing_tool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  bench::Process p;
+  bench::Launch l;
+  l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, "--modems", "1",
+            "--walkthrough"};
+  l.stderr_path = "/dev/stderr";
+  ASSERT_EQ(p.start(l), "");
+  p.wait_for_line("== the appliance has stopped", 90s);
+  const int status = p.wait(10s);
+  if (p.output().find("appliance box unavailable") != std::string::npos) GTEST_SKIP() << "no appliance box here";
+  EXPECT_EQ(status, 0) << p.output();
+  const std::string& out = p.output();
+  EXPECT_NE(out.find("(every step was seen)"), std::string::npos) << out;
+  EXPECT_NE(out.find("to +4917011         sent      \"Meeting moved to 10:30, room 4.\""), std::string::npos) << out;
+  EXPECT_NE(out.find("to +4917099         sent      \"Your code is 4711\""), std::string::npos) << out;
+  // The phone's markup reaches the inbox page escaped, the receive log as it came.
+  EXPECT_NE(out.find("from +4915255501: On my way! &lt;b&gt;see you&lt;/b&gt;"), std::string::npos) << out;
+  EXPECT_NE(out.find("recvlog: [RECV FROM] : +4915255501 : [MSG] : On my way! <b>see you</b>"), std::string::npos);
+  EXPECT_NE(out.find("Msg_Modem:0:1:1"), std::string::npos) << out;
+}
+
 TEST(Appliance, TwoRunSideBySide) {
   RunningAppliance a, b;
   START_OR_SKIP(a, 1);

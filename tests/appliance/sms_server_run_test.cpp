@@ -183,7 +183,7 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   const auto sent = display_records(read_file(out.substr(2)));
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_NE(sent[0].find("^|^admin^|^+4931^|^Code 4711^|^"), std::string::npos) << sent[0];
-  EXPECT_NE(sent[0].find("^|^Modem2 (handed to the modem)^|^1^|^"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[0].find("^|^Modem2 (direct)^|^1^|^"), std::string::npos) << sent[0];
   EXPECT_NE(sent[1].find("^|^admin^|^+491^|^Meet at 10^|^"), std::string::npos) << sent[1];
   EXPECT_NE(sent[1].find("^|^Modem2 (sent)^|^0^|^"), std::string::npos) << sent[1];
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display operator 0").rfind("0 ", 0), 0u);
