@@ -181,6 +181,12 @@ TEST_F(AddressBook, RequestsFollowTheWords) {
     phone_book(c.search, c.start, c.sort);
     EXPECT_EQ(sms_requests(), c.requests);
   }
+  // Pending send jobs change only the sort script: a sort choice in the
+  // request still sends the sort request.
+  write_file("/var/run/job_stats_file", "3\n");
+  serve({{"get-sms phone_book", book}});
+  EXPECT_NE(phone_book("[null]", "1", "0").out.find(sort_pending_below), std::string::npos);
+  EXPECT_EQ(sms_requests(), (std::vector<std::string>{"sort-address-book 0^|^", "get-sms phone_book 1^|^"}));
 }
 
 // The sort request's answer, even an error, does not change the page.
