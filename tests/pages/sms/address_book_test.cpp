@@ -273,6 +273,28 @@ TEST_F(AddressBook, StartIndexesInsideAndBeyondAPage) {
   }
 }
 
+// The page count is the total over ten, rounded up; one page has no bar.
+TEST_F(AddressBook, PageCountRoundsUp) {
+  struct Case {
+    int total;
+    int pages;  // 0: no bar
+  };
+  const std::vector<Case> cases = {{10, 0}, {11, 2}, {20, 2}, {21, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    serve({{"get-sms phone_book", book}});
+    write_file(book, entries(1, 10) + total(c.total));
+    const std::string out = phone_book("[null]", "1", "5").out;
+    if (c.pages == 0) {
+      EXPECT_TRUE(out.ends_with(search_end + "</form>\n")) << out;
+      continue;
+    }
+    EXPECT_NE(out.find("<b>Page 1 of " + n(c.pages) + "</b>"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"" + n(c.pages) +
+                              "\"></form>\n"));
+  }
+}
+
 // An eleventh entry opens a row and ends the reading: its total is never
 // read, so no pagination bar follows.
 TEST_F(AddressBook, EleventhEntryOnlyOpensARow) {
