@@ -142,6 +142,21 @@ TEST_F(Redirect, MissingFilesAndOtherArguments) {
   EXPECT_EQ(render("http_access"), "[]");
 }
 
+TEST_F(Redirect, OwnNetworkWithoutItsInterfaceLinePrintsAnEmptyAddress) {
+  // The networks file names the accessed address as one of the box's own
+  // networks, but no interface file gives that network's address.
+  write_file("/var/config/networks", "LANInterface 192.168.1.1 255.255.255.255\n");
+  accessed("192.168.1.1:80\n");
+  EXPECT_EQ(render("http_access"), "[LANInterface]");
+  EXPECT_EQ(render("redirect redirectip"), "[]");
+  // A fixed WAN1 without an eth1 line: empty too; by DHCP: the accessed address.
+  write_file("/var/config/networks", "WAN1Interface 81.2.3.99 255.255.255.255\n");
+  accessed("81.2.3.99\n");
+  EXPECT_EQ(render("redirect redirectip"), "[81.2.3.99]");
+  fixed_wan1();
+  EXPECT_EQ(render("redirect redirectip"), "[]");
+}
+
 TEST_F(Redirect, PreparedRedirect) {
   const std::string long_page(40, 'p');
   write_file("/var/run/ip-redirect",
