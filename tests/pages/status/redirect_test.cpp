@@ -5,6 +5,7 @@
 #include <string>
 
 using namespace pagecase;
+using namespace std::string_literals;
 
 namespace {
 
@@ -175,6 +176,25 @@ TEST_F(Redirect, OutsideValuesCannotBreakOutOfTheScript) {
   write_file("/var/config/networks", "x<y 10.1.0.7 255.255.255.255\n");
   accessed("10.1.0.7\n");
   EXPECT_EQ(render("http_access"), "[x\\x3cy]");
+}
+
+}  // namespace
+
+namespace {
+
+// Cut and binary files behind the redirect: the value stays one script
+// string without markup, and the page ends cleanly.
+TEST_F(Redirect, CutAndBinaryFilesEndCleanly) {
+  const std::string hostile = "<q>\0\xff\x01 <q> x\n"s + std::string(300, 'L') +
+                              "\neth0 <q>\xc3 y\nip-address=<q>\nIPADDR=<q>";
+  for (const char* file : {"/var/run/http_access_ip", "/var/config/networks", "/var/config/interface",
+                           "/var/run/dhcpc/dhcpcd-eth0.info", "/var/run/ip-redirect"})
+    write_file(file, hostile);
+  for (const char* directive : {"redirect redirectip", "http_access", "ip-redirect redirectip"}) {
+    const std::string out = render(directive);
+    EXPECT_EQ(out.find('<'), std::string::npos) << directive << ": " << out;
+    EXPECT_TRUE(out.starts_with("[") && out.ends_with("]")) << directive;
+  }
 }
 
 }  // namespace
