@@ -213,7 +213,10 @@ TEST_F(Dispatch, KeywordsAndTheirOutputInPlace) {
                             "g~webscript~h\n"
                             "i~webscript not_a_keyword~j\n"
                             "k~webscript lb_ldjob_statsXYZ~l\n")});
-  EXPECT_EQ(r.out, "a1b\ncd\ne1f\ngh\nij\nkl\n");
+  // lb_ldjob_stats without the load-balancing file prints its one message.
+  EXPECT_EQ(r.out,
+            "a1b\ncd\ne1f\ngh\nij\n"
+            "k<td class=\"pghdng\" align=\"center\">Unable to Determine Master or Slave</td>l\n");
 }
 
 TEST_F(Dispatch, SmsUsersWordListIsTraced) {

@@ -2,6 +2,7 @@
 // server double: the list of five per page, the edit form of one trigger,
 // the authentic list as options.
 #include "tests/pages/engine/page_case.h"
+#include "tests/pages/engine/page_text.h"
 
 #include <initializer_list>
 #include <optional>
@@ -10,23 +11,6 @@ using namespace pagecase;
 
 namespace {
 
-// Fills a printf-style format of the pages with texts in order: "%s" and
-// "%d" take the next text, "%%" is one percent sign.
-std::string fill(std::string_view format, std::initializer_list<std::string> args) {
-  std::string out;
-  auto arg = args.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size()) {
-      const char c = format[++i];
-      if (c == '%') out += '%';
-      else out += arg != args.end() ? *arg++ : std::string("<missing>");
-    } else {
-      out += format[i];
-    }
-  }
-  EXPECT_EQ(arg, args.end()) << "unused arguments for " << format.substr(0, 40);
-  return out;
-}
 
 std::string n(long v) { return std::to_string(v); }
 
