@@ -191,6 +191,8 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
     std::printf("   %s\n", t.c_str());
   }
+  std::printf("   its account of the modems (/var/run/ld_modem_state: index, state, jobs, last job, last result):\n");
+  print_lines(read_file("/var/run/ld_modem_state"), "     ");
 
   block("The system logger's files", "rsyslog sorted modem 1's LOCAL0 lines into its logs; repeated live-log lines are the daemon's polling, by design");
   for (const char* log : {"sent", "recv"}) {

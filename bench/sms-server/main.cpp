@@ -11,9 +11,11 @@
 // and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
 // /var/run/inbox_reply_* and outbox_reply_*, which the pages delete). A send becomes a job file in
 // /var/spool/sms, "job-<id>-<numbers>", queued as an API job on a modem's
-// command port ("api <path>"); the modem is the one asked for, or the next
-// in turn; a send to one number is a direct message on that port. The data lives in PATH (default /var/config/sms_server.db) and
-// survives a restart. Prints "ready" once both sockets are bound; SIGTERM
+// command port ("api <path>"); the modem is the one asked for, else the
+// next free one in the load distributor's /var/run/ld_modem_state, else the
+// next in turn; a send to one number is a direct message on that port. The
+// data lives in PATH (default /var/config/sms_server.db) and survives a
+// restart. Prints "ready" once both sockets are bound; SIGTERM
 // or SIGINT end it with status 0. A bad request gets a text holding
 // "ERROR".
 #include "protocol.h"
@@ -21,6 +23,7 @@
 
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_socket.h"
+#include "bench/load-distributor/modem_state.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -52,6 +55,7 @@ constexpr const char* actions_file = "/var/config/trigger_ctrl_tmp";
 constexpr const char* triggers_file = "/var/config/trigger_broadcast_tmp";
 constexpr const char* csv_export_file = "/var/run/ab_csv.csv";
 constexpr const char* job_dir = "/var/spool/sms";
+constexpr const char* ld_state_file = "/var/run/ld_modem_state";
 constexpr const char* inbox_socket = "/var/run/INBOXSQL_HTML_CM";
 constexpr const char* outbox_socket = "/var/run/SQL_HTML_CM";
 constexpr std::size_t max_number = 50;
@@ -131,7 +135,14 @@ std::string Server::send(const Request& r) {
       return "ERROR: not a phone number: " + item;
     }
   }
-  job.modem = modem != 0 ? modem : 1 + (next_modem++ % modems);
+  if (modem != 0) {
+    job.modem = modem;
+  } else {
+    // A free modem by the load distributor's account, else the next in turn.
+    const auto free = load_distributor::next_free(bench::read_whole_file(ld_state_file).value_or(""), modems, next_modem);
+    job.modem = 1 + (free ? *free : next_modem % modems);
+    next_modem = job.modem;
+  }
   job.encoding = encoding;
   job.text = text;
   if (r.fields.size() == 5) {
