@@ -9,15 +9,17 @@
 // datagram socket /var/run/UNIXSOCKET; and, as the SQL display service,
 // answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
 // and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
-// /var/run/inbox_reply_* and outbox_reply_*, which the pages delete). A send becomes a job file in
-// /var/spool/sms, "job-<id>-<numbers>", queued as an API job on a modem's
-// command port ("api <path>"); the modem is the one asked for, else the
-// next free one in the load distributor's /var/run/ld_modem_state, else the
-// next in turn; a send to one number is a direct message on that port. The
-// data lives in PATH (default /var/config/sms_server.db) and survives a
-// restart. Prints "ready" once both sockets are bound; SIGTERM
-// or SIGINT end it with status 0. A bad request gets a text holding
-// "ERROR".
+// /var/run/inbox_reply_* and outbox_reply_*, which the pages delete).
+//
+// A send to one number is a direct message on a modem's command port; a
+// send to more becomes a job file /var/spool/sms/job-<id>-<numbers>, queued
+// there as an API job ("api <path>"). The modem is the one asked for, else
+// the next free one in the load distributor's /var/run/ld_modem_state, else
+// the next in turn.
+//
+// The data lives in PATH (default /var/config/sms_server.db) and survives a
+// restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
+// it with status 0. A bad request gets a text holding "ERROR".
 #include "protocol.h"
 #include "store.h"
 
