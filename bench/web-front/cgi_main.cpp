@@ -8,7 +8,9 @@
 // request words (the first one the user id the pages carry); "<name>.js"
 // and ".css" are files of the template folder served as they are; "/login"
 // and "/logout" keep the sessions; "/sendmsg" hands a send request to
-// pagewright's /sendmsg with the session's identity. Outside input never
+// pagewright's /sendmsg with the session's identity; "/action" passes the
+// pages' forms to the SMS server; "/phones" shows what each simulated modem
+// sent and makes one receive an SMS. Outside input never
 // reaches a shell: pagewright is run with execve and its arguments.
 //
 // Its settings come from /var/bench/web-front.conf ("templates=DIR",
@@ -17,6 +19,9 @@
 #include "actions.h"
 #include "request.h"
 #include "session.h"
+
+#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/modem-sim/client.h"
 
 #include <cerrno>
 #include <climits>
@@ -488,6 +493,70 @@ void action() {
   respond(ok ? 200 : reply.empty() ? 504 : 400, "text/html; charset=utf-8", page);
 }
 
+// The simulated phones: each modem's control socket in the box.
+std::string modem_control(int index) { return "/var/bench/modem-" + std::string(1, char('a' + index)) + ".ctl"; }
+
+int modem_count() {
+  const auto model = read_file("/var/run/model-no").value_or("");
+  return bench::modem_count_of(model.substr(0, model.find('\n')));
+}
+
+// "/phones": GET shows what every simulated modem has sent and a form that
+// makes one of them receive an SMS; POST (that form) delivers it.
+void phones() {
+  const auto session = current_session();
+  if (!session) return redirect("/login");
+  const auto user = user_named(session->user);
+  if (!user) return redirect("/login");
+  if (!user->admin) return message_page(403, "Refused", "Only the administrator may use the simulated phones.");
+  const int modems = modem_count();
+  std::string note;
+  if (env("REQUEST_METHOD") == "POST") {
+    const std::string body = read_body();
+    if (!form_from_our_pages(*session, body))
+      return message_page(403, "Refused", "A form must be posted from the gateway's own pages.");
+    const int modem = std::atoi(form_field(body, "modem").value_or("0").c_str());
+    modem_sim::IncomingSms sms;
+    sms.sender = form_field(body, "sender").value_or("");
+    sms.text = form_field(body, "text").value_or("");
+    sms.dcs = form_field(body, "encoding").value_or("0") == "8" ? 8 : 0;
+    if (modem < 1 || modem > modems || sms.sender.empty() || sms.sender.size() > 20 || sms.text.empty())
+      return message_page(400, "Refused", "A modem 1 to " + std::to_string(modems) + ", a sender and a text are needed.");
+    modem_sim::Client c(modem_control(modem - 1), std::chrono::milliseconds(3000));
+    note = c.inject_sms(sms) ? "Modem " + std::to_string(modem) + " received the SMS from " + sms.sender + "."
+                             : "Modem " + std::to_string(modem) + " refused it: " + c.last_error();
+  }
+  std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Simulated phones</title>"
+                     "<link rel=\"stylesheet\" href=\"/style.css\"><script src=\"/js/general.js\"></script></head>\n"
+                     "<body><nav id=\"topbar\"><span class=\"title\">SMS gateway</span><a href=\"/\">Home</a>"
+                     "<a href=\"/smsInbox.html?1&amp;1\">Inbox</a><a href=\"/smsSent.html?1\">Outbox</a></nav>\n"
+                     "<main id=\"content\" style=\"margin-left:24px\"><h1>Simulated phones</h1>\n";
+  if (!note.empty()) page += "<p id=\"phone_result\">" + html_escape(note) + "</p>\n";
+  page += "<h2>A phone sends an SMS in</h2>\n<form method=\"post\" action=\"/phones\" id=\"phone_form\">"
+          "<label>Modem <select name=\"modem\" id=\"phone_modem\">";
+  for (int i = 1; i <= modems; ++i) page += "<option value=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</option>";
+  page += "</select></label> <label>From <input name=\"sender\" id=\"phone_sender\" value=\"+4915255501\"></label> "
+          "<label>Encoding <select name=\"encoding\" id=\"phone_encoding\"><option value=\"0\">text</option>"
+          "<option value=\"8\">UCS-2 (hexadecimal)</option></select></label><br>"
+          "<label>Text <textarea name=\"text\" id=\"phone_text\" rows=\"3\" cols=\"60\"></textarea></label> "
+          "<button type=\"submit\" id=\"phone_send\">Deliver</button></form>\n";
+  for (int i = 0; i < modems; ++i) {
+    modem_sim::Client c(modem_control(i), std::chrono::milliseconds(2000));
+    const auto sent = c.sent();
+    page += "<h2>Modem " + std::to_string(i + 1) + " has sent</h2>\n";
+    if (!sent) {
+      page += "<p>(its simulator does not answer)</p>\n";
+      continue;
+    }
+    page += "<table id=\"sent" + std::to_string(i + 1) + "\"><tr><th>To</th><th>Outcome</th><th>Text</th></tr>\n";
+    for (const auto& m : *sent)
+      page += "<tr><td>" + html_escape(m.number) + "</td><td>" + html_escape(m.outcome) + "</td><td>" +
+              html_escape(m.text) + "</td></tr>\n";
+    page += "</table>\n";
+  }
+  respond(200, "text/html; charset=utf-8", page + "</main></body></html>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -510,6 +579,7 @@ int main(int argc, char** argv) {
     case Route::logout: logout(); break;
     case Route::sendmsg: sendmsg(c); break;
     case Route::action: action(); break;
+    case Route::phones: phones(); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }
   return 0;

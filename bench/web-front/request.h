@@ -44,6 +44,7 @@ enum class Route {
   logout,     // "/logout"
   sendmsg,    // "/sendmsg"
   action,     // "/action" : the pages' forms, passed to the SMS server
+  phones,     // "/phones" : the simulated phones (what the modems sent; an SMS in)
   page,       // "<name>.html" : a template rendered by pagewright
   asset,      // "<name>.js" or ".css": a file of the template folder as it is
   invalid,    // anything else

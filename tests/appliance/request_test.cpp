@@ -76,6 +76,7 @@ TEST(RouteOf, NamesStayInsideTheTemplateFolder) {
       {"/logout", Route::logout, ""},
       {"/sendmsg", Route::sendmsg, ""},
       {"/action", Route::action, ""},
+      {"/phones", Route::phones, ""},
       {"/home.html", Route::page, "home.html"},
       {"/smsGroups.html", Route::page, "smsGroups.html"},
       {"/header.js", Route::asset, "header.js"},

@@ -242,6 +242,28 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   EXPECT_EQ(sent.find("livelog"), std::string::npos) << sent;
   EXPECT_EQ(read(logs + "system.log").find("livelog"), std::string::npos);
 
+  // The simulated phones: the administrator's only; an SMS in reaches the
+  // inbox page, its markup escaped.
+  EXPECT_EQ(status_of(http(port, "GET", "/phones", user)), 403);
+  const auto phones = http(port, "GET", "/phones", admin);
+  EXPECT_NE(body_of(phones).find("<h2>Modem 1 has sent</h2>"), std::string::npos) << phones;
+  const auto t = ok.find("gw_form_token=");
+  ASSERT_NE(t, std::string::npos);
+  const std::string token = ok.substr(t + 14, 32);
+  EXPECT_EQ(status_of(http(port, "POST", "/phones", admin, "modem=1&sender=%2B4930&text=%3Ci%3Ehi%3C%2Fi%3E")), 403);
+  const auto delivered =
+      http(port, "POST", "/phones", admin, "modem=1&sender=%2B4930&text=%3Ci%3Ehi%3C%2Fi%3E&form_token=" + token);
+  EXPECT_NE(body_of(delivered).find("Modem 1 received the SMS from +4930."), std::string::npos) << delivered;
+  std::string inbox;
+  bench::Rig::wait_until(
+      [&] {
+        inbox = body_of(http(port, "GET", "/smsInbox.html?1&1", admin));
+        return inbox.find("+4930") != std::string::npos;
+      },
+      20s, 200ms);
+  EXPECT_NE(inbox.find("&lt;i&gt;hi&lt;/i&gt;"), std::string::npos) << inbox;
+  EXPECT_EQ(inbox.find("<i>hi"), std::string::npos);
+
   // SIGTERM stops every process the appliance started.
   const auto started = descendants(app.process().pid());
   EXPECT_GE(started.size(), 7u);  // box, rsyslog, stand-ins, modem, lighttpd, mdmrelay

@@ -5,7 +5,7 @@ var gwSmsLinks = [
   ["Outbox", "smsSent.html?1"],
   ["Address Book", "smsPhone.html?[null]&1&5"],
   ["Groups", "smsGroups.html?1&1"],
-  ["Simulated phones", "phones.html"]
+  ["Simulated phones", "/phones"]
 ];
 function dispsmslinks(current) {
   var html = '<nav id="menu">';
