@@ -2,6 +2,8 @@
 
 #include "bench/appliance-setup/appliance_setup.h"
 
+#include <cstdio>
+
 namespace appliance {
 
 std::string rsyslog_conf(int modems, const std::string& work_dir, const std::string& pid_file) {
@@ -51,8 +53,11 @@ std::string initstrings(int index) {
          std::to_string(index + 1) + "\nstatus=enable\n";
 }
 
-std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin) {
-  return "templates=" + templates + "\npagewright=" + pagewright + "\nbin=" + bin + "\n";
+std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin,
+                           double time_scale) {
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "%g", time_scale);
+  return "templates=" + templates + "\npagewright=" + pagewright + "\nbin=" + bin + "\ntime_scale=" + scale + "\n";
 }
 
 }  // namespace appliance

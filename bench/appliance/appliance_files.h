@@ -33,6 +33,7 @@ std::string boa_conf(int port);
 std::string initstrings(int index);
 
 // /var/bench/web-front.conf.
-std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin);
+std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin,
+                           double time_scale);
 
 }  // namespace appliance

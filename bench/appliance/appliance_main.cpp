@@ -154,7 +154,7 @@ std::string Appliance::write_settings() {
   if (auto e = bench::write_file_atomically(
           "/var/bench/web-front.conf",
           appliance::web_front_conf(std::string(APPLIANCE_SOURCE_DIR) + "/bench/templates",
-                                    program("pagewright/pagewright"), program("bench/bin")));
+                                    program("pagewright/pagewright"), program("bench/bin"), o_.time_scale));
       !e.empty())
     return e;
   return "";

@@ -14,7 +14,9 @@
 // reaches a shell: pagewright is run with execve and its arguments.
 //
 // Its settings come from /var/bench/web-front.conf ("templates=DIR",
-// "pagewright=PATH", "bin=DIR" put first in pagewright's PATH); the users
+// "pagewright=PATH", "bin=DIR" put first in pagewright's PATH, "time_scale=S"
+// passed as PAGEWRIGHT_TIME_SCALE, as the simulated appliance scales the
+// daemons' waits); the users
 // from /var/config/web_users (see session.h).
 #include "actions.h"
 #include "request.h"
@@ -65,6 +67,7 @@ struct Config {
   std::string templates;
   std::string pagewright;
   std::string bin;
+  std::string time_scale;  // PAGEWRIGHT_TIME_SCALE for the pages' waits on the daemons
 };
 
 class Fd {
@@ -126,6 +129,7 @@ Config read_config() {
       if (key == "templates") c.templates = value;
       if (key == "pagewright") c.pagewright = value;
       if (key == "bin") c.bin = value;
+      if (key == "time_scale") c.time_scale = value;
     }
     start = nl + 1;
   }
@@ -311,7 +315,9 @@ std::optional<std::string> run_program(const std::vector<std::string>& args, con
 }
 
 std::vector<std::string> page_environment(const Config& c) {
-  return {"PATH=" + (c.bin.empty() ? std::string() : c.bin + ":") + "/usr/sbin:/usr/bin:/sbin:/bin"};
+  std::vector<std::string> e = {"PATH=" + (c.bin.empty() ? std::string() : c.bin + ":") + "/usr/sbin:/usr/bin:/sbin:/bin"};
+  if (!c.time_scale.empty()) e.push_back("PAGEWRIGHT_TIME_SCALE=" + c.time_scale);
+  return e;
 }
 
 // The real path of a template folder file, or "" when it is none (absent,

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -212,6 +213,18 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   const std::string user = app.login("user", "user");
   ASSERT_NE(user, "");
   EXPECT_NE(body_of(http(port, "GET", "/home.html", user)).find("src=\"header_usr.js\""), std::string::npos);
+
+  // Every template renders through pagewright for both roles.
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/templates")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".html") continue;
+    for (const std::string* who : {&admin, &user}) {
+      const auto r = http(port, "GET", "/" + name + "?1&1", *who);
+      EXPECT_EQ(status_of(r), 200) << name;
+      EXPECT_NE(body_of(r).find("</html>"), std::string::npos) << name;
+      EXPECT_EQ(body_of(r).find("Unable to open"), std::string::npos) << name;
+    }
+  }
 
   // Assets as they are; nothing outside the template folder; bad queries.
   EXPECT_EQ(header(http(port, "GET", "/links/sms.js", admin), "Content-Type"), "text/javascript; charset=utf-8");

@@ -5,7 +5,15 @@ var gwOtherLinks = [
   ["Sent log", "statsSendlog.html?1"],
   ["Receive log", "statsRecvlog.html?1"],
   ["Failure log", "statsSmsfaillog.html?1"],
-  ["Live log", "statsLivelog.html?1"]
+  ["Live log", "statsLivelog.html?1"],
+  ["System information", "statusSystem.html"],
+  ["Modem settings", "netCellmodem.html?1"],
+  ["Admin tools", "adminTools.html?1"],
+  ["Administrator settings", "adminSettings.html"],
+  ["Networks and services", "netLists.html"],
+  ["Load balancing", "lbdetails.html?1"],
+  ["Receive interface", "recvApi.html"],
+  ["HTTP access", "httpAccess.html"]
 ];
 function gwMenu(links, current) {
   var html = '<nav id="menu">';

@@ -5,6 +5,11 @@ var gwSmsLinks = [
   ["Outbox", "smsSent.html?1"],
   ["Address Book", "smsPhone.html?[null]&1&5"],
   ["Groups", "smsGroups.html?1&1"],
+  ["SMS users", "smsUsers.html?1"],
+  ["Broadcast triggers", "trigSms.html?1"],
+  ["Pre-configured SMS", "trigPreconfsms.html?1"],
+  ["Action triggers", "trigTriggers.html?1"],
+  ["Authentic list", "trigAuthlist.html?1"],
   ["Simulated phones", "/phones"]
 ];
 function dispsmslinks(current) {
