@@ -6,7 +6,9 @@ var gwSections = [
   ["Logs", "statsSendlog.html?1"],
   ["Log out", "/logout"]
 ];
+// Written once per page, whichever of mainlinks and sublinks names the section.
 function gwTopbar(current) {
+  if (document.getElementById("topbar")) return "";
   var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
   for (var i = 0; i < gwSections.length; i++) {
     var s = gwSections[i];
@@ -17,4 +19,4 @@ function gwTopbar(current) {
 // Called by the role headers: the section shown as current.
 function mainlinks(section) { document.write(gwTopbar(section)); }
 // The user's header names the section here instead; the help topic is not shown.
-function sublinks(section, help) { if (section) document.write(gwTopbar(section)); }
+function sublinks(section, help) { document.write(gwTopbar(section)); }

@@ -4,7 +4,9 @@ var gwSections = [
   ["SMS Services", "smsSend.html"],
   ["Log out", "/logout"]
 ];
+// Written once per page, whichever of mainlinks and sublinks names the section.
 function gwTopbar(current) {
+  if (document.getElementById("topbar")) return "";
   var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
   for (var i = 0; i < gwSections.length; i++) {
     var s = gwSections[i];
