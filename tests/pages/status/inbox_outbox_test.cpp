@@ -134,6 +134,8 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
   answer("inbox", "25 " + reply_dir + "inbox-2",
          inbox_record("+4912<b>", "24/05/17", "09:30:00", "<script>alert('x')</script> & more", 0) +
              inbox_record("+4913", "99/12/31", "23:59:59", "00480069", 2));
+  // Whatever lies at the client address is removed before the page binds it.
+  write_file("/var/run/INBOXSQL_HTML_CM_TEMP", "stale");
   const auto r = inbox({"11", "2"});
   const std::string year = this_year();
   const std::string bar =
@@ -155,6 +157,11 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
                 bar);
   EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("inbox display 2 11\0", 19)});
   EXPECT_FALSE(file_exists(reply_dir + "inbox-2")) << "the reply file is deleted after reading";
+  EXPECT_EQ(read_file("/var/run/system_year"), year + "\n");
+  // The client socket stays behind for the next request to remove.
+  struct stat client {};
+  ASSERT_EQ(::lstat("/var/run/INBOXSQL_HTML_CM_TEMP", &client), 0);
+  EXPECT_TRUE(S_ISSOCK(client.st_mode));
 }
 
 TEST_F(MessageLists, InboxDateFormsAndRowColour) {
