@@ -30,8 +30,6 @@ constexpr std::size_t inbox_format_line_limit = 255;
 constexpr std::size_t outbox_format_line_limit = 49;
 // Kept for whatever reads the year the inbox last showed.
 constexpr const char* system_year_file = "/var/run/system_year";
-// The modem argument names a modem: a short decimal number.
-constexpr std::size_t modem_argument_limit = 2;
 
 int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
 
@@ -42,10 +40,10 @@ int page_count(int count) {
   return count / messages_per_page + (count % messages_per_page != 0 ? 1 : 0);
 }
 
-// The modem argument goes into the request, the tab row and a script call
-// of the page as it stands, so it must be a plain number.
+// The modem argument goes into the request and a script call of the page as
+// it stands, so it must be a plain number (digits only).
 bool is_modem_argument(std::string_view word) {
-  if (word.empty() || word.size() > modem_argument_limit) return false;
+  if (word.empty()) return false;
   for (char c : word)
     if (c < '0' || c > '9') return false;
   return true;

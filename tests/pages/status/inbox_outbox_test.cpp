@@ -233,6 +233,9 @@ TEST_F(MessageLists, InboxSilentServiceMissingServiceAndABadModemArgument) {
   const auto bad = inbox({"1", "1);alert(1"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
   EXPECT_EQ(bad.out, top + inbox_empty);
   EXPECT_EQ(sql_requests().size(), 1u);
+  // Digits, however many, are sent as they stand.
+  inbox({"1", "0123"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
+  EXPECT_EQ(sql_requests().back(), std::string("inbox display 0123 1\0", 21));
 }
 
 // Only a count of 0 means an empty list; whatever else the service answers,
