@@ -51,6 +51,8 @@ namespace {
 using namespace web_front;
 
 constexpr std::size_t max_body = 8192;
+// Sessions kept at once; a login beyond drops the oldest.
+constexpr std::size_t max_sessions = 64;
 constexpr std::size_t max_page = 4u << 20;
 constexpr int page_timeout_ms = 20000;
 constexpr std::uint16_t sms_server_port = 20205;
@@ -401,9 +403,24 @@ void login(const Config&) {
   std::uint32_t identity = 0;
   while (identity == 0) std::memcpy(&identity, random_bytes(4).data(), sizeof identity);
   Session s{crypt_text(token, token_salt), user->name, identity, hex(random_bytes(16))};
-  const std::string store = read_file(sessions_file).value_or("") + session_line(s);
-  const std::string records = read_file(session_records_file).value_or("") +
-                              session_record(user->name, client_address(), identity);
+  // The newest sessions are kept, the oldest dropped with their records.
+  std::vector<Session> kept = sessions();
+  if (kept.size() >= max_sessions) kept.erase(kept.begin(), kept.end() - long(max_sessions - 1));
+  std::string store;
+  for (const auto& k : kept) store += session_line(k);
+  store += session_line(s);
+  std::string records;
+  const std::string old_records = read_file(session_records_file).value_or("");
+  for (std::size_t at = 0; at + session_record_size <= old_records.size(); at += session_record_size) {
+    std::uint32_t id = 0;
+    std::memcpy(&id, old_records.data() + at + session_record_identity_offset, sizeof id);
+    for (const auto& k : kept)
+      if (k.identity == id) {
+        records += old_records.substr(at, session_record_size);
+        break;
+      }
+  }
+  records += session_record(user->name, client_address(), identity);
   if (s.token_hash.empty() || !write_file(sessions_file, store, 0600) ||
       !write_file(session_records_file, records, 0600))
     return message_page(500, "Server error", "The session cannot be stored.");

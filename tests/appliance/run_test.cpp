@@ -121,6 +121,12 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   EXPECT_NE(inbox.find("&lt;i&gt;hi&lt;/i&gt;"), std::string::npos) << inbox;
   EXPECT_EQ(inbox.find("<i>hi"), std::string::npos);
 
+  // The front keeps the newest 64 sessions: older ones lead to the login.
+  std::string newest;
+  for (int i = 0; i < 64; ++i) newest = app.login("user", "user");
+  EXPECT_EQ(status_of(http(port, "GET", "/home.html", admin)), 303);
+  EXPECT_EQ(status_of(http(port, "GET", "/home.html", newest)), 200);
+
   // SIGTERM stops every process the appliance started.
   const auto started = descendants(app.process().pid());
   EXPECT_GE(started.size(), 7u);  // box, rsyslog, stand-ins, modem, lighttpd, mdmrelay
