@@ -422,7 +422,12 @@ int main(int argc, char** argv) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : 1;
   }
   if (r == "ready") {
+    // For appliance-phone: the box's view of its /var is /proc/<pid>/root.
+    if (auto e = bench::write_file_atomically(host_dir + "/box-pid", std::to_string(child) + "\n"); !e.empty())
+      std::fprintf(stderr, "appliance: %s\n", e.c_str());
     say("");
+    say("A simulated phone sends an SMS in: " + o.build + "/bench/appliance/appliance-phone " + host_dir +
+        " send 1 +4915255501 'Hello'  (or use the Simulated phones page)");
     say("The appliance is up; Ctrl-C stops it.");
     say("Open http://127.0.0.1:" + std::to_string(o.port) + "/");
     say("  administrator: admin / " + o.admin_password);

@@ -121,6 +121,25 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   EXPECT_NE(inbox.find("&lt;i&gt;hi&lt;/i&gt;"), std::string::npos) << inbox;
   EXPECT_EQ(inbox.find("<i>hi"), std::string::npos);
 
+  // The phone command from the host, into the same box.
+  const auto& out = app.process().output();
+  const auto at = out.find("/bench/appliance/appliance-phone ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const auto dir_start = at + std::string("/bench/appliance/appliance-phone ").size();
+  const std::string dir = out.substr(dir_start, out.find(' ', dir_start) - dir_start);
+  const std::string phone = std::string(GW_BINARY_DIR) + "/bench/appliance/appliance-phone";
+  bench::Process send;
+  ASSERT_EQ(send.start({{phone, dir, "send", "1", "+4940", "from the host"}, {}, {}, "", ""}), "");
+  EXPECT_EQ(send.wait(10s), 0);
+  bench::Rig::wait_until(
+      [&] { return body_of(http(port, "GET", "/smsInbox.html?1&1", admin)).find("from the host") != std::string::npos; },
+      20s, 200ms);
+  EXPECT_NE(body_of(http(port, "GET", "/smsInbox.html?1&1", admin)).find("from the host"), std::string::npos);
+  bench::Process listing;
+  ASSERT_EQ(listing.start({{phone, dir, "sent"}, {}, {}, "", ""}), "");
+  EXPECT_EQ(listing.wait(10s), 0);
+  EXPECT_NE(listing.output().find("modem 1:"), std::string::npos) << listing.output();
+
   // The front keeps the newest 64 sessions: older ones lead to the login.
   std::string newest;
   for (int i = 0; i < 64; ++i) newest = app.login("user", "user");
