@@ -233,6 +233,12 @@ std::string Server::answer(std::string_view text) {
     case Verb::delete_auth: return ok_or(store.delete_auth(f[0]));
     case Verb::add_preconf: return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
     case Verb::delete_preconf: return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
+    case Verb::clear_inbox: {
+      const int m = to_int(f[0], -1);
+      if (m < 0 || m > modems) return "ERROR: no such modem";
+      return ok_or(store.clear_inbox(m));
+    }
+    case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
     case Verb::send: return send(r);
     case Verb::cancel_jobs: {
       const auto cancelled = store.cancel_pending_jobs();

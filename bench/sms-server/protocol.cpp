@@ -38,6 +38,8 @@ constexpr Form forms[] = {
     {"del-sms auth-list ", Verb::delete_auth, 1, 1},
     {"add-sms preconf_sms ", Verb::add_preconf, 2, 2},
     {"del-sms preconf_sms ", Verb::delete_preconf, 1, 1},
+    {"del-sms inbox ", Verb::clear_inbox, 1, 1},
+    {"del-sms outbox ", Verb::clear_outbox, 1, 1},
     {"send-sms ", Verb::send, 4, 5},
 };
 

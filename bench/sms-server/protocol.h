@@ -21,6 +21,8 @@
 //   del-sms group NAME^|^
 //   add-sms auth-list NAME^|^NUMBER^|^ / del-sms auth-list NUMBER^|^
 //   add-sms preconf_sms ENCODING^|^TEXT^|^ / del-sms preconf_sms N^|^
+//   del-sms inbox MODEM^|^                       a modem's received messages (0: all)
+//   del-sms outbox USER^|^                        a user's sent messages ("admin": all)
 //   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^[USER^|^]
 //       MODEM 0 for any free modem, else 1 to 8; RECIPIENTS numbers and
 //       "group:NAME" items, each ending in "]|["; USER the sender the
@@ -69,6 +71,8 @@ enum class Verb {
   delete_auth,        // del-sms auth-list
   add_preconf,        // add-sms preconf_sms
   delete_preconf,     // del-sms preconf_sms
+  clear_inbox,        // del-sms inbox
+  clear_outbox,       // del-sms outbox
   send,               // send-sms
   cancel_jobs,        // sms-jobs-cancel
   reset_modem,        // sms-modem-reset

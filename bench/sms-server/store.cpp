@@ -317,6 +317,16 @@ std::string Store::add_received(const Report& r) {
              : "ERROR: cannot store the message";
 }
 
+std::string Store::clear_inbox(int modem) {
+  Statement s(db_, "DELETE FROM inbox WHERE ?1 = 0 OR modem = ?1");
+  return s.bind(1, std::int64_t(modem)).run() ? "" : "ERROR: cannot clear the inbox";
+}
+
+std::string Store::clear_outbox(const std::string& user) {
+  Statement s(db_, "DELETE FROM outbox WHERE ?1 = 'admin' OR user = ?1");
+  return s.bind(1, user).run() ? "" : "ERROR: cannot clear the outbox";
+}
+
 Page<Message> Store::inbox(int modem, std::size_t start) {
   Page<Message> p;
   {

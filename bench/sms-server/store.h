@@ -84,6 +84,8 @@ class Store {
 
   std::string add_received(const Report& r);
   Page<Message> inbox(int modem, std::size_t start);   // modem 0: every modem
+  std::string clear_inbox(int modem);                  // modem 0: every modem
+  std::string clear_outbox(const std::string& user);  // "admin": every user's
   Page<Message> outbox(int modem, std::size_t start);
   // The outbox of a user ("admin" sees every user's), from an offset.
   Page<Message> outbox_of(const std::string& user, std::size_t offset);

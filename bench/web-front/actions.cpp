@@ -47,6 +47,7 @@ const std::vector<Spec>& specs() {
       {"add-preconf", "add-sms preconf_sms ", {"encoding", "text"}, false, true},
       {"delete-preconf", "del-sms preconf_sms ", {"position"}, false, true},
       {"reset-modem", "sms-modem-reset ", {"modem"}, false, true},
+      {"clear-inbox", "del-sms inbox ", {"modem"}, false, true},
   };
   return s;
 }
@@ -60,6 +61,7 @@ ActionRequest build_action(std::string_view verb,
     if (!admin) return {"", "only the administrator may do this"};
     return {verb == "cancel-jobs" ? "sms-jobs-cancel" : "CSVEXPORT", ""};
   }
+  if (verb == "clear-outbox") return {"del-sms outbox " + user + std::string(sep), ""};
   if (verb == "send") {
     std::string values[4];
     const char* names[4] = {"modem", "encoding", "recipients", "text"};

@@ -16,6 +16,8 @@
 //   delete-preconf  position
 //   cancel-jobs     -
 //   reset-modem     modem
+//   clear-inbox     modem                               administrator
+//   clear-outbox    - (the session user's; the administrator's: all)  both roles
 //   csv-export      -
 //   send            modem (0 any), encoding, recipients  both roles
 //                   (numbers and group:NAME), text

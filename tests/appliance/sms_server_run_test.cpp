@@ -187,6 +187,15 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   EXPECT_NE(sent[1].find("^|^admin^|^+491^|^Meet at 10^|^"), std::string::npos) << sent[1];
   EXPECT_NE(sent[1].find("^|^Modem2 (sent)^|^0^|^"), std::string::npos) << sent[1];
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display operator 0").rfind("0 ", 0), 0u);
+  EXPECT_EQ(request("del-sms outbox operator^|^"), "OK");
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display admin 0").rfind("3 ", 0), 0u);
+  EXPECT_EQ(request("del-sms inbox 1^|^"), "OK");
+  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 2 1").rfind("1 ", 0), 0u);
+  EXPECT_EQ(request("del-sms inbox 2^|^"), "OK");
+  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 2 1").rfind("0 ", 0), 0u);
+  EXPECT_NE(request("del-sms inbox 9^|^").find("ERROR"), std::string::npos);
+  EXPECT_EQ(request("del-sms outbox admin^|^"), "OK");
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display admin 0").rfind("0 ", 0), 0u);
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
   ::close(modem2);

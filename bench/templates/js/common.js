@@ -28,7 +28,29 @@ function gwUserId() {
 }
 // Inbox: the modem tabs and the Clear button.
 function changeColor(modem) { gwGo("smsInbox.html?1&" + modem); }
-function cleanInbox(modem) { alert("Clearing the inbox of modem " + modem + " is not offered by this appliance."); }
+function gwPost(verb, fields, back) {
+  var f = document.createElement("form");
+  f.method = "post";
+  f.action = "/action";
+  fields.verb = verb;
+  fields.back = back;
+  fields.form_token = gwFormToken();
+  for (var k in fields) {
+    var i = document.createElement("input");
+    i.type = "hidden";
+    i.name = k;
+    i.value = fields[k];
+    f.appendChild(i);
+  }
+  document.body.appendChild(f);
+  f.submit();
+}
+function cleanInbox(modem) {
+  if (confirm("Delete every message modem " + modem + " received?")) gwPost("clear-inbox", {modem: modem}, "smsInbox.html?1&" + modem);
+}
+function cleanOutbox(user) {
+  if (confirm("Delete the messages of the outbox?")) gwPost("clear-outbox", {}, "smsSent.html?1");
+}
 // Address book.
 function viewdesc(n) {
   var f = document.getElementById("usrnm" + n);
