@@ -108,7 +108,8 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
 
   // Send SMS: the text reaches the simulated modem.
   ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
-  ASSERT_TRUE(wd.type("#recipients", "+4917000111"));
+  ASSERT_TRUE(wd.type("#recipients", "+4917000111"))
+      << wd.script("return location.href + ' ' + document.title;").value_or("");
   ASSERT_TRUE(wd.type("#text", "Browser says hi"));
   ASSERT_TRUE(wd.click("#send_button"));
   EXPECT_TRUE(bench::Rig::wait_until(
