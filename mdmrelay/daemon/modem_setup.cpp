@@ -147,11 +147,15 @@ void ModemSetup::resetmodem(std::string_view command) {
 
 void ModemSetup::end_text_entry() {
   // ESC ends a text entry (to a modem in command mode it is a line of its
-  // own, refused); the answer is dropped.
+  // own, refused); the answer is read for what came with it (a received
+  // SMS), not discarded.
   link_.write_text(cancel_text_entry);
   link_.pause_before_reply(Delay::reply_settle);
-  if (link_.complete()) (void)link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
-  link_.line().discard_input();
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) != ModemLine::Wait::ready) return;
+  const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
+  if (!reply || reply->empty()) return;
+  if (contains(*reply, "+CMT:")) events_.received_indications(*reply, true);
+  handle_wind_indication(*reply);
 }
 
 }  // namespace mdmrelay
