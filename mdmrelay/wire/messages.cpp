@@ -68,7 +68,9 @@ MessageBlock frame(std::string_view text, std::size_t at, MessageTag tag) {
     if (rest.size() >= n && (rest.size() == n || rest.substr(n, 2) == "\r\n")) {
       b.text = rest.substr(0, n);
       b.raw = from_tag.substr(0, body_at + n);
-      b.whole = true;
+      // At the very end of what was read, the line end that should follow
+      // is not there yet.
+      b.whole = rest.size() >= n + 2;
       b.text_ended = true;
       return b;
     }
@@ -109,17 +111,12 @@ std::string outside_messages(std::string_view text) {
 }
 
 bool ends_inside_message(std::string_view text) {
-  const auto blocks = find_messages(text);
-  if (!blocks.empty()) {
-    const MessageBlock& last = blocks.back();
-    if (!last.whole) return true;
-  }
+  for (const MessageBlock& b : find_messages(text))
+    if (!b.whole) return true;
   // A tag cut by the end of the read: "\r\n+CM".
-  const std::size_t line_start = text.rfind('\n');
-  const std::string_view tail = line_start == std::string_view::npos ? text : text.substr(line_start + 1);
-  if (tail.empty()) return false;
   for (const auto& t : tags)
-    if (tail.size() < t.name.size() && t.name.substr(0, tail.size()) == tail) return true;
+    for (std::size_t k = 1; k < t.name.size(); ++k)
+      if (text.size() >= k && text.substr(text.size() - k) == t.name.substr(0, k)) return true;
   return false;
 }
 

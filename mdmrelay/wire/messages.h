@@ -47,7 +47,7 @@ std::vector<MessageBlock> find_messages(std::string_view text);
 std::string outside_messages(std::string_view text);
 
 // True when the text ends inside a message (its header or its text not yet
-// whole) or with the start of a header tag at a line start: a read should
+// whole) or with the start of a header tag ("+CM"): a read should
 // go on.
 bool ends_inside_message(std::string_view text);
 
