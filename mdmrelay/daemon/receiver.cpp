@@ -7,6 +7,7 @@
 #include "mdmrelay/wire/messages.h"
 #include "mdmrelay/wire/text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace mdmrelay {
@@ -109,9 +110,12 @@ void Receiver::read_stored_message(int index) {
   if (!written) return;
   link_.pause_before_reply(Delay::readmsg_settle);
   const std::string reply = link_.read_from_ttyfd(general_reply_max + 1);
-  const std::size_t at = reply.find("+CMGR:");
-  // The "+CMT:" indications of the reply were handed on as it was read.
-  if (at == std::string::npos) {
+  // The "+CMT:" indications of the reply were handed on as it was read; a
+  // "+CMGR:" inside one of their texts is no stored message.
+  const auto blocks = find_messages(reply);
+  const bool stored = std::any_of(blocks.begin(), blocks.end(),
+                                  [](const MessageBlock& b) { return b.tag == MessageTag::cmgr; });
+  if (!stored) {
     link_.write_livelog(reply, Direction::recv);
     link_.write_smslog(read_cmd, SmsEvent::failed_to, read_cmd + " failed");
     return;
@@ -153,7 +157,9 @@ void Receiver::sweep_unread_messages() {
     }
     link_.write_livelog(*r, Direction::recv);
     listing += *r;
-    if (contains(*r, "OK") || contains(*r, "ERROR")) break;
+    // The listing's own result ends it, not an "OK" in one of its texts.
+    const std::string results = outside_messages(listing);
+    if (contains(results, "OK") || contains(results, "ERROR")) break;
   }
   if (!abandoned) {
     if (contains(listing, "+CMT:")) read_new_sms_buffer(listing, true);

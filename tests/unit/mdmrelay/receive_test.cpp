@@ -257,6 +257,16 @@ TEST(Receive, WhatComesDuringASendIsReported) {
   }
 }
 
+TEST(Receive, ASweepReadsPastATextReadingOk) {
+  // More than one chunk of listing; the first text reads "OK".
+  Rig rig;
+  rig.modem.storage[1] = {"+1", "OK " + std::string(150, 'a')};
+  for (int i = 2; i <= 16; ++i) rig.modem.storage[i] = {"+" + std::to_string(i), std::string(150, 'b')};
+  rig.start();
+  EXPECT_EQ(rig.host.reports.size(), 16u);
+  EXPECT_EQ(rig.modem.count("AT+CMGR=16"), 1);
+}
+
 TEST(Receive, SimStateIsNotTakenFromATextOrAHeader) {
   Rig rig;
   rig.start();
