@@ -2,6 +2,7 @@
 
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon/files.h"
+#include "mdmrelay/wire/messages.h"
 #include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
@@ -25,6 +26,13 @@ void ModemSetup::handle_wind_indication(std::string_view text) {
     state_.sim_ready = true;
     ld_.free_once(true);
   }
+}
+
+void ModemSetup::modem_text(std::string_view text) {
+  // An SMS delivered once AT+CNMI is set (in the reply to an init string,
+  // say) is reported, not only logged.
+  if (contains(text, "+CMT:")) events_.received_indications(text, true);
+  handle_wind_indication(text);
 }
 
 // The modem announces that it is ready with "+WIND: 4": up to nine looks,
@@ -74,8 +82,8 @@ InitResult ModemSetup::init_modem() {
       const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
       if (reply && !reply->empty()) {
         link_.write_livelog(*reply, Direction::recv);
-        handle_wind_indication(*reply);
-        if (contains(*reply, "OK")) failed = false;
+        modem_text(*reply);
+        if (contains(outside_messages(*reply), "OK")) failed = false;
       }
     }
     if (!failed) {
@@ -99,7 +107,7 @@ void ModemSetup::apply_init_strings() {
     link_.write_livelog(init->command, Direction::send);
     link_.pause_before_reply(Delay::initstring_reply);
     const std::string reply = link_.read_reply_now(initstring_reply_max, ReplyEnd::final_result).value_or("");
-    handle_wind_indication(reply);
+    modem_text(reply);
     link_.write_livelog(reply, Direction::recv);
   }
   charset_.after_init_strings();
@@ -154,8 +162,7 @@ void ModemSetup::end_text_entry() {
   if (link_.line().wait_readable(std::chrono::microseconds(0)) != ModemLine::Wait::ready) return;
   const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
   if (!reply || reply->empty()) return;
-  if (contains(*reply, "+CMT:")) events_.received_indications(*reply, true);
-  handle_wind_indication(*reply);
+  modem_text(*reply);
 }
 
 }  // namespace mdmrelay

@@ -267,6 +267,16 @@ TEST(Receive, ASweepReadsPastATextReadingOk) {
   EXPECT_EQ(rig.modem.count("AT+CMGR=16"), 1);
 }
 
+TEST(Receive, SmsInTheRepliesOfTheInitialisationAreReported) {
+  for (const char* line : {"AT+CNMI=2,2,0,0,0", "AT+CSCA?"}) {
+    Rig rig;
+    rig.write("/var/config/mdm0_initstrings", "initstring1=AT+CSCA?\n");
+    rig.modem.script[line] = {"\r\nOK\r\n" + indication("+5", "early")};
+    rig.start();
+    EXPECT_EQ(rig.host.reports, Lines{report("+5", "early")}) << line;
+  }
+}
+
 TEST(Receive, SimStateIsNotTakenFromATextOrAHeader) {
   Rig rig;
   rig.start();
