@@ -57,6 +57,9 @@ class AtLink {
   // read on until the message is whole (each further piece waited for up to
   // the reply settle, at most message_read_max bytes in all).
   std::optional<std::string> read_reply_now(std::size_t max, ReplyEnd end);
+  // A text read that ends inside a received message: read on until the
+  // message is whole (each piece waited for up to the reply settle).
+  void read_rest_of_messages(std::string& text);
   // Complete exchange: reads until the reply is whole or the deadline.
   std::optional<std::string> read_until(std::chrono::microseconds deadline, std::size_t max, ReplyEnd end);
 
@@ -86,7 +89,6 @@ class AtLink {
 
  private:
   std::optional<std::string> read_line_now(std::size_t max);
-  void read_rest_of_messages(std::string& text);
   void mark_exchange();
 
   const TimeTable& times_;

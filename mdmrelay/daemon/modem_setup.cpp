@@ -43,7 +43,8 @@ void ModemSetup::look_for_ready() {
       const auto seen = link_.line().read(ind_look_max);
       std::string text = seen ? std::string(up_to_nul(*seen)) : std::string();
       if (!text.empty()) {
-        handle_wind_indication(text);
+        link_.read_rest_of_messages(text);
+        modem_text(text);
         if (parse_wind(text).ready) return;
       }
       link_.host().sleep(link_.times().duration(Delay::ind_look_interval));
@@ -54,9 +55,10 @@ void ModemSetup::look_for_ready() {
   for (int look = 0; look < ind_looks; ++look) {
     const auto look_end = link_.now() + link_.times().duration(Delay::ind_look_interval);
     for (;;) {
-      const auto seen = link_.read_until(look_end, ind_look_max, ReplyEnd::unsolicited);
+      auto seen = link_.read_until(look_end, ind_look_max, ReplyEnd::unsolicited);
       if (seen && !seen->empty()) {
-        handle_wind_indication(*seen);
+        link_.read_rest_of_messages(*seen);
+        modem_text(*seen);
         if (parse_wind(*seen).ready) return;
       }
       if (link_.now() >= look_end) break;
