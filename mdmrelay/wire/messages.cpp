@@ -18,15 +18,28 @@ constexpr std::array<TagName, 3> tags = {{
     {MessageTag::cmgl, "+CMGL:"},
 }};
 
-// The first header tag at or after from.
-std::optional<std::pair<std::size_t, MessageTag>> next_tag(std::string_view text, std::size_t from) {
-  std::optional<std::pair<std::size_t, MessageTag>> best;
-  for (const auto& t : tags) {
-    const std::size_t at = text.find(t.name, from);
-    if (at != std::string_view::npos && (!best || at < best->first)) best = {{at, t.tag}};
+// The header tags of a text in order; each tag's next place is looked up
+// only once the scan has passed the last one found.
+class TagScan {
+ public:
+  explicit TagScan(std::string_view text) : text_(text) { next_.fill(0); }
+  std::optional<std::pair<std::size_t, MessageTag>> next(std::size_t from) {
+    std::optional<std::pair<std::size_t, MessageTag>> best;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      if (next_[i] != std::string_view::npos && (next_[i] < from || !looked_[i])) {
+        next_[i] = text_.find(tags[i].name, from);
+        looked_[i] = true;
+      }
+      if (next_[i] != std::string_view::npos && (!best || next_[i] < best->first)) best = {{next_[i], tags[i].tag}};
+    }
+    return best;
   }
-  return best;
-}
+
+ private:
+  std::string_view text_;
+  std::array<std::size_t, tags.size()> next_{};
+  std::array<bool, tags.size()> looked_{};
+};
 
 bool all_digits(std::string_view s) {
   if (s.empty() || s.size() > 9) return false;
@@ -91,7 +104,8 @@ MessageBlock frame(std::string_view text, std::size_t at, MessageTag tag) {
 std::vector<MessageBlock> find_messages(std::string_view text) {
   std::vector<MessageBlock> out;
   std::size_t from = 0;
-  while (auto t = next_tag(text, from)) {
+  TagScan scan(text);
+  while (auto t = scan.next(from)) {
     MessageBlock b = frame(text, t->first, t->second);
     from = b.begin + (b.raw.empty() ? 1 : b.raw.size());
     out.push_back(b);
