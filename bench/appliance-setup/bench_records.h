@@ -35,6 +35,8 @@
 //     <time> <escaped message>\n
 #pragma once
 
+#include "bench/common/escapes.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -45,10 +47,6 @@ namespace bench {
 
 // Lines longer than this are recorded in pieces of this size.
 inline constexpr std::size_t ld_max_line = 4096;
-
-std::string escape(std::string_view bytes);
-// nullopt for a malformed escape.
-std::optional<std::string> unescape(std::string_view text);
 
 // CLOCK_MONOTONIC now, in seconds.
 double monotonic_seconds();

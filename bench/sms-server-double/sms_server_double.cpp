@@ -35,6 +35,8 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/common/escapes.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -70,58 +72,6 @@ struct Options {
   bool silent = false;
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Undoes the escapes of the replies file; an unknown escape keeps its
-// character.
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out.push_back(text[i]);
-      continue;
-    }
-    const char e = text[++i];
-    switch (e) {
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case '0': out.push_back('\0'); break;
-      case 'x':
-        if (i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-          out.push_back(char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-          i += 2;
-        } else {
-          out.push_back('x');
-        }
-        break;
-      default: out.push_back(e); break;
-    }
-  }
-  return out;
-}
-
-std::string escape(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c <= 0x7e) {
-      out.push_back(char(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -141,7 +91,7 @@ const char* length_kind(std::string_view datagram) {
 
 void record(const Options& options, std::uint16_t port, const char* kind, std::string_view bytes) {
   const std::string line =
-      std::to_string(port) + " " + kind + " " + std::to_string(bytes.size()) + " " + escape(bytes) + "\n";
+      std::to_string(port) + " " + kind + " " + std::to_string(bytes.size()) + " " + bench::escape(bytes, bench::EscapeStyle::hex_only) + "\n";
   const int fd = ::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   std::size_t done = 0;
@@ -161,10 +111,10 @@ std::optional<std::string> reply_for(const Options& options, std::string_view re
   for (std::string line; std::getline(in, line);) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    if (!request.starts_with(unescape(std::string_view(line).substr(0, tab)))) continue;
+    if (!request.starts_with(bench::unescape_lenient(std::string_view(line).substr(0, tab)))) continue;
     const std::string_view reply = std::string_view(line).substr(tab + 1);
     if (reply == silent_reply) return std::nullopt;
-    return unescape(reply);
+    return bench::unescape_lenient(reply);
   }
   return options.default_reply;
 }
@@ -184,7 +134,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     } else if (arg == "--replies" && has_value) {
       options.replies = argv[++i];
     } else if (arg == "--default-reply" && has_value) {
-      options.default_reply = unescape(argv[++i]);
+      options.default_reply = bench::unescape_lenient(argv[++i]);
     } else {
       return false;
     }

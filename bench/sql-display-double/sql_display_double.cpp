@@ -35,6 +35,8 @@
 //
 // Prints "ready" once both sockets are bound and the record file made; runs
 // until SIGTERM or SIGINT and exits 0 then.
+#include "bench/common/escapes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -82,56 +84,6 @@ struct Options {
   bool silent = false;
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out.push_back(text[i]);
-      continue;
-    }
-    const char e = text[++i];
-    switch (e) {
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case '0': out.push_back('\0'); break;
-      case 'x':
-        if (i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-          out.push_back(char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-          i += 2;
-        } else {
-          out.push_back('x');
-        }
-        break;
-      default: out.push_back(e); break;
-    }
-  }
-  return out;
-}
-
-std::string escape(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c <= 0x7e) {
-      out.push_back(char(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 bool write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -145,7 +97,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 void record(const Options& options, const List& list, std::string_view datagram) {
   const std::string line =
-      std::string(list.name) + " " + std::to_string(datagram.size()) + " " + escape(datagram) + "\n";
+      std::string(list.name) + " " + std::to_string(datagram.size()) + " " + bench::escape(datagram, bench::EscapeStyle::hex_only) + "\n";
   const int fd = ::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   write_all(fd, line);
@@ -166,7 +118,7 @@ std::optional<std::string> answer_for(const Options& options, const List& list) 
   if (!file) return std::nullopt;
   const std::string_view line = std::string_view(*file).substr(0, file->find('\n'));
   if (line == silent_answer) return std::nullopt;
-  const std::string answer = unescape(line);
+  const std::string answer = bench::unescape_lenient(line);
   if (const std::optional<std::string> reply = read_whole(list.reply)) {
     const std::size_t blank = answer.find(' ');
     if (blank != std::string::npos) {

@@ -29,6 +29,8 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/common/escapes.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -65,42 +67,6 @@ struct Options {
   bool silent = false;
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char e = text[++i];
-    switch (e) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case '0': out += '\0'; break;
-      case 'x':
-        if (i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-          out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-          i += 2;
-          break;
-        }
-        [[fallthrough]];
-      default:
-        out += '\\';
-        out += e;
-    }
-  }
-  return out;
-}
-
 std::map<std::string, std::string> load_values(const std::string& path) {
   std::map<std::string, std::string> values;
   std::FILE* f = std::fopen(path.c_str(), "r");
@@ -113,7 +79,7 @@ std::map<std::string, std::string> load_values(const std::string& path) {
     if (text.ends_with('\n')) text.remove_suffix(1);
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string value = unescape(text.substr(eq + 1));
+    std::string value = bench::unescape_lenient(text.substr(eq + 1));
     if (value.size() > max_datagram) value.resize(max_datagram);
     values.emplace(std::string(text.substr(0, eq)), std::move(value));
   }
@@ -131,18 +97,7 @@ std::string name_of(std::string_view request) {
 void record(const std::string& path, std::uint16_t port, std::string_view bytes) {
   if (path.empty()) return;
   std::string line = std::to_string(port) + " " + std::to_string(bytes.size()) + " ";
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\\') {
-      line += "\\\\";
-    } else if (c >= 0x20 && c <= 0x7e) {
-      line += char(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      line += hex;
-    }
-  }
+  line += bench::escape(bytes, bench::EscapeStyle::hex_only);
   line += '\n';
   std::FILE* f = std::fopen(path.c_str(), "a");
   if (f == nullptr) return;

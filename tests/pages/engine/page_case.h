@@ -2,6 +2,7 @@
 // service stand-in where a case needs it.
 #pragma once
 
+#include "bench/common/escapes.h"
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
 #include "tests/unit/pagewright-services/services_test_support.h"
@@ -23,21 +24,7 @@ inline std::string path_with_bench_tools() {
 
 // Decodes one datagram of the value service's record file: every byte as
 // it is, "\\" for a backslash, "\xHH" for the others.
-inline std::string decode(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-      out += '\\';
-      ++i;
-    } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-      out += char(std::stoi(text.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+inline std::string decode(const std::string& text) { return bench::unescape_lenient(text); }
 
 class PageCase : public testsupport::BoxTest {
  protected:

@@ -35,6 +35,44 @@ TEST(BenchRecords, EscapeKeepsEveryByteAndUnescapeRefusesMalformedText) {
     EXPECT_EQ(bench::unescape(bad), std::nullopt) << bad;
 }
 
+TEST(BenchRecords, HexOnlyEscapesWriteEveryControlByteAsHex) {
+  // The stand-ins' record files: "\\" and "\xhh", no named escapes.
+  struct Case {
+    std::string bytes;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"get sys_name\0"s, "get sys_name\\x00"},
+      {"a\\b\n", "a\\\\b\\x0a"},
+      {"\r\t\x7f\xff", "\\x0d\\x09\\x7f\\xff"},
+      {"plain text ~", "plain text ~"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bench::escape(c.bytes, bench::EscapeStyle::hex_only), c.escaped);
+    EXPECT_EQ(bench::unescape(c.escaped), c.bytes) << c.escaped;
+  }
+}
+
+TEST(BenchRecords, LenientUnescapeKeepsWhatItDoesNotKnow) {
+  // The hand-written replies, answer and values files: "\0" and either
+  // case of hex are read; an unknown or cut escape stays as written.
+  struct Case {
+    std::string escaped;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a\\0b", "a\0b"s},
+      {"\\xAB\\xab", "\xab\xab"},
+      {"tab\\there\\n", "tab\there\n"},
+      {"back\\\\slash", "back\\slash"},
+      {"a\\q", "a\\q"},
+      {"\\x4", "\\x4"},
+      {"\\xg0", "\\xg0"},
+      {"end\\", "end\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bench::unescape_lenient(c.escaped), c.bytes) << c.escaped;
+}
+
 TEST(BenchRecords, SmsReportsKeepRawBytesAndStopAtARecordBeingWritten) {
   // An index byte, a line feed inside the text and a NUL: all kept.
   const std::string first = "SMSG\x05^|^+123^|^21/03/05^|^10:11:12^|^Hi\nthere\0^|^0^|^"s;

@@ -1,6 +1,7 @@
 #include "services_test_support.h"
 
 #include "pagewright/services/session_file.h"
+#include "bench/common/escapes.h"
 #include "tests/support/box_test.h"
 
 #include <cstring>
@@ -13,37 +14,6 @@
 #include <unistd.h>
 
 namespace servicestest {
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Undoes the record file's escapes: "\\" and "\xhh"; false on anything else.
-bool unescape(const std::string& text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '\\') {
-      out.push_back('\\');
-      ++i;
-    } else if (i + 3 < text.size() && text[i + 1] == 'x' && hex_digit(text[i + 2]) >= 0 &&
-               hex_digit(text[i + 3]) >= 0) {
-      out.push_back(char(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3])));
-      i += 3;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 std::vector<Datagram> parse_received(const std::string& text) {
   std::vector<Datagram> out;
@@ -56,7 +26,9 @@ std::vector<Datagram> parse_received(const std::string& text) {
     std::string escaped;
     const auto space = fields.tellg();
     if (head && space >= 0 && std::size_t(space) < line.size()) escaped = line.substr(std::size_t(space) + 1);
-    if (!head || !unescape(escaped, d.bytes) || d.bytes.size() != count) d = Datagram{0, "malformed", line};
+    const auto bytes = bench::unescape(escaped);
+    if (bytes) d.bytes = *bytes;
+    if (!head || !bytes || d.bytes.size() != count) d = Datagram{0, "malformed", line};
     out.push_back(d);
   }
   return out;
