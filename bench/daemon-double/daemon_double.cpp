@@ -34,6 +34,7 @@
 //
 // Prints "ready" once the record is written; runs until SIGTERM or SIGINT
 // and exits 0 then.
+#include "bench/appliance-setup/bench_socket.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -222,8 +223,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(std::filesystem::path(options.signals).parent_path(), ec);
   std::ofstream(options.signals, std::ios::trunc).close();
   if (!write_pid_record(options, recorded)) return 1;
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   for (;;) {
     int sig = 0;

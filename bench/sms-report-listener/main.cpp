@@ -54,19 +54,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int sfd = bench::termination_signalfd();
-  if (sfd < 0) return fail("signalfd");
-  std::string error;
-  const int s = bench::bind_unix_datagram(path, error);
-  if (s < 0) {
-    std::fprintf(stderr, "sms-report-listener: %s\n", error.c_str());
-    return 1;
-  }
+  int sfd = -1;
+  int s = -1;
+  if (!bench::open_unix_listener("sms-report-listener", path, sfd, s)) return 1;
   const int out = ::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0) return fail(record.c_str());
 
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   std::vector<char> buf(max_datagram);
   for (;;) {

@@ -35,6 +35,7 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
 #include <arpa/inet.h>
@@ -60,9 +61,7 @@ namespace {
 constexpr std::string_view silent_reply = "@silent";
 constexpr std::size_t padded_length_size = 6;
 
-volatile std::sig_atomic_t stop_requested = 0;
 
-void on_term(int) { stop_requested = 1; }
 
 struct Options {
   std::uint16_t port = 20205;
@@ -152,31 +151,22 @@ int main(int argc, char** argv) {
                  "[--default-reply TEXT] [--silent]\n");
     return 2;
   }
-  struct sigaction term {};
-  term.sa_handler = on_term;
-  ::sigaction(SIGTERM, &term, nullptr);
-  ::sigaction(SIGINT, &term, nullptr);
-
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(options.port);
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    std::fprintf(stderr, "sms-server-double: cannot bind 127.0.0.1:%u: %s\n", unsigned(options.port),
-                 std::strerror(errno));
+  bench::stop_on_termination();
+  std::string error;
+  const int fd = bench::bind_udp_loopback(options.port, error);
+  if (fd < 0) {
+    std::fprintf(stderr, "sms-server-double: cannot bind %s\n", error.c_str());
     return 1;
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
   std::ofstream(options.record, std::ios::trunc).close();
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   // Sender ports whose length datagram came and whose request is awaited.
   std::map<std::uint16_t, bool> awaiting_request;
   std::string buffer(65536, '\0');
-  while (!stop_requested) {
+  while (!bench::stop_requested()) {
     pollfd wait{fd, POLLIN, 0};
     if (::poll(&wait, 1, 100) <= 0) continue;
     sockaddr_in sender{};

@@ -328,16 +328,6 @@ void Server::take_report(std::string_view d) {
   }
 }
 
-int bind_udp(int port) {
-  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,8 +355,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int sfd = bench::termination_signalfd();
-  const int udp = bind_udp(port);
   std::string error;
+  const int udp = bench::bind_udp_loopback(std::uint16_t(port), error);
   const int reports = bench::bind_unix_datagram(socket_path, error);
   const int inbox = bench::bind_unix_datagram(inbox_socket, error);
   const int outbox = bench::bind_unix_datagram(outbox_socket, error);
@@ -375,8 +365,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   server.write_job_stats();
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   // A length datagram waits for its request from the same sender port.
   std::map<std::uint16_t, std::chrono::steady_clock::time_point> expecting;

@@ -35,6 +35,7 @@
 //
 // Prints "ready" once both sockets are bound and the record file made; runs
 // until SIGTERM or SIGINT and exits 0 then.
+#include "bench/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
 #include <cerrno>
@@ -67,8 +68,6 @@ constexpr const char* usage_text =
     "with the first line of /var/bench/sql-<list>-answer, after copying\n"
     "/var/bench/sql-<list>-reply to the path the answer names. Prints \"ready\".\n";
 
-volatile std::sig_atomic_t stop_requested = 0;
-void on_term(int) { stop_requested = 1; }
 
 struct List {
   const char* name;
@@ -132,20 +131,6 @@ std::optional<std::string> answer_for(const Options& options, const List& list) 
   return answer;
 }
 
-int bind_socket(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || path.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool parse_options(int argc, char** argv, Options& options, bool& help) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -177,29 +162,25 @@ int main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return 0;
   }
-  struct sigaction term {};
-  term.sa_handler = on_term;
-  ::sigaction(SIGTERM, &term, nullptr);
-  ::sigaction(SIGINT, &term, nullptr);
+  bench::stop_on_termination();
 
   const List* lists[] = {&options.inbox, &options.outbox};
   pollfd waits[2] = {};
   for (int i = 0; i < 2; ++i) {
-    waits[i] = {bind_socket(lists[i]->socket), POLLIN, 0};
+    std::string error;
+    waits[i] = {bench::bind_unix_datagram(lists[i]->socket, error), POLLIN, 0};
     if (waits[i].fd < 0) {
-      std::fprintf(stderr, "sql-display-double: cannot bind %s: %s\n", lists[i]->socket.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "sql-display-double: cannot bind %s: %s\n", lists[i]->socket.c_str(), error.c_str());
       return 1;
     }
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
   std::ofstream(options.record, std::ios::trunc).close();
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   std::string buffer(max_datagram, '\0');
-  while (!stop_requested) {
+  while (!bench::stop_requested()) {
     if (::poll(waits, 2, 100) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if ((waits[i].revents & POLLIN) == 0) continue;

@@ -63,14 +63,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int sfd = bench::termination_signalfd();
-  if (sfd < 0) return fail("signalfd");
-  std::string error;
-  const int s = bench::bind_unix_datagram(path, error);
-  if (s < 0) {
-    std::fprintf(stderr, "syslog-listener: %s\n", error.c_str());
-    return 1;
-  }
+  int sfd = -1;
+  int s = -1;
+  if (!bench::open_unix_listener("syslog-listener", path, sfd, s)) return 1;
   // A busy daemon logs in bursts; a large receive queue keeps them all.
   const int rcvbuf = 4 << 20;
   ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
@@ -78,8 +73,7 @@ int main(int argc, char** argv) {
   const int out_raw = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0 || out_raw < 0) return fail("open record");
 
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   std::vector<char> buf(max_message);
   // Records one queued message; false when none is queued.

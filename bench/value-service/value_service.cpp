@@ -29,6 +29,7 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
 #include <arpa/inet.h>
@@ -54,10 +55,8 @@ constexpr std::string_view delay_prefix = "@delay ";
 constexpr std::string_view twice_prefix = "@twice ";
 constexpr std::string_view get_prefix = "get ";
 
-volatile std::sig_atomic_t stop_requested = 0;
 volatile std::sig_atomic_t reload_requested = 0;
 
-void on_term(int) { stop_requested = 1; }
 void on_hup(int) { reload_requested = 1; }
 
 struct Options {
@@ -132,20 +131,15 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse_options(argc, argv, options)) return 2;
 
+  bench::stop_on_termination();
   struct sigaction sa {};
-  sa.sa_handler = on_term;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
   sa.sa_handler = on_hup;
   sigaction(SIGHUP, &sa, nullptr);
 
-  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(options.port);
-  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    std::perror("value-service: bind");
+  std::string error;
+  const int s = bench::bind_udp_loopback(options.port, error);
+  if (s < 0) {
+    std::fprintf(stderr, "value-service: cannot bind %s\n", error.c_str());
     return 1;
   }
   if (!options.record.empty()) {
@@ -156,11 +150,10 @@ int main(int argc, char** argv) {
   timeval wake{0, 200 * 1000};
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
   auto values = load_values(options.values);
-  std::printf("ready\n");
-  std::fflush(stdout);
+  bench::announce_ready();
 
   char buffer[64 * 1024];
-  while (!stop_requested) {
+  while (!bench::stop_requested()) {
     if (reload_requested) {
       reload_requested = 0;
       values = load_values(options.values);
