@@ -26,6 +26,7 @@
 //
 // Exit status 0 on success, 1 when something failed (said on standard
 // error), 2 for a bad command line.
+#include "bench/common/usage.h"
 #include "appliance_setup.h"
 #include "bench_paths.h"
 #include "bench_records.h"
@@ -37,17 +38,16 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+constexpr const char* usage_text =
                "usage: appliance-setup [setup] [--model TEXT] [--hint N] [--fifo] [--no-model-file]\n"
                "         [--no-pid-file] [--no-status-segment] [--no-hint-segment]\n"
                "         [--initstrings INDEX TEXT] [--international-dialing TEXT] [--mung TEXT]\n"
                "         [--http-server-conf TEXT]\n"
                "       appliance-setup hint N | show | send INDEX DATAGRAM\n"
                "       appliance-setup message INDEX ID NUMBER ENCODING TEXT\n"
-               "       appliance-setup job PATH ENCODING TEXT NUMBER...\n");
-  return 2;
-}
+               "       appliance-setup job PATH ENCODING TEXT NUMBER...\n";
+
+int usage() { return bench::refuse_usage(usage_text); }
 
 int check(const std::string& err) {
   if (err.empty()) return 0;
@@ -105,7 +105,7 @@ int setup(int argc, char** argv, int i) {
                                                      : "international_dialing";
       files.emplace_back(name, text);
     } else {
-      return usage();
+      return bench::refuse_option("appliance-setup", a, usage_text);
     }
   }
   if (int r = check(bench::setup_appliance(o)); r != 0) return r;

@@ -21,6 +21,7 @@
 //
 // Exit status 0 after a clean stop, 1 when the appliance could not come up,
 // 2 for a bad command line.
+#include "bench/common/usage.h"
 #include "appliance_files.h"
 #include "forwarder.h"
 #include "walkthrough.h"
@@ -83,12 +84,11 @@ void on_stop(int) {
 }
 void on_child(int) { stop_forwarding = 1; }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S] [--walkthrough]\n"
-               "                 [--admin-password TEXT] [--user-password TEXT]\n");
-  return 2;
-}
+constexpr const char* usage_text =
+    "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S] [--walkthrough]\n"
+    "                 [--admin-password TEXT] [--user-password TEXT]\n";
+
+int usage() { return bench::refuse_usage(usage_text); }
 
 void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -338,10 +338,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--help") {
-      usage();
-      return 0;
-    }
+    if (a == "--help") return bench::show_help(usage_text);
     if (a == "--build" && has_value) {
       o.build = argv[++i];
     } else if (a == "--modems" && has_value) {
@@ -360,7 +357,7 @@ int main(int argc, char** argv) {
     } else if (a == "--user-password" && has_value) {
       o.user_password = argv[++i];
     } else {
-      return usage();
+      return bench::refuse_option("appliance", a, usage_text);
     }
   }
   if (o.build.empty() || (o.modems != 1 && o.modems != 4 && o.modems != 8) || !(o.time_scale > 0)) return usage();

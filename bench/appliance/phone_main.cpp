@@ -10,6 +10,7 @@
 // control sockets are reached through the box's own view of its /var.
 // Exit status 0 on success, 1 when the appliance or a modem does not answer,
 // 2 for a bad command line.
+#include "bench/common/usage.h"
 #include "bench/modem-sim/client.h"
 
 #include <chrono>
@@ -21,12 +22,11 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: appliance-phone DIR send MODEM SENDER TEXT [--ucs2]\n"
-               "       appliance-phone DIR sent\n");
-  return 2;
-}
+constexpr const char* usage_text =
+    "usage: appliance-phone DIR send MODEM SENDER TEXT [--ucs2]\n"
+    "       appliance-phone DIR sent\n";
+
+int usage() { return bench::refuse_usage(usage_text); }
 
 std::string control(const std::string& root, int index) {
   return root + "/var/bench/modem-" + std::string(1, char('a' + index)) + ".ctl";
@@ -35,10 +35,9 @@ std::string control(const std::string& root, int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--help") {
-    usage();
-    return 0;
-  }
+  // DIR comes first: an option there is none this tool takes.
+  if (argc > 1 && std::string_view(argv[1]).starts_with("--"))
+    return bench::refuse_option("appliance-phone", argv[1], usage_text);
   if (argc < 3) return usage();
   const std::string dir = argv[1], cmd = argv[2];
   std::ifstream pid_file(dir + "/box-pid");

@@ -3,12 +3,19 @@
 //   appliance-box [--host-network] [--var DIR] -- COMMAND [ARG...]
 //
 // --var DIR copies the tree DIR into the box's /var first.
+#include "bench/common/usage.h"
 #include "box.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+constexpr const char* usage_text = "usage: appliance-box [--host-network] [--var DIR] -- COMMAND [ARG...]\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   box::Options options;
@@ -22,14 +29,13 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--") == 0) {
       ++i;
       break;
+    } else if (std::strncmp(argv[i], "--", 2) == 0) {
+      return bench::refuse_option("appliance-box", argv[i], usage_text);
     } else {
       break;
     }
   }
-  if (i >= argc) {
-    std::fprintf(stderr, "usage: appliance-box [--host-network] [--var DIR] -- COMMAND [ARG...]\n");
-    return 2;
-  }
+  if (i >= argc) return bench::refuse_usage(usage_text);
   if (std::string err = box::enter(options); !err.empty()) {
     std::fprintf(stderr, "%s\n", err.c_str());
     return 3;

@@ -20,6 +20,7 @@
 //   4. an idle daemon on a second modem at time scale 1 (the real timings)
 //      for SECONDS (default 10, --idle 0 skips it): its CPU time.
 // It prints figures and exits 0; 1 when a phase could not be run.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_rig.h"
@@ -266,12 +267,11 @@ int main(int argc, char** argv) {
   // Figures appear as each phase ends, also when written to a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Settings s;
-  if (!parse(argc, argv, s)) {
-    std::fprintf(stderr,
-                 "usage: daemon-benchmark --build DIR [--numbers N] [--scale S] [--large N]\n"
-                 "         [--large-scale S] [--complete N] [--idle SECONDS] [--idle-scale S]\n");
-    return 2;
-  }
+  constexpr const char* usage_text =
+      "usage: daemon-benchmark --build DIR [--numbers N] [--scale S] [--large N]\n"
+      "         [--large-scale S] [--complete N] [--idle SECONDS] [--idle-scale S]\n";
+  if (bench::asks_for_help(argc, argv)) return bench::show_help(usage_text);
+  if (!parse(argc, argv, s)) return bench::refuse_usage(usage_text);
   box::Options box_options;
   if (const std::string err = box::enter(box_options); !err.empty()) {
     std::fprintf(stderr, "daemon-benchmark: %s\n", err.c_str());

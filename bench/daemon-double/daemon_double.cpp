@@ -34,6 +34,7 @@
 //
 // Prints "ready" once the record is written; runs until SIGTERM or SIGINT
 // and exits 0 then.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_socket.h"
 #include <cerrno>
 #include <csignal>
@@ -87,7 +88,7 @@ int slot_of_device(std::string_view device) {
   return 0;
 }
 
-bool parse_options(int argc, char** argv, Options& options, bool& help) {
+bool parse_options(int argc, char** argv, Options& options, bool& help, std::string_view& bad) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -100,7 +101,10 @@ bool parse_options(int argc, char** argv, Options& options, bool& help) {
     } else if (arg == "--slot" && has_value) {
       char* end = nullptr;
       const long slot = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || slot < 0 || slot >= slot_count) return false;
+      if (*end != '\0' || slot < 0 || slot >= slot_count) {
+        bad = arg;
+        return false;
+      }
       options.slot = int(slot);
     } else if (arg == "--pid-file" && has_value) {
       options.pid_file = argv[++i];
@@ -111,10 +115,14 @@ bool parse_options(int argc, char** argv, Options& options, bool& help) {
     } else if (arg == "--signals" && has_value) {
       options.signals = argv[++i];
     } else {
+      bad = arg;
       return false;
     }
   }
-  if (options.device.size() > device_field_size) return false;
+  if (options.device.size() > device_field_size) {
+    bad = options.device;
+    return false;
+  }
   if (options.slot < 0) options.slot = slot_of_device(options.device);
   const std::string slot = std::to_string(options.slot);
   if (options.stats_from.empty()) options.stats_from = "/var/bench/sms_stats_modem" + slot + ".source";
@@ -194,10 +202,8 @@ pid_t make_zombie() {
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (!parse_options(argc, argv, options, help)) {
-    std::fputs(usage_text, stderr);
-    return 2;
-  }
+  std::string_view bad;
+  if (!parse_options(argc, argv, options, help, bad)) return bench::refuse_option("mdmrelay (double)", bad, usage_text);
   if (help) {
     std::fputs(usage_text, stdout);
     return 0;

@@ -24,6 +24,7 @@
 // with --away-after N) reads what is in the FIFO, closes the read side and
 // prints "away"; SIGUSR2 opens it again and prints "back". SIGTERM ends it
 // with status 0.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_records.h"
@@ -133,8 +134,8 @@ int main(int argc, char** argv) {
     } else if (a == "--away-after" && i + 1 < argc) {
       away_after = std::strtol(argv[++i], nullptr, 10);
     } else {
-      std::fprintf(stderr, "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n");
-      return a == "--help" ? 0 : 2;
+      return bench::refuse_option("load-distributor", a,
+                                  "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n");
     }
   }
   sigset_t mask;

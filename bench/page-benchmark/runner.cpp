@@ -8,6 +8,7 @@
 // Each run forks, execs and waits for one process with its standard output
 // on /dev/null; the wall time covers fork to reap. Prints the medians, their
 // ratio (pagewright / cat) and pagewright's peak resident set.
+#include "bench/common/usage.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -108,19 +109,19 @@ int main(int argc, char** argv) {
   const char* tmpl = nullptr;
   const char* cat = "/bin/cat";
   int runs = 200;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  constexpr const char* usage_text =
+      "usage: page-bench-runner --pagewright PATH --value-service PATH --template PATH [--runs N] [--cat PATH]\n";
+  for (int i = 1; i < argc; i += 2) {
     const std::string_view a = argv[i];
-    if (a == "--pagewright") pagewright = argv[i + 1];
-    else if (a == "--value-service") value_service = argv[i + 1];
-    else if (a == "--template") tmpl = argv[i + 1];
-    else if (a == "--cat") cat = argv[i + 1];
-    else if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    const bool has_value = i + 1 < argc;
+    if (a == "--pagewright" && has_value) pagewright = argv[i + 1];
+    else if (a == "--value-service" && has_value) value_service = argv[i + 1];
+    else if (a == "--template" && has_value) tmpl = argv[i + 1];
+    else if (a == "--cat" && has_value) cat = argv[i + 1];
+    else if (a == "--runs" && has_value) runs = std::max(1, std::atoi(argv[i + 1]));
+    else return bench::refuse_option("page-bench-runner", a, usage_text);
   }
-  if (pagewright == nullptr || value_service == nullptr || tmpl == nullptr) {
-    std::fprintf(stderr, "usage: page-bench-runner --pagewright PATH --value-service PATH "
-                         "--template PATH [--runs N] [--cat PATH]\n");
-    return 2;
-  }
+  if (pagewright == nullptr || value_service == nullptr || tmpl == nullptr) return bench::refuse_usage(usage_text);
   const pid_t service = start_value_service(value_service);
   if (service < 0) {
     std::fprintf(stderr, "page-bench-runner: the value service did not start\n");

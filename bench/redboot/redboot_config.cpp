@@ -10,6 +10,7 @@
 // without the file nothing is printed and the status is 1, else 0. Each call
 // appends its arguments, each followed by one blank, and a newline to
 // /var/bench/redboot_config.calls.
+#include "bench/common/usage.h"
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,11 @@ int print_file(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The pages' own arguments are all taken (see above), "--help" alone is
+  // this stand-in's.
+  if (bench::asks_for_help(argc, argv))
+    return bench::show_help("usage: redboot_config -s | redboot_config ARG...\n"
+                            "  prints /var/bench/redboot_settings (-s) or /var/bench/redboot_model\n");
   if (std::FILE* calls = std::fopen(calls_file, "a")) {
     for (int i = 1; i < argc; ++i) std::fprintf(calls, "%s ", argv[i]);
     std::fprintf(calls, "\n");

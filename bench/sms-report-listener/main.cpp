@@ -12,6 +12,7 @@
 // decimal, <bytes> exactly that many raw bytes: an "SMSG" report keeps its
 // raw modem-index byte and has no terminator. It never answers. SIGTERM
 // ends it with status 0 (and removes the socket).
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_records.h"
 #include "bench/appliance-setup/bench_socket.h"
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
     } else if (a == "--record" && i + 1 < argc) {
       record = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: sms-report-listener [--socket PATH] [--record FILE]\n");
-      return 2;
+      return bench::refuse_option("sms-report-listener", a, "usage: sms-report-listener [--socket PATH] [--record FILE]\n");
     }
   }
   int sfd = -1;

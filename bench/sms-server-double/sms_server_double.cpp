@@ -35,6 +35,7 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
@@ -118,7 +119,7 @@ std::optional<std::string> reply_for(const Options& options, std::string_view re
   return options.default_reply;
 }
 
-bool parse_options(int argc, char** argv, Options& options) {
+bool parse_options(int argc, char** argv, Options& options, std::string_view& bad) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -135,6 +136,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     } else if (arg == "--default-reply" && has_value) {
       options.default_reply = bench::unescape_lenient(argv[++i]);
     } else {
+      bad = arg;
       return false;
     }
   }
@@ -145,12 +147,11 @@ bool parse_options(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse_options(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: sms-server-double [--port N] [--record PATH] [--replies PATH] "
-                 "[--default-reply TEXT] [--silent]\n");
-    return 2;
-  }
+  std::string_view bad;
+  if (!parse_options(argc, argv, options, bad))
+    return bench::refuse_option("sms-server-double", bad,
+                                "usage: sms-server-double [--port N] [--record PATH] [--replies PATH] "
+                                "[--default-reply TEXT] [--silent]\n");
   bench::stop_on_termination();
   std::string error;
   const int fd = bench::bind_udp_loopback(options.port, error);

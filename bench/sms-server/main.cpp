@@ -20,6 +20,7 @@
 // The data lives in PATH (default /var/config/sms_server.db) and survives a
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
 // it with status 0. A bad request gets a text holding "ERROR".
+#include "bench/common/usage.h"
 #include "protocol.h"
 #include "store.h"
 
@@ -345,8 +346,8 @@ int main(int argc, char** argv) {
     } else if (a == "--socket" && i + 1 < argc) {
       socket_path = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: sms-server [--db PATH] [--modems N] [--port N] [--socket PATH]\n");
-      return a == "--help" ? 0 : 2;
+      return bench::refuse_option("sms-server", a,
+                                  "usage: sms-server [--db PATH] [--modems N] [--port N] [--socket PATH]\n");
     }
   }
   if (server.modems < 1 || server.modems > 8) server.modems = 1;

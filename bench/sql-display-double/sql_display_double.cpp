@@ -35,6 +35,7 @@
 //
 // Prints "ready" once both sockets are bound and the record file made; runs
 // until SIGTERM or SIGINT and exits 0 then.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
@@ -131,7 +132,7 @@ std::optional<std::string> answer_for(const Options& options, const List& list) 
   return answer;
 }
 
-bool parse_options(int argc, char** argv, Options& options, bool& help) {
+bool parse_options(int argc, char** argv, Options& options, bool& help, std::string_view& bad) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -144,7 +145,10 @@ bool parse_options(int argc, char** argv, Options& options, bool& help) {
     else if (arg == "--outbox-answer" && has_value) options.outbox.answer = argv[++i];
     else if (arg == "--inbox-reply" && has_value) options.inbox.reply = argv[++i];
     else if (arg == "--outbox-reply" && has_value) options.outbox.reply = argv[++i];
-    else return false;
+    else {
+      bad = arg;
+      return false;
+    }
   }
   return true;
 }
@@ -154,10 +158,8 @@ bool parse_options(int argc, char** argv, Options& options, bool& help) {
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (!parse_options(argc, argv, options, help)) {
-    std::fputs(usage_text, stderr);
-    return 2;
-  }
+  std::string_view bad;
+  if (!parse_options(argc, argv, options, help, bad)) return bench::refuse_option("sql-display-double", bad, usage_text);
   if (help) {
     std::fputs(usage_text, stdout);
     return 0;

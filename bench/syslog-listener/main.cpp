@@ -17,6 +17,7 @@
 // ("local0", "info"), the ident escaped with blanks as \x20, the pid or "-",
 // the text escaped; a message not in syslog()'s form is recorded as
 // "<time> ? ? - - <escaped message>". SIGTERM ends it with status 0.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_records.h"
 #include "bench/appliance-setup/bench_socket.h"
@@ -59,8 +60,7 @@ int main(int argc, char** argv) {
     } else if (a == "--raw" && i + 1 < argc) {
       raw = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: syslog-listener [--socket PATH] [--record FILE] [--raw FILE]\n");
-      return 2;
+      return bench::refuse_option("syslog-listener", a, "usage: syslog-listener [--socket PATH] [--record FILE] [--raw FILE]\n");
     }
   }
   int sfd = -1;

@@ -29,6 +29,7 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
@@ -104,7 +105,7 @@ void record(const std::string& path, std::uint16_t port, std::string_view bytes)
   std::fclose(f);
 }
 
-bool parse_options(int argc, char** argv, Options& o) {
+bool parse_options(int argc, char** argv, Options& o, std::string_view& bad) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const bool has_value = i + 1 < argc;
@@ -117,8 +118,7 @@ bool parse_options(int argc, char** argv, Options& o) {
     } else if (a == "--record" && has_value) {
       o.record = argv[++i];
     } else {
-      std::fprintf(stderr,
-                   "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n");
+      bad = a;
       return false;
     }
   }
@@ -129,7 +129,10 @@ bool parse_options(int argc, char** argv, Options& o) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse_options(argc, argv, options)) return 2;
+  std::string_view bad;
+  if (!parse_options(argc, argv, options, bad))
+    return bench::refuse_option("value-service", bad,
+                                "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n");
 
   bench::stop_on_termination();
   struct sigaction sa {};

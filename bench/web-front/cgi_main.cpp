@@ -18,6 +18,7 @@
 // passed as PAGEWRIGHT_TIME_SCALE, as the simulated appliance scales the
 // daemons' waits); the users
 // from /var/config/web_users (see session.h).
+#include "bench/common/usage.h"
 #include "actions.h"
 #include "request.h"
 #include "session.h"
@@ -584,10 +585,14 @@ void phones() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::puts("web-cgi: the CGI adapter lighttpd runs for every request of the appliance's pages;\n"
+    std::puts("usage: web-cgi (no arguments: lighttpd runs it)\n"
+              "the CGI adapter lighttpd runs for every request of the appliance's pages;\n"
               "settings in /var/bench/web-front.conf, users in /var/config/web_users.");
     return 0;
   }
+  // The web server runs it with no arguments.
+  if (argc > 1)
+    return bench::refuse_option("web-cgi", argv[1], "usage: web-cgi (run by the web server) | web-cgi --help\n");
   const Config c = read_config();
   if (c.templates.empty() || c.pagewright.empty()) {
     message_page(500, "Server error", "The web front is not configured.");
