@@ -135,104 +135,38 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
   return result;
 }
 
-Child::Child(Child&& other) noexcept { *this = std::move(other); }
+Child::Child() : process_(std::make_unique<bench::Process>()) {}
+
+Child::Child(Child&& other) noexcept : process_(std::make_unique<bench::Process>()) { *this = std::move(other); }
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
-    if (running()) stop();
-    pid_ = other.pid_;
-    out_fd_ = other.out_fd_;
-    status_ = other.status_;
-    out_ = std::move(other.out_);
+    stop();
+    std::swap(process_, other.process_);
     error_ = std::move(other.error_);
-    other.pid_ = -1;
-    other.out_fd_ = -1;
   }
   return *this;
 }
 
-Child::~Child() {
-  if (running()) stop();
-  if (out_fd_ >= 0) ::close(out_fd_);
-}
+Child::~Child() { stop(); }
 
 bool Child::start(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    error_ = "pipe failed";
-    return false;
-  }
-  const auto env = environment_with(extra_env);
-  auto cargv = c_strings(argv);
-  auto cenv = c_strings(env);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::execve(cargv[0], cargv.data(), cenv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  if (pid < 0) {
-    ::close(out[0]);
-    error_ = "fork failed";
-    return false;
-  }
-  pid_ = pid;
-  out_fd_ = out[0];
-  return true;
-}
-
-bool Child::drain(std::chrono::milliseconds timeout) {
-  if (out_fd_ < 0) return false;
-  struct pollfd fd = {out_fd_, POLLIN, 0};
-  if (::poll(&fd, 1, int(timeout.count())) <= 0) return false;
-  char buf[4096];
-  const ssize_t n = ::read(out_fd_, buf, sizeof buf);
-  if (n > 0) {
-    out_.append(buf, size_t(n));
-    return true;
-  }
-  if (n == 0 || errno != EINTR) {
-    ::close(out_fd_);
-    out_fd_ = -1;
-  }
-  return false;
+  bench::Launch launch;
+  launch.argv = argv;
+  launch.env = extra_env;
+  error_ = process_->start(launch);
+  return error_.empty();
 }
 
 bool Child::wait_for_line(const std::string& line, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    size_t start = 0;
-    for (size_t nl; (nl = out_.find('\n', start)) != std::string::npos; start = nl + 1)
-      if (out_.compare(start, nl - start, line) == 0) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || out_fd_ < 0) return false;
-    drain(left);
-  }
+  return process_->wait_for_line(line, timeout);
 }
 
-bool Child::signal(int sig) const { return pid_ > 0 && ::kill(pid_, sig) == 0; }
-
-int Child::wait(std::chrono::milliseconds timeout) {
-  if (pid_ <= 0) return status_;
-  int status = 0;
-  if (!wait_until(pid_, &status, Clock::now() + timeout)) return -2;
-  pid_ = -1;
-  status_ = decode_status(status, nullptr);
-  while (drain(100ms)) {
-  }
-  return status_;
-}
+int Child::wait(std::chrono::milliseconds timeout) { return process_->wait(timeout); }
 
 int Child::stop(std::chrono::milliseconds grace) {
-  if (pid_ <= 0) return status_;
-  ::kill(pid_, SIGTERM);
-  int status = wait(grace);
-  if (status == -2) {
-    ::kill(pid_, SIGKILL);
-    status = wait(5s);
-  }
-  return status;
+  const int status = process_->stop(grace);
+  return status == -2 ? -1 : status;  // -2 here: it had to be killed
 }
 
 }  // namespace testsupport

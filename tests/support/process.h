@@ -2,7 +2,10 @@
 // streams captured, every wait bounded.
 #pragma once
 
+#include "bench/appliance-setup/bench_process.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,11 +27,12 @@ struct RunResult {
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = 10s,
               const std::vector<std::string>& extra_env = {}, const std::string& input = "");
 
-// A long-running child (a stand-in, a daemon). Standard output is a pipe
-// that wait_for_line() reads; standard error goes to the test's.
+// A long-running child (a stand-in, a daemon): the bench's own child
+// process (bench::Process) behind the tests' short form. Standard output
+// is a pipe that wait_for_line() reads; standard error goes to the test's.
 class Child {
  public:
-  Child() = default;
+  Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   Child(Child&& other) noexcept;
@@ -40,25 +44,19 @@ class Child {
   // Reads standard output until a line equal to line arrives, or timeout.
   bool wait_for_line(const std::string& line, std::chrono::milliseconds timeout = 5s);
   // Everything read from standard output so far.
-  const std::string& output() const { return out_; }
+  const std::string& output() const { return process_->output(); }
   // Sends sig; true if delivered.
-  bool signal(int sig) const;
+  bool signal(int sig) const { return process_->signal(sig); }
   // Waits for the exit; returns the status (-1 by a signal, -2 on time-out).
   int wait(std::chrono::milliseconds timeout = 5s);
-  // SIGTERM, wait up to grace, then SIGKILL.
+  // SIGTERM, wait up to grace, then SIGKILL (-1 then, as by any signal).
   int stop(std::chrono::milliseconds grace = 1000ms);
-  bool running() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
+  bool running() const { return process_->running(); }
+  pid_t pid() const { return process_->pid(); }
   const std::string& error() const { return error_; }
 
  private:
-  // Reads what standard output holds within timeout; false at its end or
-  // when nothing came.
-  bool drain(std::chrono::milliseconds timeout);
-  pid_t pid_ = -1;
-  int out_fd_ = -1;
-  int status_ = 0;
-  std::string out_;
+  std::unique_ptr<bench::Process> process_;
   std::string error_;
 };
 
