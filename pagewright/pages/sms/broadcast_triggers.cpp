@@ -14,6 +14,8 @@
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
 
+#include "common-corvane/parsing/appliance_paths.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
@@ -27,7 +29,6 @@ constexpr int triggers_per_page = 5;
 // The SMS server keeps at most this many broadcast triggers.
 constexpr int max_broadcast_triggers = 100;
 constexpr std::string_view list_page_name = "trigSms.html";
-constexpr std::string_view no_search = "NULL";
 // The encoding selector of the edit page is in its edit mode.
 constexpr int edit_mode = 0;
 
@@ -174,7 +175,7 @@ void print_edit_form(int number, const TriggerRecord& trigger, int uid, const st
       "<tr><td class=celltop valign=top><b>Authentic Users</b></td><td class=celltop>"
       "<select id=tonos name=tonos size=3 class=selectinput>");
   for (const AuthenticPair& user : authentic_pairs(trigger[TriggerField::authentic_users])) {
-    const std::string value = user.name + field_separator + user.number + field_separator;
+    const std::string value = user.name + corvane::field_separator + user.number + corvane::field_separator;
     out("<option value=\"%s\">%s</option>", html_attr(value).c_str(), html_text(user.name).c_str());
   }
   out("</select>&nbsp;%s</td></tr>", links.c_str());
@@ -210,7 +211,7 @@ void gen_sms_trigger_list(int argc, char** argv) {
   }
   print_list_add_row(triggers, uid);
   five_step_pagination({.page_count = (triggers + triggers_per_page - 1) / triggers_per_page,
-                        .search = no_search,
+                        .search = no_search_argument,
                         .page_name = list_page_name,
                         .start = start,
                         .total = triggers,
@@ -242,7 +243,7 @@ void gen_auth_list_broadcast(int, char**) {
   AuthenticUser user;
   while (const std::optional<std::string> body = records.next()) {
     take_authentic_user(*body, user);
-    out("<option value=\"%s%s%s\">%s</option>", html_attr(user.name).c_str(), field_separator,
+    out("<option value=\"%s%s%s\">%s</option>", html_attr(user.name).c_str(), corvane::field_separator,
         html_attr(user.number).c_str(), html_text(user.name).c_str());
   }
 }

@@ -31,11 +31,11 @@ constexpr std::string_view group_list_first_word = "0";
 constexpr int group_limit = 50;
 
 std::string groups_request(std::string_view start) {
-  return "get-sms groups " + std::string(start) + corvane::field_separator;
+  return std::string(groups_list_request) + std::string(start) + corvane::field_separator;
 }
 
 std::string group_request(std::string_view name, std::string_view start) {
-  return "get-sms group " + std::string(name) + corvane::field_separator + std::string(start) +
+  return std::string(group_members_request) + std::string(name) + corvane::field_separator + std::string(start) +
          corvane::field_separator;
 }
 

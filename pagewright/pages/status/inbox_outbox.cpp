@@ -20,16 +20,12 @@ namespace pagewright {
 namespace {
 
 constexpr int messages_per_page = 10;
-constexpr std::string_view no_search = "NULL";
 constexpr std::string_view inbox_page_name = "smsInbox.html";
 constexpr std::string_view outbox_page_name = "smsSent.html";
 constexpr const char* default_modem_argument = "1";
-constexpr const char* session_user_key = "username";
 // The inbox reads the date-format line into 256 bytes, the outbox into 50.
 constexpr std::size_t inbox_format_line_limit = 255;
 constexpr std::size_t outbox_format_line_limit = 49;
-// Kept for whatever reads the year the inbox last showed.
-constexpr const char* system_year_file = "/var/run/system_year";
 
 int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
 
@@ -170,7 +166,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
   }
   out("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination_modem({.page_count = page_count(sql.answer.count),
-                                  .search = no_search,
+                                  .search = no_search_argument,
                                   .page_name = inbox_page_name,
                                   .start = start,
                                   .total = sql.answer.count,
@@ -181,7 +177,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
 void gen_get_sms_outbox(int argc, char** argv) {
   const int uid = user_id();
   std::string user;
-  read_config(session_user_file, session_user_key, user);
+  read_config(session_user_file, user_name_key, user);
   const bool administrator = role_of_user_name(user) == Role::administrator;
   const int start = start_argument(argc, argv);
 
@@ -241,7 +237,7 @@ void gen_get_sms_outbox(int argc, char** argv) {
   else
     out("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination({.page_count = page_count(sql.answer.count),
-                            .search = no_search,
+                            .search = no_search_argument,
                             .page_name = outbox_page_name,
                             .start = start,
                             .total = sql.answer.count,

@@ -1,5 +1,6 @@
 #include "modem_settings.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/admin_settings.h"
@@ -58,13 +59,13 @@ ModemSettings read_modem_settings(int number) {
   const char* path = settings_file.c_str();
   const std::string auth_key = std::string(dialout_auth_key_prefix) + index;
   ModemSettings s;
-  s.init1 = html_attr(setting(path, "initstring1"));
-  s.init2 = html_attr(setting(path, "initstring2"));
-  s.init3 = html_attr(setting(path, "initstring3"));
-  s.signal_command = html_attr(setting(path, "signal_strength_cmd"));
-  s.sim_number = html_attr(setting(path, "sim_number"));
+  s.init1 = html_attr(setting(path, init_string_1_key));
+  s.init2 = html_attr(setting(path, init_string_2_key));
+  s.init3 = html_attr(setting(path, init_string_3_key));
+  s.signal_command = html_attr(setting(path, signal_command_key));
+  s.sim_number = html_attr(setting(path, sim_number_key));
   s.dialout_auth = setting(dialout_auth_file, auth_key);
-  s.status = setting(path, "status");
+  s.status = setting(path, modem_status_key);
   return s;
 }
 
@@ -160,9 +161,9 @@ void gen_get_cellModem(int argc, char** argv) {
 
   next_section();
   out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;TCP Connection</td></tr>");
-  if (s.dialout_auth == dialout_enable)
+  if (s.dialout_auth == setting_enable)
     out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=\"radio\" name=\"telnetdial\" id=\"telnetdial1\" checked onclick=\"activate('checked');\"> Enable &nbsp;&nbsp; <input type=\"radio\" name=\"telnetdial\" id=\"telnetdial2\" onclick=\"activate('');\"> Disable<br></td><td align=\"right\">&nbsp;<br></td></tr>");
-  else if (s.dialout_auth == dialout_disable)
+  else if (s.dialout_auth == setting_disable)
     out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=radio name=telnetdial id=telnetdial1 onclick=activate(\"checked\");> Enable &nbsp;&nbsp; <input type=radio name=telnetdial id=telnetdial2 checked onclick=activate(\"\");> Disable<br></td><td align=right>&nbsp;<br></td></tr>");
   const std::optional<std::string> table = read_text_file(service_table_file);
   const std::string port = html_attr(table ? dialout_port(*table, modem->number) : std::string());

@@ -5,8 +5,10 @@
 #include "pagewright/services/daemon_link.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/sms_request.h"
+#include "pagewright/services/sms_contract.h"
 #include "pagewright/services/sms_statistics.h"
 
+#include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
 
 #include <array>
@@ -21,7 +23,6 @@ namespace {
 // The daemon rewrites its statistics file at once on SIGUSR1; the page
 // gives it this long.
 constexpr std::chrono::milliseconds statistics_refresh_wait{1000};
-constexpr const char* trigger_total_request = "get-sms total-entries trigger^|^sms^|^";
 constexpr std::string_view weak_signal_mark = " (weak signal)";
 // The outbox count file holds one decimal number.
 constexpr std::size_t outbox_count_limit = 64;
@@ -173,7 +174,7 @@ void gen_sms_stats(int, char**) {
   int index = 0;
   for (const char* kind : counted_kinds) {
     const std::optional<std::string> answer =
-        sms_server_request(std::string("get-sms total-entries ") + kind + "^|^");
+        sms_server_request(std::string(total_entries_request) + kind + corvane::field_separator);
     // Without an answer the entry is empty: no count is made up.
     out("sms_stat[%d]= \"%s\";", index++, js_string(answer.value_or("")).c_str());
   }
