@@ -15,11 +15,8 @@ using namespace pagecase;
 
 namespace {
 
-
-std::string n(int number) { return std::to_string(number); }
-
 // One record of a result file: its length, three skipped bytes, the body.
-std::string rec(const std::string& body) { return std::to_string(body.size() + 3) + "\x01\x02\x03" + body; }
+std::string rec(const std::string& body) { return result_record(body, "\x01\x02\x03"); }
 std::string entry(const std::string& name, const std::string& number, const std::string& description) {
   return rec(name + "^|^" + number + "^|^" + description + "^|^");
 }
@@ -115,17 +112,6 @@ class AddressBook : public PageCase {
                                     const std::string& sort) {
     return page({tmpl("smsPhone.html", "<form>~webscript phone_book~</form>\n"), search, start, sort});
   }
-  // Sets the SMS server double's replies and forgets the requests it has
-  // received; the double is started once per test.
-  void serve(const std::vector<std::pair<std::string, std::string>>& replies) {
-    if (!serving_) {
-      start_sms_server(replies);
-      serving_ = true;
-      return;
-    }
-    servicestest::write_replies(replies);
-    write_file(servicestest::received_file, "");
-  }
   // The part of a main list page from the entry count to the search row.
   static std::string controls_part(const std::string& out) {
     const std::size_t from = out.find("<input type=\"hidden\" name=\"no_elements\"");
@@ -133,9 +119,6 @@ class AddressBook : public PageCase {
     if (from == std::string::npos || to == std::string::npos) return "";
     return out.substr(from, to - from);
   }
-
- private:
-  bool serving_ = false;
 };
 
 // A page of three entries, in full: rows numbered from the start index,
