@@ -1,4 +1,5 @@
 #include "inbox_outbox.h"
+#include "modem_tabs.h"
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
@@ -88,19 +89,6 @@ std::string outbox_text(const OutboxMessage& m) {
   }
 }
 
-void inbox_tabs(int selected) {
-  const int modems = corvane::get_modem_count();
-  if (modems == 1) return;
-  out("<tr><td bgcolor=#4f7db0 class=pghdng>");
-  for (int i = 1; i <= modems; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
-  out("</td></tr>");
-}
-
 void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
 
 }  // namespace
@@ -116,7 +104,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
 
   out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
   out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>");
-  inbox_tabs(modem);
+  modem_tabs(TabsCell::one_column, modem);
   out("</table></td></tr>");
   out("<tr><td>&nbsp;</td></tr>");
 

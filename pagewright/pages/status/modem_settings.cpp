@@ -1,4 +1,5 @@
 #include "modem_settings.h"
+#include "modem_tabs.h"
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
@@ -29,17 +30,6 @@ struct ModemArgument {
 std::optional<ModemArgument> modem_argument(int argc, char** argv) {
   if (argc < 3) return std::nullopt;
   return ModemArgument{leading_decimal(argv[2]), js_string(argv[2])};
-}
-
-void modem_tabs(int selected) {
-  const int count = corvane::get_modem_count();
-  if (count == 1) return;
-  for (int i = 1; i <= count; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
 }
 
 // The stored values of one modem, as shown.
@@ -99,7 +89,7 @@ void gen_get_adminModem(int argc, char** argv) {
   out_raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Reset Modem</td></tr>");
   out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
   out("<input type=\"hidden\" name=\"modem\" id=\"modem\" value=\"%d\">", m);
-  modem_tabs(m);
+  modem_tabs(TabsCell::none, m);
   out_raw("</td></tr>");
 
   out_raw("<tr><td>&nbsp;&nbsp;&nbsp;Reset the Modem</td><td align=\"right\">");
@@ -131,7 +121,7 @@ void gen_get_cellModem(int argc, char** argv) {
   out_raw("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Network Setup >> Cellular Modem</td></tr>");
   if (corvane::get_modem_count() != 1) {
     out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
-    modem_tabs(modem->number);
+    modem_tabs(TabsCell::none, modem->number);
     out_raw("</td></tr>");
   }
 

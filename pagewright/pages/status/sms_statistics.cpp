@@ -1,4 +1,5 @@
 #include "sms_statistics.h"
+#include "modem_tabs.h"
 
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
@@ -44,19 +45,6 @@ void open_statistics_table() {
 void close_statistics_table() {
   out("</table></td></tr>");
   out("<tr><td>&nbsp;</td></tr>");
-}
-
-void modem_tabs(int selected) {
-  const int modems = corvane::get_modem_count();
-  if (modems == 1) return;
-  out("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
-  for (int i = 1; i <= modems; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
-  out("</td></tr>");
 }
 
 // Asks the selected modem's daemon to rewrite its statistics file and gives
@@ -152,7 +140,7 @@ void gen_get_sms_stats(int argc, char** argv) {
 
   open_statistics_table();
   out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SMS Statistics</td></tr>");
-  modem_tabs(modem);
+  modem_tabs(TabsCell::three_columns, modem);
   if (!refresh_statistics(modem)) return;
   sms_statistics_rows(modem);
   close_statistics_table();
