@@ -112,6 +112,26 @@ inline constexpr std::string_view setting_disable = "disable";
 // The search word of a list page called without a search.
 inline constexpr std::string_view no_search_argument = "NULL";
 
+// --- Page names -------------------------------------------------------------------
+
+// The list pages, as their pagination bars link back to them; the address
+// book, the sent list and the group members take bars of their own form.
+inline constexpr std::string_view phone_book_page = "smsPhone.html";
+inline constexpr std::string_view pick_list_page = "viewPhoneBook.html";
+inline constexpr std::string_view pick_list_add_page = "viewPhone.html";
+inline constexpr std::string_view pick_list_authusr_page = "viewPhAuthusrs.html";
+inline constexpr std::string_view group_list_page = "smsGroups.html";
+inline constexpr std::string_view group_display_page = "viewGrp.html";
+inline constexpr std::string_view group_members_page = "smsEditgrp.html";
+inline constexpr std::string_view sms_users_page = "smsUsers.html";
+inline constexpr std::string_view broadcast_trigger_list_page = "trigSms.html";
+inline constexpr std::string_view preconf_list_page = "trigPreconfsms.html";
+inline constexpr std::string_view preconf_pop_up_page = "viewPreconfsms.html";
+inline constexpr std::string_view authentic_list_page = "trigAuthlist.html";
+inline constexpr std::string_view authentic_pick_list_page = "viewAuthlist.html";
+inline constexpr std::string_view inbox_page = "smsInbox.html";
+inline constexpr std::string_view outbox_page = "smsSent.html";
+
 // --- Networks and interfaces -------------------------------------------------------
 
 // The networks file: the run copy first, the settings copy where it is missing.

@@ -151,7 +151,7 @@ void gen_auth_users_list(int argc, char** argv) {
       uid);
   out_raw("\n} </script></table></td></tr></table>");
   out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
-  print_pagination(*users, "trigAuthlist.html", uid);
+  print_pagination(*users, authentic_list_page, uid);
 }
 
 void gen_pop_auth_list(int argc, char** argv) {
@@ -178,7 +178,7 @@ void gen_pop_auth_list(int argc, char** argv) {
           "\n");
   out_raw("\n} </script></table></td></tr></table>");
   out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
-  print_pagination(*users, "viewAuthlist.html", uid);
+  print_pagination(*users, authentic_pick_list_page, uid);
   out_raw("<br><p align=right><input type=button class=button value=Close onclick='self.close();'></p>");
 }
 

@@ -28,7 +28,6 @@ namespace {
 constexpr int triggers_per_page = 5;
 // The SMS server keeps at most this many broadcast triggers.
 constexpr int max_broadcast_triggers = 100;
-constexpr std::string_view list_page_name = "trigSms.html";
 // The encoding selector of the edit page is in its edit mode.
 constexpr int edit_mode = 0;
 
@@ -212,7 +211,7 @@ void gen_sms_trigger_list(int argc, char** argv) {
   print_list_add_row(triggers, uid);
   five_step_pagination({.page_count = (triggers + triggers_per_page - 1) / triggers_per_page,
                         .search = no_search_argument,
-                        .page_name = list_page_name,
+                        .page_name = broadcast_trigger_list_page,
                         .start = start,
                         .total = triggers,
                         .user_id = uid});

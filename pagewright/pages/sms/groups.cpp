@@ -2,6 +2,7 @@
 
 #include "address_book_listing.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -18,10 +19,6 @@
 
 namespace pagewright {
 namespace {
-
-constexpr std::string_view group_list_page = "smsGroups.html";
-constexpr std::string_view group_display_page = "viewGrp.html";
-constexpr std::string_view group_members_page = "smsEditgrp.html";
 
 // The pages' own links to the group list pass "0" through to its bar.
 constexpr std::string_view group_list_first_word = "0";

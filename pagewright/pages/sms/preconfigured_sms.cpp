@@ -22,8 +22,6 @@ constexpr int messages_per_page = 5;
 // The server keeps at most this many messages; the list refuses to add more.
 constexpr int message_limit = 100;
 
-constexpr std::string_view list_page = "trigPreconfsms.html";
-constexpr std::string_view pop_up_page = "viewPreconfsms.html";
 
 // One record of the file, its fields as far as they are there.
 struct PreconfRecord {
@@ -193,7 +191,7 @@ void gen_pre_conf_sms(int argc, char** argv) {
   });
   if (!messages) return;
   print_add_row(*messages, user);
-  five_step_pagination({page_count(*messages), no_search_argument, list_page, start, *messages, user});
+  five_step_pagination({page_count(*messages), no_search_argument, preconf_list_page, start, *messages, user});
 }
 
 void gen_edit_pre_conf_sms(int argc, char** argv) {
@@ -222,7 +220,7 @@ void gen_pop_up_pre_conf_sms(int argc, char** argv) {
   }
   out("</td></tr></table><br><p align=right><input type=button class=button value=Close "
       "onclick='self.close();'></p>");
-  five_step_pagination({page_count(*messages), no_search_argument, pop_up_page, start, *messages, user});
+  five_step_pagination({page_count(*messages), no_search_argument, preconf_pop_up_page, start, *messages, user});
 }
 
 }  // namespace pagewright

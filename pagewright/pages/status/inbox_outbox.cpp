@@ -21,8 +21,6 @@ namespace pagewright {
 namespace {
 
 constexpr int messages_per_page = 10;
-constexpr std::string_view inbox_page_name = "smsInbox.html";
-constexpr std::string_view outbox_page_name = "smsSent.html";
 constexpr const char* default_modem_argument = "1";
 // The inbox reads the date-format line into 256 bytes, the outbox into 50.
 constexpr std::size_t inbox_format_line_limit = 255;
@@ -155,7 +153,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
   out("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination_modem({.page_count = page_count(sql.answer.count),
                                   .search = no_search_argument,
-                                  .page_name = inbox_page_name,
+                                  .page_name = inbox_page,
                                   .start = start,
                                   .total = sql.answer.count,
                                   .user_id = uid},
@@ -226,7 +224,7 @@ void gen_get_sms_outbox(int argc, char** argv) {
     out("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination({.page_count = page_count(sql.answer.count),
                             .search = no_search_argument,
-                            .page_name = outbox_page_name,
+                            .page_name = outbox_page,
                             .start = start,
                             .total = sql.answer.count,
                             .user_id = uid});
