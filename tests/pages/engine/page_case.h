@@ -7,13 +7,22 @@
 #include "tests/unit/pagewright-services/services_test_support.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace pagecase {
 
 using testsupport::read_file;
 using testsupport::write_file;
+
+// Puts a file in place with content, or removes it for nullopt.
+inline void put_file(const std::string& path, const std::optional<std::string>& content) {
+  if (content) write_file(path, *content);
+  else ::unlink(path.c_str());
+}
 
 // The build's stand-in tools (redboot_config) come first in PATH.
 inline std::string path_with_bench_tools() {

@@ -87,19 +87,14 @@ class ActionTriggerPage : public PageCase {
     write_file("/var/run/user_id", "id=" + std::to_string(user) + "\n");
   }
 
-  static void put(const char* path, const std::optional<std::string>& content) {
-    if (content) write_file(path, *content);
-    else ::unlink(path);
-  }
-
   // Renders the directive in template templ for each case, with the case's
   // files in place, and compares what it prints.
   void expect_cases(const std::string& templ, const std::string& directive, const std::vector<Case>& cases) {
     const std::string path = tmpl(templ, "[~webscript " + directive + "~]\n");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      put(ctrl_file, c.file);
-      put("/var/config/api.conf", c.api_conf);
+      put_file(ctrl_file, c.file);
+      put_file("/var/config/api.conf", c.api_conf);
       std::vector<std::string> words = {path};
       words.insert(words.end(), c.words.begin(), c.words.end());
       const auto r = page(words);

@@ -235,8 +235,7 @@ TEST_F(AddressBook, ErrorsAndEmptyResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms phone_book", c.reply}});
-    if (c.file) write_file(book, *c.file);
-    else ::unlink(book);
+    put_file(book, c.file);
     EXPECT_EQ(phone_book("[null]", "1", "5").out, "<form>" + c.expected + "</form>\n");
   }
 }

@@ -156,8 +156,7 @@ TEST_F(AddressBook, SingleEntryViewsPrintNothingWithoutTheirData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.response) write_file("/var/run/RESPONSE_FILE", *c.response);
-    else ::unlink("/var/run/RESPONSE_FILE");
+    put_file("/var/run/RESPONSE_FILE", c.response);
     EXPECT_EQ(page(c.words).out, "[]");
   }
 }

@@ -172,8 +172,7 @@ TEST_F(Groups, GroupListWithoutGroups) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms groups", c.reply}});
-    if (c.file) write_file(groups_file, *c.file);
-    else ::unlink(groups_file);
+    put_file(groups_file, c.file);
     EXPECT_EQ(group_list("0", "1").out, "<t>" + c.expected + "</t>\n");
     EXPECT_EQ(page({tmpl("viewGrp.html", "<t>~webscript group_display~</t>\n"), "0", "1"}).out,
               "<t>" + (c.expected.empty() ? "" : no_groups) + "</t>\n");
@@ -325,8 +324,7 @@ TEST_F(Groups, MemberPageWithoutMembers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms group ", c.reply}});
-    if (c.file) write_file(members_file, *c.file);
-    else ::unlink(members_file);
+    put_file(members_file, c.file);
     EXPECT_EQ(group_members("Team", "1").out,
               "<t>" + (c.form ? name + fill(rename_form, {n(uid), n(uid), n(uid)}) + add_members + name + no_members
                               : "") +

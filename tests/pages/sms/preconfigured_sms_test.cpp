@@ -103,8 +103,7 @@ class PreconfPage : public PageCase {
     const std::string path = tmpl(templ, "[~webscript " + directive + "~]\n");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      if (c.file) write_file(preconf_file, *c.file);
-      else ::unlink(preconf_file);
+      put_file(preconf_file, c.file);
       std::vector<std::string> words = {path};
       words.insert(words.end(), c.words.begin(), c.words.end());
       const auto r = page(words);
