@@ -9,6 +9,7 @@
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/formatted.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/sms_request.h"
@@ -16,8 +17,6 @@
 
 #include "common-corvane/parsing/appliance_paths.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,25 +29,6 @@ constexpr int triggers_per_page = 5;
 constexpr int max_broadcast_triggers = 100;
 // The encoding selector of the edit page is in its edit mode.
 constexpr int edit_mode = 0;
-
-// A fragment filled into a string, for fragments that are printed inside
-// another one.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  std::string text(n > 0 ? std::size_t(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-#pragma GCC diagnostic pop
-  va_end(again);
-  va_end(args);
-  return text;
-}
 
 // One row of the list; a record that lacks one of the fields shown prints
 // nothing.
