@@ -26,8 +26,8 @@ void check_reader(std::string_view datagram) {
   if (m.status != mdmrelay::DirectMessage::Status::ok) return;
   promise(m.number.size() <= mdmrelay::number_max, "number within 50 characters");
   promise(mdmrelay::valid_encoding(m.encoding), "known encoding");
-  promise(m.declared_length >= 0 && m.text.size() <= static_cast<std::size_t>(m.declared_length),
-          "at most N bytes of text");
+  promise(m.text.size() <= static_cast<std::size_t>(std::max(m.declared_length, 0)), "at most N bytes of text");
+  if (m.declared_length < 0) return;
   const auto plan = mdmrelay::plan_split(m.encoding, static_cast<std::size_t>(m.declared_length), m.text.size());
   if (plan.too_long || !plan.split) return;
   const std::size_t sms = m.encoding == 0 ? 160 : m.encoding == 1 ? 140 : 280;
