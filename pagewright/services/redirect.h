@@ -59,7 +59,7 @@ Access accessing_network(const AccessSources& sources, WanOrder order);
 // Where "redirect redirectip" sends the browser: the interface address of
 // the network it came through (a WAN's only when that WAN has a fixed
 // address), else the accessed address. An interface address the interface
-// file does not give falls back to the accessed address.
+// file does not give is empty, and so is the address printed.
 std::string redirect_address(const Access& access, std::string_view accessed, bool wan1_fixed,
                              bool wan2_fixed);
 

@@ -84,8 +84,8 @@ inline std::string_view page_word(int argc, char** argv, int index, std::string_
 // Pages of list_page_size for total items, rounded up; 0 for none.
 int page_count(int total);
 
-// The start index of a page request as a number, held where the page's
-// arithmetic (start + 10, start + 100) cannot overflow.
+// The start index of a page request as a number, held where the entry
+// numbers of its page (up to start + 10) cannot overflow.
 int start_number(std::string_view word);
 
 // The order the sort state file's first line gives (nullopt: no file):
@@ -99,8 +99,9 @@ SortOrder read_sort_order();
 // record has that position).
 int response_position(std::string word);
 
-// The entry at position (1-based) of a result file; nullopt when the
-// reading ends before it or one of its fields is missing.
+// The entry at position (1-based) of a result file, counting every record
+// (the total record too); nullopt when the records end before it or one of
+// its fields is missing.
 std::optional<BookEntry> entry_at(ByteSource& source, int position);
 
 // An attribute value printed without quotes (value=%s): as it stands when

@@ -13,6 +13,7 @@
 #include "common-corvane/parsing/parsing.h"
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace pagewright {
@@ -29,19 +30,20 @@ constexpr std::size_t inbox_format_line_limit = 255;
 constexpr std::size_t outbox_format_line_limit = 49;
 // Kept for whatever reads the year the inbox last showed.
 constexpr const char* system_year_file = "/var/run/system_year";
-// The modem argument names a modem: a short decimal number.
-constexpr std::size_t modem_argument_limit = 2;
 
 int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
+
+// n - 1, stopping at the smallest int instead of overflowing.
+int one_before(int n) { return n == std::numeric_limits<int>::min() ? n : n - 1; }
 
 int page_count(int count) {
   return count / messages_per_page + (count % messages_per_page != 0 ? 1 : 0);
 }
 
-// The modem argument goes into the request, the tab row and a script call
-// of the page as it stands, so it must be a plain number.
+// The modem argument goes into the request and a script call of the page as
+// it stands, so it must be a plain number (digits only).
 bool is_modem_argument(std::string_view word) {
-  if (word.empty() || word.size() > modem_argument_limit) return false;
+  if (word.empty()) return false;
   for (char c : word)
     if (c < '0' || c > '9') return false;
   return true;
@@ -133,7 +135,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
     return;
   }
   std::ifstream reply;
-  if (sql.answer.count <= 0 || !open_reply_file(sql.answer.reply_path, reply)) {
+  if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     print_inbox_empty();
     return;
   }
@@ -152,7 +154,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
           "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
     }
     const InboxMessage m = inbox_message_of(*record);
-    row_colour(start - 1);
+    row_colour(one_before(start));
     out("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" "
         "class=inputbox>%s</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" "
         "rows=\"2\" class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td "
@@ -183,12 +185,13 @@ void gen_get_sms_outbox(int argc, char** argv) {
   const bool administrator = role_of_user_name(user) == Role::administrator;
   const int start = start_argument(argc, argv);
 
-  const SqlDisplayResult sql = process_sql(outbox_sql_addresses, user, start > 0 ? start - 1 : 0);
+  // The service counts from 0; a start of 0 stays 0.
+  const SqlDisplayResult sql = process_sql(outbox_sql_addresses, user, start == 0 ? 0 : one_before(start));
   if (!report_exchange(sql.status)) return;
   const DateFormat format = outbox_date_format_of(first_line(date_format_file, outbox_format_line_limit));
 
   std::ifstream reply;
-  if (sql.answer.count <= 0 || !open_reply_file(sql.answer.reply_path, reply)) {
+  if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     out("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
     return;
   }

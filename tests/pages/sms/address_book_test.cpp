@@ -181,6 +181,12 @@ TEST_F(AddressBook, RequestsFollowTheWords) {
     phone_book(c.search, c.start, c.sort);
     EXPECT_EQ(sms_requests(), c.requests);
   }
+  // Pending send jobs change only the sort script: a sort choice in the
+  // request still sends the sort request.
+  write_file("/var/run/job_stats_file", "3\n");
+  serve({{"get-sms phone_book", book}});
+  EXPECT_NE(phone_book("[null]", "1", "0").out.find(sort_pending_below), std::string::npos);
+  EXPECT_EQ(sms_requests(), (std::vector<std::string>{"sort-address-book 0^|^", "get-sms phone_book 1^|^"}));
 }
 
 // The sort request's answer, even an error, does not change the page.
@@ -243,6 +249,50 @@ TEST_F(AddressBook, SecondPageAndItsBar) {
   EXPECT_NE(r.out.find("<a href=\"smsPhone.html?7&Na&21&5\">"), std::string::npos);
   EXPECT_TRUE(r.out.ends_with("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"3\"></form>\n"));
   EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms phone_book Na^|^11^|^"}));
+}
+
+// Entries are numbered from the start index as the page was asked for it,
+// wherever it stands within a page and however far out it is.
+TEST_F(AddressBook, StartIndexesInsideAndBeyondAPage) {
+  struct Case {
+    std::string word;
+    int first;  // the number of the first entry
+  };
+  const std::vector<Case> cases = {{"5", 5}, {"abc", 0}, {"1500000000", 1500000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    serve({{"get-sms phone_book", book}});
+    write_file(book, entries(1, 2) + total(25));
+    const auto r = phone_book("[null]", c.word, "5");
+    EXPECT_TRUE(r.out.starts_with("<form>" + fill(book_header) + main_row(c.first, "Name1", "1001") +
+                                  main_row(c.first + 1, "Name2", "1002") + fill(no_elements, {n(c.first + 2)}) +
+                                  fill(start_cnt, {c.word})))
+        << r.out;
+    EXPECT_NE(r.out.find("<b>Page " + n((c.first + 10) / 10) + " of 3</b>"), std::string::npos);
+    EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms phone_book " + c.word + "^|^"}));
+  }
+}
+
+// The page count is the total over ten, rounded up; one page has no bar.
+TEST_F(AddressBook, PageCountRoundsUp) {
+  struct Case {
+    int total;
+    int pages;  // 0: no bar
+  };
+  const std::vector<Case> cases = {{10, 0}, {11, 2}, {20, 2}, {21, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    serve({{"get-sms phone_book", book}});
+    write_file(book, entries(1, 10) + total(c.total));
+    const std::string out = phone_book("[null]", "1", "5").out;
+    if (c.pages == 0) {
+      EXPECT_TRUE(out.ends_with(search_end + "</form>\n")) << out;
+      continue;
+    }
+    EXPECT_NE(out.find("<b>Page 1 of " + n(c.pages) + "</b>"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"" + n(c.pages) +
+                              "\"></form>\n"));
+  }
 }
 
 // An eleventh entry opens a row and ends the reading: its total is never
@@ -412,6 +462,18 @@ TEST_F(AddressBook, SingleEntryViewsPickTheRecord) {
     EXPECT_EQ(edit, fill(edit_name, {name}) + fill(edit_number, {phone}) + fill(edit_description, {note}));
   }
   EXPECT_TRUE(sms_requests().empty());
+}
+
+// Every record of the response file takes its place in the count, the
+// total record too, and reading goes on after it.
+TEST_F(AddressBook, SingleEntryViewsCountTheTotalRecord) {
+  write_file("/var/run/RESPONSE_FILE", entries(1, 3) + total(3) + entries(5, 1));
+  const std::string view = tmpl("viewDescription.html", "[~webscript phone_book_name~]");
+  EXPECT_EQ(page({view, "5"}).out, "[" + fill(view_name, {"Name5"}) + fill(view_number, {"1005"}) +
+                                       fill(view_description, {"Note 5"}) + "]");
+  EXPECT_EQ(page({view, "4"}).out, "[]");
+  EXPECT_EQ(page({tmpl("smsEditno.html", "~webscript phone_book_edit~"), "15"}).out,
+            fill(edit_name, {"Name5"}) + fill(edit_number, {"1005"}) + fill(edit_description, {"Note 5"}));
 }
 
 TEST_F(AddressBook, SingleEntryViewsPrintNothingWithoutTheirData) {

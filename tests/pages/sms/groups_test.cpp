@@ -216,6 +216,37 @@ TEST_F(Groups, LongLinesAndHostileNames) {
   EXPECT_EQ(bar.find("<i>"), std::string::npos);
 }
 
+// Cut files, binary bytes and markup in the result files: every page ends
+// normally and no markup from them reaches the page as it stands.
+TEST_F(Groups, CutAndBinaryResultFiles) {
+  struct Case {
+    std::string name, groups, members;
+  };
+  const std::vector<Case> cases = {
+      {"binary bytes", std::string("\xff<i>\x01\0</i>\n\x80\xfe<b>x\n", 15) + group_total(2),
+       std::string("\0\xff\xfe<b>x", 7)},
+      {"cut short", "<i>Fam", "90   <b>x^|^"},
+      {"length beyond the file", group_total(25).substr(0, 14), "999999999   <b>x^|^1^|^^|^"},
+      {"markup after a zero byte", "Team\n" + group_total(1),
+       rec(std::string("<b>x\0^|^", 8) + "1^|^^|^") + member("<b>x", "<i>") + member_total(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve({{"get-sms groups", groups_file}, {"get-sms group ", members_file}});
+    write_file(groups_file, c.groups);
+    write_file(members_file, c.members);
+    const std::vector<testsupport::RunResult> runs = {
+        group_list("0", "1"), page({tmpl("viewGrp.html", "<t>~webscript group_display~</t>\n"), "0", "1"}),
+        group_members("Team", "1")};
+    for (const auto& r : runs) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_TRUE(r.out.starts_with("<t>") && r.out.ends_with("</t>\n")) << r.out;
+      for (const char* raw : {"<i>", "</i>", "<b>x"}) EXPECT_EQ(r.out.find(raw), std::string::npos) << raw;
+    }
+  }
+}
+
 // --- Group pick list ---------------------------------------------------------------
 
 TEST_F(Groups, GroupPickListInFull) {
