@@ -91,6 +91,16 @@ class Faults : public DaemonTest {
     o.model = "GW4-MDM";
     return o;
   }
+  // The daemon started as usual. The complete exchange sends a number in a
+  // few milliseconds; its modem's replies take a little while (well within
+  // the daemon's scaled waits), so that a fault set after the first sends
+  // still lands in the middle of the job.
+  void start_paced(int index = 0) {
+    start_ready(index);
+    if (exchange() == mdmrelay::Exchange::complete) {
+      ASSERT_TRUE(bench().sim(index).fault_slow(15ms));
+    }
+  }
   // A direct message goes through: the daemon still serves.
   void expect_still_serving(int index, std::uint32_t id) {
     ASSERT_TRUE(bench().send_command(index, ApplianceBench::direct_message(id, "+4970", 0, "still here")));
@@ -122,7 +132,7 @@ class Faults : public DaemonTest {
 };
 
 TEST_P(Faults, SilenceInTheMiddleOfASend) {
-  start_ready(0);
+  start_paced(0);
   const auto nums = numbers("+4911", 8);
   ASSERT_TRUE(bench().send_command(0, api_job(21, "quiet", nums)));
   ASSERT_TRUE(wait_command(0, "AT+CMGS=*", 0, 2));
@@ -142,7 +152,7 @@ TEST_P(Faults, SilenceInTheMiddleOfASend) {
 }
 
 TEST_P(Faults, ErrorStorm) {
-  start_ready(0);
+  start_paced(0);
   const auto nums = numbers("+4912", 8);
   ASSERT_TRUE(bench().send_command(0, api_job(31, "storm", nums)));
   ASSERT_TRUE(wait_command(0, "AT+CMGS=*", 0, 2));
@@ -162,7 +172,7 @@ TEST_P(Faults, ErrorStorm) {
 }
 
 TEST_P(Faults, SimLostAndBackInTheMiddleOfAJob) {
-  start_ready(0);
+  start_paced(0);
   const auto nums = numbers("+4913", 6);
   // Two parts per number, so that the SIM may go between them.
   ASSERT_TRUE(bench().send_command(0, api_job(41, std::string(200, 's'), nums)));
@@ -203,11 +213,11 @@ TEST_P(Faults, SplitAndGarbageReplies) {
 }
 
 TEST_P(Faults, IndicationWithoutServiceCentreInTheMiddleOfAJob) {
-  start_ready(0);
+  start_paced(0);
   const auto nums = numbers("+4915", 6);
   ASSERT_TRUE(bench().send_command(0, bench().write_job("nosca", 0, "between", nums)));
   ASSERT_TRUE(wait_command(0, "AT+CMGS=*", 0, 2));
-  const int before = resets(bench(), 0);
+  const std::size_t from = mark(0);
   modem_sim::IncomingSms bad;
   bad.sender = "+4402";
   bad.text = "no centre";
@@ -215,7 +225,7 @@ TEST_P(Faults, IndicationWithoutServiceCentreInTheMiddleOfAJob) {
   bad.delivery = modem_sim::Delivery::direct;
   ASSERT_TRUE(bench().sim(0).inject_sms(bad));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:0\n", 1, 30s));
-  EXPECT_GT(resets(bench(), 0), before) << "the indication resets the modem";
+  EXPECT_TRUE(wait_command(0, "AT+CFUN=0", from, 1, 5s)) << "the indication resets the modem";
   const Account a = account(bench(), 0, nums);
   EXPECT_EQ(a.sent, 6);
   EXPECT_EQ(a.lost, 0);
@@ -236,13 +246,7 @@ TEST_P(Faults, KillNineOfOneAndOfSeveralDaemonsRepeated) {
   std::map<int, std::vector<std::string>> nums;
   std::vector<std::string> reports;
   for (int i = 0; i < daemons; ++i) {
-    start_ready(i);
-    // In the complete exchange replies take a little while (within the
-    // daemon's scaled waits), so that the kills land in the middle of jobs
-    // there too.
-    if (exchange() == mdmrelay::Exchange::complete) {
-      ASSERT_TRUE(bench().sim(i).fault_slow(15ms));
-    }
+    start_paced(i);
   }
   for (int i = 0; i < daemons; ++i) {
     for (int k = 0; k < 2; ++k) {
@@ -340,12 +344,7 @@ class FullFileSystem : public Faults {
 };
 
 TEST_P(FullFileSystem, StatisticsAndJobListsKeepTheirOldContent) {
-  start_ready(0);
-  // The complete exchange would finish the first job before the disk is
-  // full: its replies take a little while.
-  if (exchange() == mdmrelay::Exchange::complete) {
-    ASSERT_TRUE(bench().sim(0).fault_slow(15ms));
-  }
+  start_paced(0);
   const auto first = numbers("+4916", 8);
   const auto second = numbers("+4917", 4);
   ASSERT_TRUE(bench().send_command(0, api_job(81, "full", first)));
