@@ -202,7 +202,16 @@ TEST_P(Faults, SplitAndGarbageReplies) {
   ASSERT_TRUE(sim.fault_garbage("\xff\x01#*~", garbled));
   const auto nums = numbers("+4914", 6);
   ASSERT_TRUE(bench().send_command(0, bench().write_job("split", 0, "pieces", nums)));
+  ASSERT_TRUE(wait_command(0, "AT+CMGS=*", 0, 2, 20s));
+  modem_sim::IncomingSms sms;
+  sms.sender = "+4401";
+  sms.text = "arrives in pieces";
+  sms.delivery = modem_sim::Delivery::direct;
+  ASSERT_TRUE(sim.inject_sms(sms));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:0\n", 1, 30s));
+  ASSERT_TRUE(bench().wait_for_sms_reports(1));
+  EXPECT_EQ(bench().sms_reports().size(), 1u);
+  EXPECT_EQ(bench().sms_reports().at(0).bytes, "SMSG^|^+4401^|^21/03/05^|^10:11:12^|^arrives in pieces^|^0^|^");
   const Account a = account(bench(), 0, nums);
   EXPECT_EQ(a.sent, 6);
   EXPECT_EQ(a.lost, 0);
