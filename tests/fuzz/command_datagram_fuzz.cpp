@@ -7,7 +7,8 @@
 // daemon's job spool, where a few job files wait.
 //
 // Promises: a direct message read as complete has a number of at most 50
-// characters, a known encoding and at most N bytes of text; every part of
+// characters, a known encoding and at most N bytes of text (none when N is
+// negative); every part of
 // a message that can be sent fits one SMS; the daemon holds no more jobs
 // and pending messages than its limits, whatever the inputs before.
 #include "tests/fuzz/daemon_rig.h"
