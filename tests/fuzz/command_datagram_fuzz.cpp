@@ -8,9 +8,9 @@
 //
 // Promises: a direct message read as complete has a number of at most 50
 // characters, a known encoding and at most N bytes of text (none when N is
-// negative); every part of
-// a message that can be sent fits one SMS; the daemon holds no more jobs
-// and pending messages than its limits, whatever the inputs before.
+// negative); every part of a message that can be sent fits one SMS; the
+// daemon holds no more jobs and pending messages than its limits, whatever
+// the inputs before.
 #include "tests/fuzz/daemon_rig.h"
 
 #include "mdmrelay/wire/builders.h"
