@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -398,7 +401,45 @@ TEST_P(FullFileSystem, StatisticsAndJobListsKeepTheirOldContent) {
   figures("full /var/run for the statistics file and the job list", 2, a);
 }
 
+// The load distributor keeps its FIFO open but stops reading: the pipe
+// fills (shrunk to one page here).
+class LoadDistributorStopsReading : public Faults {
+  testsupport::BenchOptions bench_options() const override {
+    testsupport::BenchOptions o;
+    o.start_load_distributor = false;
+    return o;
+  }
+};
+
+TEST_P(LoadDistributorStopsReading, TheDaemonServesOn) {
+  ASSERT_EQ(::mkfifo("/var/run/LD_FIFO", 0600), 0);
+  const int reader = ::open("/var/run/LD_FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  start_ready(0);
+  // Each refused job path is one line for the load distributor: more than
+  // the pipe holds.
+  constexpr int refused = 400;
+  // In batches, so that the command socket's queue does not drop them.
+  for (int i = 0; i < refused; ++i) {
+    const std::string path = "/nowhere/" + std::to_string(i);
+    ASSERT_TRUE(bench().send_command(0, path));
+    if (i % 50 == 49) {
+      ASSERT_TRUE(bench().wait_for_syslog("modem", "faillog: [FAILED TO] : " + path + " : [MSG] : Job refused", 20s))
+          << "the daemon is held in a write to the FIFO after " << i << " lines";
+    }
+  }
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(5, "+4971", 0, "not held")));
+  auto sent = bench().sim(0).wait_for_sent(1, 30s);
+  EXPECT_TRUE(sent && sent->size() == 1u) << "the daemon is held in a write to the FIFO";
+  EXPECT_TRUE(bench().wait_for_syslog("modem", "sentlog: [SENT TO] : +4971 : [MSG] : not held"));
+  EXPECT_TRUE(bench().daemon_running(0));
+  ::close(reader);
+  figures("load distributor not reading, 400 lines for it", 1, Account{});
+}
+
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Faults);
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(LoadDistributorStopsReading);
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(EightDaemons);
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(FullFileSystem);
 
