@@ -42,7 +42,7 @@ bool QueueNode::marker() const {
 bool QueueNode::api() const { return is_api(text); }
 
 JobQueue::JobQueue(const Config& config, AtLink& link, CharsetSwitch& charset, LdReports& ld, DaemonState& state)
-    : config_(config), link_(link), charset_(charset), ld_(ld), state_(state), spool_(config.job_dir),
+    : link_(link), charset_(charset), ld_(ld), state_(state), spool_(config.job_dir),
       store_(config.jobs_list, config.jobs_lock) {}
 
 std::size_t JobQueue::length() const {

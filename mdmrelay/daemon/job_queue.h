@@ -119,7 +119,6 @@ class JobQueue {
   void refuse_job(const std::string& text, std::string_view why);
   void drop_head_job(const char* why);
 
-  const Config& config_;
   AtLink& link_;
   CharsetSwitch& charset_;
   LdReports& ld_;
