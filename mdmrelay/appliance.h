@@ -83,6 +83,17 @@ inline constexpr int max_parts = 255;
 inline constexpr std::size_t max_pending_messages = 64;
 // Settings and list files are read up to this size.
 inline constexpr std::size_t settings_file_max = 64 * 1024;
+// Jobs a daemon holds (queued, in hand or set aside); more are refused. The
+// unfinished-jobs list is rewritten whole after every number served, and a
+// list of this many jobs stays well inside what the daemon reads back.
+inline constexpr std::size_t max_queued_jobs = 512;
+inline constexpr std::size_t unfinished_line_max = 10 + 1 + 10 + 1 + 2 + 1 + job_path_max + 1;
+static_assert(max_queued_jobs * unfinished_line_max <= settings_file_max,
+              "a full unfinished-jobs list is read back whole");
+// Text of a job file read into memory: a longer text needs more than 255
+// parts in every encoding and is refused whatever follows.
+inline constexpr std::size_t job_text_max = 64 * 1024;
+static_assert(max_parts * 256 < job_text_max, "256: the text of the largest part (UCS2 hex)");
 
 // ---- Texts ----------------------------------------------------------------
 

@@ -63,6 +63,15 @@ void Daemon::start_modem() {
   if (state_.sim_ready) ld_.free_once(false);
 }
 
+void Daemon::reset_modem(std::string_view command) {
+  // Asked for from a text read in the middle of a send (an indication
+  // without service centre that came with the "> " prompt), the reset may
+  // find the modem waiting for a text: the entry is ended first, or the
+  // reset commands would be taken as the message.
+  if (!state_.resetting) setup_.end_text_entry();
+  setup_.resetmodem(command);
+}
+
 void Daemon::carry_out_due() {
   if (const int due = flags_.markers_due.exchange(0); due > 0) jobs_.add_markers(static_cast<std::uint32_t>(due));
   if (flags_.unread_sweep_due.load() && !state_.modem_busy) receiver_.run_due_sweep();

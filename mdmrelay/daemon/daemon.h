@@ -81,7 +81,7 @@ class Daemon : private ModemEvents {
   void received_indications(std::string_view text, bool count) override {
     receiver_.read_new_sms_buffer(text, count);
   }
-  void reset_modem(std::string_view command) override { setup_.resetmodem(command); }
+  void reset_modem(std::string_view command) override;
   void run_due_sweep() override { receiver_.run_due_sweep(); }
   void sweep_unread() override { receiver_.sweep_unread_messages(); }
 

@@ -3,6 +3,9 @@
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/wire/text.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -39,7 +42,7 @@ bool QueueNode::marker() const {
 bool QueueNode::api() const { return is_api(text); }
 
 JobQueue::JobQueue(const Config& config, AtLink& link, CharsetSwitch& charset, LdReports& ld, DaemonState& state)
-    : config_(config), link_(link), charset_(charset), ld_(ld), state_(state), spool_(config.job_dir),
+    : link_(link), charset_(charset), ld_(ld), state_(state), spool_(config.job_dir),
       store_(config.jobs_list, config.jobs_lock) {}
 
 std::size_t JobQueue::length() const {
@@ -71,7 +74,26 @@ void JobQueue::save_jobs() {
   };
   if (set_aside_) add(*set_aside_);
   for (const auto& n : queue_) add(n);
-  if (!store_.save(jobs)) link_.trace("mdmrelay", "save_jobs", "the unfinished-jobs list cannot be written");
+  // A list that cannot be written (a full file system) keeps its old
+  // content; the jobs are served all the same and the list is written again
+  // at the next change. Said once per stretch, not once per number.
+  if (!store_.save(jobs)) {
+    const int why = errno;
+    if (!list_unwritable_)
+      link_.host().warn(format("the unfinished-jobs list %s cannot be written (%s); the old list stays, jobs "
+                               "accepted since would not survive a restart",
+                               store_.path().c_str(), std::strerror(why)));
+    list_unwritable_ = true;
+    return;
+  }
+  if (list_unwritable_) link_.host().warn(format("the unfinished-jobs list %s is written again", store_.path().c_str()));
+  list_unwritable_ = false;
+}
+
+std::size_t JobQueue::jobs_held() const {
+  std::size_t n = set_aside_ && !set_aside_->marker() ? 1 : 0;
+  for (const QueueNode& node : queue_) n += node.marker() ? 0 : 1;
+  return n;
 }
 
 QueueNode* JobQueue::node_by_serial(std::uint64_t serial) {
@@ -96,6 +118,10 @@ void JobQueue::accept_job(std::string text) {
     refuse_job(text, "the path is longer than 51 characters");
     return;
   }
+  if (jobs_held() >= max_queued_jobs) {
+    refuse_job(text, format("the daemon holds %zu jobs already", max_queued_jobs));
+    return;
+  }
   const std::string_view path = is_api(text) ? std::string_view(text).substr(api_prefix.size()) : std::string_view(text);
   if (const auto why = spool_.refusal(path)) {
     refuse_job(text, *why);
@@ -109,7 +135,16 @@ void JobQueue::accept_job(std::string text) {
 }
 
 void JobQueue::reload_unfinished_jobs() {
-  for (auto& j : store_.load()) {
+  bool cut = false;
+  auto jobs = store_.load(&cut);
+  if (cut)
+    link_.host().warn(format("the unfinished-jobs list %s is longer than %zu bytes; read up to there",
+                             store_.path().c_str(), settings_file_max));
+  for (auto& j : jobs) {
+    if (jobs_held() >= max_queued_jobs) {
+      refuse_job(j.text, format("the daemon holds %zu jobs already", max_queued_jobs));
+      continue;
+    }
     QueueNode node;
     node.serial = next_serial_++;
     node.text = std::move(j.text);
@@ -183,7 +218,9 @@ bool JobQueue::open_head_job() {
   if (bad == nullptr) {
     job_.encoding = header->encoding;
     job_.declared_length = header->length;
-    job_.text = std::string(up_to_nul(file->read_at(job_header_size, static_cast<std::size_t>(header->length))));
+    // A text longer than job_text_max is refused below whatever its length.
+    const std::size_t readable = std::min(static_cast<std::size_t>(header->length), job_text_max);
+    job_.text = std::string(up_to_nul(file->read_at(job_header_size, readable)));
     job_.plan = plan_split(job_.encoding, static_cast<std::size_t>(job_.declared_length), job_.text.size());
     if (job_.plan.too_long) bad = "the text of the job file needs more than 255 parts";
   }

@@ -73,14 +73,19 @@ class JobQueue {
   // The job directory from the settings.
   void set_job_dir(const std::string& dir) { spool_ = JobSpool(dir); }
 
-  // A job path from the command port: queued and listed, or refused.
+  // A job path from the command port: queued and listed, or refused (too
+  // long, outside the spool, or max_queued_jobs held already).
   void accept_job(std::string text);
-  // This modem's unfinished jobs, queued again with their positions.
+  // This modem's unfinished jobs, queued again with their positions (those
+  // beyond max_queued_jobs refused).
   void reload_unfinished_jobs();
   // due markers at the queue's end (joined to a marker already last).
   void add_markers(std::uint32_t due);
 
   bool empty() const { return queue_.empty(); }
+  // Jobs held: queued, in hand or set aside (markers not counted); at most
+  // max_queued_jobs.
+  std::size_t jobs_held() const;
   QueueNode& head() { return queue_.front(); }
   const QueueNode& head() const { return queue_.front(); }
   // Entries in the job queue, each signal-strength marker counted.
@@ -114,7 +119,6 @@ class JobQueue {
   void refuse_job(const std::string& text, std::string_view why);
   void drop_head_job(const char* why);
 
-  const Config& config_;
   AtLink& link_;
   CharsetSwitch& charset_;
   LdReports& ld_;
@@ -127,6 +131,7 @@ class JobQueue {
   std::uint64_t next_serial_ = 1;
   CurrentJob job_;
   std::deque<PendingMessage> pending_;
+  bool list_unwritable_ = false;  // the last save failed (said once)
 };
 
 }  // namespace mdmrelay

@@ -1,5 +1,6 @@
 #include "mdmrelay/daemon/job_store.h"
 
+#include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon/files.h"
 
 #include <cerrno>
@@ -37,26 +38,16 @@ class ListLock {
   int fd_ = -1;
 };
 
-std::string read_whole(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
-
 }  // namespace
 
-std::vector<UnfinishedJob> JobStore::load() const {
+std::vector<UnfinishedJob> JobStore::load(bool* cut) const {
   ListLock lock(lock_);
-  return parse_unfinished_list(read_whole(list_));
+  bool longer = false;
+  std::string text = read_bounded(list_, settings_file_max, &longer).value_or("");
+  // A list cut at the limit ends with its last whole line.
+  if (longer) text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  if (cut != nullptr) *cut = longer;
+  return parse_unfinished_list(text);
 }
 
 bool JobStore::save(const std::vector<UnfinishedJob>& jobs) const {
@@ -64,7 +55,7 @@ bool JobStore::save(const std::vector<UnfinishedJob>& jobs) const {
   if (jobs.empty()) return ::unlink(list_.c_str()) == 0 || errno == ENOENT;
   std::string text;
   for (const auto& j : jobs) text += unfinished_line(j);
-  return replace_file(list_, text);
+  return replace_file(list_, text, Durability::synced);
 }
 
 }  // namespace mdmrelay

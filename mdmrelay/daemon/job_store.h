@@ -17,10 +17,13 @@ class JobStore {
       : list_(std::move(list_path)), lock_(std::move(lock_path)) {}
   const std::string& path() const { return list_; }
 
-  // The jobs of the list in their order; none when it is missing.
-  std::vector<UnfinishedJob> load() const;
-  // Replaces the list (an empty list removes the file). False when it could
-  // not be written.
+  // The jobs of the list in their order; none when it is missing. A list
+  // longer than settings_file_max is read up to its last whole line there
+  // (*cut set).
+  std::vector<UnfinishedJob> load(bool* cut = nullptr) const;
+  // Replaces the list (an empty list removes the file), synced before the
+  // rename. False when it could not be written (errno tells why); the old
+  // list then stays as it was.
   bool save(const std::vector<UnfinishedJob>& jobs) const;
 
  private:

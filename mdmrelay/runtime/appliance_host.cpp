@@ -59,7 +59,15 @@ void ApplianceHost::open_ld_fifo() {
     ld_fd_ = ::open(std::string(ld_fifo).c_str(), O_WRONLY | O_CLOEXEC);
     if (ld_fd_ >= 0 || errno != EINTR) break;
   }
-  if (ld_fd_ < 0) trace(format("debug: mdmrelay: initialize_ld_fifo: cannot open the FIFO: %s", std::strerror(errno)));
+  if (ld_fd_ < 0) {
+    trace(format("debug: mdmrelay: initialize_ld_fifo: cannot open the FIFO: %s", std::strerror(errno)));
+    return;
+  }
+  // A reader that stops reading without closing would hold the daemon in a
+  // write once the pipe is full: a message that does not fit is lost
+  // instead (each fits PIPE_BUF, so it is written whole or not at all).
+  const int flags = ::fcntl(ld_fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(ld_fd_, F_SETFL, flags | O_NONBLOCK);
 }
 
 bool ApplianceHost::attach_hint_segment() {

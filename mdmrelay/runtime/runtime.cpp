@@ -125,14 +125,30 @@ struct SignalThreadArgs {
   int wake_fd;
 };
 
+// A statistics file that cannot be written (a full file system) keeps its
+// old content; said once until it is written again.
+void write_statistics(const SignalThreadArgs& a, bool& unwritable) {
+  if (a.stats->write(a.stats_path)) {
+    if (unwritable) a.host->warn(format("the statistics file %s is written again", a.stats_path.c_str()));
+    unwritable = false;
+    return;
+  }
+  const int why = errno;
+  if (!unwritable)
+    a.host->warn(format("the statistics file %s cannot be written (%s); the old file stays", a.stats_path.c_str(),
+                        std::strerror(why)));
+  unwritable = true;
+}
+
 void signal_thread(SignalThreadArgs a) {
   const sigset_t set = daemon_signals();
+  bool stats_unwritable = false;
   for (;;) {
     int sig = 0;
     if (::sigwait(&set, &sig) != 0) continue;
     switch (sig) {
       case SIGUSR1:
-        a.stats->write(a.stats_path);
+        write_statistics(a, stats_unwritable);
         break;
       case SIGUSR2:
         a.flags->usr2.fetch_add(1);

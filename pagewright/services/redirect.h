@@ -3,18 +3,14 @@
 // networks file, the interface file and the dynamic WAN addresses.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pagewright {
-
-// The network names of the appliance's own interfaces.
-inline constexpr std::string_view lan_network = "LANInterface";
-inline constexpr std::string_view wan1_network = "WAN1Interface";
-inline constexpr std::string_view wan2_network = "WAN2Interface";
-inline constexpr std::string_view wlan_network = "WLANInterface";
 
 // The accessed address of the access file's first line: cut at its first
 // ':' and at its line break.

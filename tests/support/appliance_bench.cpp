@@ -6,7 +6,13 @@
 #include "mdmrelay/appliance.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -270,10 +276,41 @@ bool ApplianceBench::wait_for_syslog(std::string_view ident, std::string_view pa
 
 std::string ApplianceBench::diagnostics() const { return impl_->rig.diagnostics(); }
 
+std::string ApplianceBench::fill_file_system(const std::string& filler) {
+  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return "open " + filler + ": " + std::strerror(errno);
+  static const std::string chunk(64 * 1024, 'f');
+  // Large pieces first, then single bytes, until the last page is used.
+  for (std::size_t size = chunk.size(); size > 0; size /= 2) {
+    for (;;) {
+      const ssize_t n = ::write(fd, chunk.data(), size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+    }
+  }
+  const int why = errno;
+  ::close(fd);
+  if (why != ENOSPC) return "filling " + filler + " ended without ENOSPC: " + std::strerror(why);
+  return "";
+}
+
+void ApplianceBench::free_filler(const std::string& filler) { ::unlink(filler.c_str()); }
+
+namespace {
+constexpr const char* run_dir = "/var/run";
+}
+
 void ApplianceBenchTest::SetUp() {
   BoxTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  bench_ = std::make_unique<ApplianceBench>(bench_options());
+  const BenchOptions options = bench_options();
+  if (options.run_fs_kib > 0) {
+    const std::string data = "size=" + std::to_string(options.run_fs_kib) + "k,mode=0755";
+    ASSERT_EQ(::mount("bench-run", run_dir, "tmpfs", MS_NOSUID, data.c_str()), 0)
+        << "a tmpfs on /var/run: " << std::strerror(errno);
+    run_mounted_ = true;
+  }
+  bench_ = std::make_unique<ApplianceBench>(options);
   const std::string err = bench_->start();
   ASSERT_EQ(err, "") << "starting the appliance bench\n" << bench_->diagnostics();
 }
@@ -282,6 +319,12 @@ void ApplianceBenchTest::TearDown() {
   if (bench_ && HasFailure())
     std::fprintf(stderr, "===== appliance bench diagnostics =====\n%s", bench_->diagnostics().c_str());
   bench_.reset();
+  if (run_mounted_) {
+    ::umount2(run_dir, MNT_DETACH);
+    std::error_code ec;
+    std::filesystem::create_directories(run_dir, ec);
+    run_mounted_ = false;
+  }
 }
 
 }  // namespace testsupport

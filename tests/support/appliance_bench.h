@@ -84,6 +84,9 @@ struct BenchOptions {
   double time_scale = 0.01;
   // Where write_job() writes; empty: bench_default_job_dir.
   std::string job_dir;
+  // Above 0: /var/run is a file system of its own of this many KiB (a
+  // tmpfs), so that a test can fill it.
+  int run_fs_kib = 0;
 };
 
 // How to start one daemon; the defaults start "mdmrelay /dev/ttyMU1<l>".
@@ -239,6 +242,11 @@ class ApplianceBench {
   // The daemon's statistics file /var/run/sms_stats_modem<i> ("" if none).
   std::string stats_file(int index) const;
 
+  // Fills the file system of path with a file there until no byte more
+  // fits; "" or what failed. free_filler() removes it again.
+  std::string fill_file_system(const std::string& filler);
+  static void free_filler(const std::string& filler);
+
   // --- waiting ------------------------------------------------------------
   // Polls pred every poll interval until it holds or timeout passed; true
   // when it held.
@@ -275,6 +283,7 @@ class ApplianceBenchTest : public BoxTest {
 
  private:
   std::unique_ptr<ApplianceBench> bench_;
+  bool run_mounted_ = false;
 };
 
 }  // namespace testsupport

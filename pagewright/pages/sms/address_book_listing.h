@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pagewright/services/result_file.h"
+#include "pagewright/services/sms_contract.h"
 
 #include <cstddef>
 #include <optional>
@@ -31,18 +32,6 @@ inline constexpr int address_book_limit = 20000;
 inline constexpr std::string_view no_search_word = "[null]";
 inline constexpr std::string_view first_start_word = "1";
 inline constexpr std::string_view keep_order_word = "5";
-
-// The current order of the book, kept by the SMS server; only its first
-// line (up to 7 characters) is read.
-inline constexpr const char* sort_status_file = "/var/AddressBook/sort_status";
-inline constexpr std::size_t sort_status_line_limit = 7;
-// The result file of the last address-book listing, read by the
-// single-entry pages.
-inline constexpr const char* response_file = "/var/run/RESPONSE_FILE";
-
-// Requests.
-inline constexpr std::string_view sort_request = "sort-address-book ";
-inline constexpr std::string_view phone_book_request = "get-sms phone_book ";
 
 enum class SortOrder { by_name, by_number };
 // Sort choices of the page request that make the page re-sort the book.

@@ -1,4 +1,5 @@
 #include "inbox_outbox.h"
+#include "modem_tabs.h"
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
@@ -20,16 +21,10 @@ namespace pagewright {
 namespace {
 
 constexpr int messages_per_page = 10;
-constexpr std::string_view no_search = "NULL";
-constexpr std::string_view inbox_page_name = "smsInbox.html";
-constexpr std::string_view outbox_page_name = "smsSent.html";
 constexpr const char* default_modem_argument = "1";
-constexpr const char* session_user_key = "username";
 // The inbox reads the date-format line into 256 bytes, the outbox into 50.
 constexpr std::size_t inbox_format_line_limit = 255;
 constexpr std::size_t outbox_format_line_limit = 49;
-// Kept for whatever reads the year the inbox last showed.
-constexpr const char* system_year_file = "/var/run/system_year";
 
 int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
 
@@ -92,19 +87,6 @@ std::string outbox_text(const OutboxMessage& m) {
   }
 }
 
-void inbox_tabs(int selected) {
-  const int modems = corvane::get_modem_count();
-  if (modems == 1) return;
-  out("<tr><td bgcolor=#4f7db0 class=pghdng>");
-  for (int i = 1; i <= modems; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
-  out("</td></tr>");
-}
-
 void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
 
 }  // namespace
@@ -120,7 +102,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
 
   out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
   out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>");
-  inbox_tabs(modem);
+  modem_tabs(TabsCell::one_column, modem);
   out("</table></td></tr>");
   out("<tr><td>&nbsp;</td></tr>");
 
@@ -170,8 +152,8 @@ void gen_get_sms_inbox(int argc, char** argv) {
   }
   out("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination_modem({.page_count = page_count(sql.answer.count),
-                                  .search = no_search,
-                                  .page_name = inbox_page_name,
+                                  .search = no_search_argument,
+                                  .page_name = inbox_page,
                                   .start = start,
                                   .total = sql.answer.count,
                                   .user_id = uid},
@@ -181,7 +163,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
 void gen_get_sms_outbox(int argc, char** argv) {
   const int uid = user_id();
   std::string user;
-  read_config(session_user_file, session_user_key, user);
+  read_config(session_user_file, user_name_key, user);
   const bool administrator = role_of_user_name(user) == Role::administrator;
   const int start = start_argument(argc, argv);
 
@@ -241,8 +223,8 @@ void gen_get_sms_outbox(int argc, char** argv) {
   else
     out("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination({.page_count = page_count(sql.answer.count),
-                            .search = no_search,
-                            .page_name = outbox_page_name,
+                            .search = no_search_argument,
+                            .page_name = outbox_page,
                             .start = start,
                             .total = sql.answer.count,
                             .user_id = uid});

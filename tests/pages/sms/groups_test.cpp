@@ -14,11 +14,8 @@ using namespace pagecase;
 
 namespace {
 
-
-std::string n(int number) { return std::to_string(number); }
-
 // The member result file: length-prefixed records.
-std::string rec(const std::string& body) { return std::to_string(body.size() + 3) + "\x01\x02\x03" + body; }
+std::string rec(const std::string& body) { return result_record(body, "\x01\x02\x03"); }
 std::string member(const std::string& name, const std::string& number) {
   return rec(name + "^|^" + number + "^|^" + "note^|^");
 }
@@ -93,26 +90,12 @@ class Groups : public PageCase {
     if (IsSkipped()) return;
     write_file("/var/run/user_id", "id=7\n");
   }
-  // Sets the SMS server double's replies and forgets the requests it has
-  // received; the double is started once per test.
-  void serve(const std::vector<std::pair<std::string, std::string>>& replies) {
-    if (!serving_) {
-      start_sms_server(replies);
-      serving_ = true;
-      return;
-    }
-    servicestest::write_replies(replies);
-    write_file(servicestest::received_file, "");
-  }
   testsupport::RunResult group_list(const std::string& first, const std::string& start) {
     return page({tmpl("smsGroups.html", "<t>~webscript group_list~</t>\n"), first, start});
   }
   testsupport::RunResult group_members(const std::string& name, const std::string& start) {
     return page({tmpl("smsEditgrp.html", "<t>~webscript group~</t>\n"), name, start});
   }
-
- private:
-  bool serving_ = false;
 };
 
 // Three groups in full: ids from 1, the first two rows white, the working
@@ -189,8 +172,7 @@ TEST_F(Groups, GroupListWithoutGroups) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms groups", c.reply}});
-    if (c.file) write_file(groups_file, *c.file);
-    else ::unlink(groups_file);
+    put_file(groups_file, c.file);
     EXPECT_EQ(group_list("0", "1").out, "<t>" + c.expected + "</t>\n");
     EXPECT_EQ(page({tmpl("viewGrp.html", "<t>~webscript group_display~</t>\n"), "0", "1"}).out,
               "<t>" + (c.expected.empty() ? "" : no_groups) + "</t>\n");
@@ -342,8 +324,7 @@ TEST_F(Groups, MemberPageWithoutMembers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms group ", c.reply}});
-    if (c.file) write_file(members_file, *c.file);
-    else ::unlink(members_file);
+    put_file(members_file, c.file);
     EXPECT_EQ(group_members("Team", "1").out,
               "<t>" + (c.form ? name + fill(rename_form, {n(uid), n(uid), n(uid)}) + add_members + name + no_members
                               : "") +

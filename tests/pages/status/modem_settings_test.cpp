@@ -183,11 +183,7 @@ TEST_F(ModemPages, CutAndBinaryFilesEndCleanly) {
   write_file("/var/config/inetd.conf", "telnet-dialout x,<q>\"\n" + hostile);
   for (const char* keyword : {"get_cellModem", "get_adminModem"}) {
     const auto r = page({tmpl("netCellmodem.html", std::string("[~webscript ") + keyword + "~]"), "2"});
-    EXPECT_EQ(r.status, 0) << keyword;
-    EXPECT_FALSE(r.timed_out) << keyword;
-    EXPECT_EQ(r.err, "") << keyword;
-    EXPECT_EQ(r.out.find("<q>"), std::string::npos) << keyword << ": " << r.out;
-    EXPECT_TRUE(r.out.starts_with("[") && r.out.ends_with("]")) << keyword;
+    expect_clean_end(r, keyword);
   }
 }
 

@@ -232,11 +232,7 @@ TEST_F(NetworkLists, CutAndBinaryFilesEndCleanly) {
   for (const Case& c : cases) {
     write_file(c.file, hostile);
     const auto r = page({tmpl("netNetworks.html", "[~webscript " + std::string(c.directive) + "~]")});
-    EXPECT_EQ(r.status, 0) << c.directive;
-    EXPECT_FALSE(r.timed_out) << c.directive;
-    EXPECT_EQ(r.err, "") << c.directive;
-    EXPECT_EQ(r.out.find("<q>"), std::string::npos) << c.directive << ": " << r.out;
-    EXPECT_TRUE(r.out.starts_with("[") && r.out.ends_with("]")) << c.directive;
+    expect_clean_end(r, c.directive);
   }
 }
 
