@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = pagewright::api_log_line(record, slaves);
     promise(!line.empty() && line.back() == '\n', "a line ends with its newline");
     promise(line.find('\0') == std::string::npos, "no zero bytes in a line");
-    promise(pagewright::calendar_text(record.time).size() >= 24, "the calendar form's width");
+    // Years below 1000 or above 9999 make the calendar form shorter or
+    // longer than its usual 24 characters; it stays one line of text.
+    const std::string when = pagewright::calendar_text(record.time);
+    promise(when.find_first_of(std::string("\n\0", 2)) == std::string::npos, "the calendar form is one line");
   }
   if (const auto base = pagewright::api_slave_base_index_of(bytes))
     for (const auto& record : records) pagewright::api_slave_entries_offset(*base, record.first_slave_entry);
