@@ -51,7 +51,7 @@ void Modem::power_on_settings() {
   csms_ = 0;
   cnmi_ = "0,0,0,0,0";
   cnmi_mt_ = 0;
-  charset_ = Charset::pccp437;
+  charset_ = config_.charset;
   csmp_ = "17,167,0,0";
   csmp_dcs_ = 0;
   queries_ = QuerySettings{};

@@ -41,6 +41,7 @@ inline constexpr int kCmeBusy = 515;  // initialisation in progress
 // Settings at power-on and the simulator's knobs.
 struct Config {
   bool echo = true;            // echo at power-on (and after every restart)
+  Charset charset = Charset::pccp437;  // AT+CSCS at power-on (and after every restart)
   bool sim_present = true;     // SIM in the holder at power-on
   std::int64_t ready_delay_ms = 100;  // restart / insertion to "+WIND: 4"
   std::int64_t reply_delay_ms = 0;    // before every reply (slow modem)

@@ -30,6 +30,7 @@ TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
   Config c = answering();
   c.wind_mask = 0;      // no "+WIND:" lines in between its replies
   c.ready_delay_ms = 0;  // its AT+CFUN=1 is followed at once by AT+CPIN?
+  c.charset = Charset::hex;  // the set it chooses: it does not set it again after its AT+CFUN=1
   Line line(c);
   line.advance(10);
   const std::string ok = "\r\nOK\r\n";
@@ -45,7 +46,7 @@ TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
       {"ATE1", ok},
       {"AT+MODE=2", error},
       {"AT+CMEE=1", ok},
-      {"AT+CSCS?", ok_after("+CSCS: \"PCCP437\"")},
+      {"AT+CSCS?", ok_after("+CSCS: \"HEX\"")},
       {"AT+CSCS=?", ok_after("+CSCS: (\"GSM\",\"PCCP437\",\"HEX\")")},
       {"AT+CGMM", ok_after("MODEM-1")},
       {"AT+CGMI", ok_after("EMU")},
@@ -56,6 +57,7 @@ TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
       {"ATI4", error},
       {"AT+CGMR", ok_after("1.0.0")},
       {"AT+CFUN=1", ok},
+      {"AT+CSCS?", ok_after("+CSCS: \"HEX\"")},
       {"AT+CPIN?", ok_after("+CPIN: READY")},
       {"AT+CPMS=?", ok_after("+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")")},
       {"AT+CPMS=\"ME\"", storage},
@@ -87,11 +89,12 @@ TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
   };
   for (const auto& step : exchange)
     EXPECT_EQ(line.write(std::string(step.command) + "\r"), step.command + ("\r" + step.answer)) << step.command;
-  EXPECT_EQ(line.write(std::string("Test message 0001 ok") + kCtrlZ),
-            std::string("Test message 0001 ok") + kCtrlZ + ok_after("+CMGS: 1"));
+  const std::string text = "54657374206D6573736167652030303031206F6B";  // "Test message 0001 ok"
+  EXPECT_EQ(line.write(text + kCtrlZ), text + kCtrlZ + ok_after("+CMGS: 1"));
   ASSERT_EQ(line.modem.sent().size(), 1u);
   EXPECT_EQ(line.modem.sent()[0].outcome, "sent");
   EXPECT_EQ(line.modem.sent()[0].text, "Test message 0001 ok");
+  EXPECT_EQ(line.modem.sent()[0].charset, "HEX");
 }
 
 TEST(Queries, FollowTheSimAndAreOffUnlessAsked) {
