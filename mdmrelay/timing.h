@@ -28,6 +28,7 @@ enum class Delay {
   open_retry,          // retry of a port open that gave EAGAIN
   timer_first,         // first tick of the signal-strength timer
   timer_interval,      // interval of the signal-strength timer
+  quiet_gap,           // complete exchange: silence after whole unsolicited lines
   count_
 };
 
@@ -53,6 +54,7 @@ inline constexpr std::array<DelayEntry, static_cast<std::size_t>(Delay::count_)>
     {Delay::open_retry, "open_retry", 1},
     {Delay::timer_first, "timer_first", 180},
     {Delay::timer_interval, "timer_interval", 120},
+    {Delay::quiet_gap, "quiet_gap", 0.02},
 }};
 
 // Looks for "IND: 4" before the second init command.

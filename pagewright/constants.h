@@ -56,16 +56,54 @@ inline constexpr std::size_t max_words = 10;
 inline constexpr const char* value_service_address = "127.0.0.1";
 inline constexpr std::uint16_t value_service_port = 32000;
 inline constexpr std::size_t value_datagram_size = 1024;
-// A silent value service must not hang the page: after this wait the
-// directive prints nothing. Tests shorten it through the variable below.
-inline constexpr int value_reply_timeout_ms = 3000;
-inline constexpr const char* value_timeout_env = "PAGEWRIGHT_GET_TIMEOUT_MS";
 
 // --- Dispatcher ---------------------------------------------------------------
 
 // Appended to before the "sms_users" generator runs.
 inline constexpr const char* sms_users_trace_file = "/var/run/mypagewright";
 inline constexpr std::string_view sms_users_keyword = "sms_users";
+
+// --- User context ---------------------------------------------------------------
+
+inline constexpr const char* user_id_file = "/var/run/user_id";
+inline constexpr const char* user_id_key = "id";
+
+// The session user file: lines of at most 49 characters (a 50-byte line
+// reader), among them "RADDR=<client address>" and "username=<name>".
+inline constexpr const char* session_user_file = "/var/run/tmp_ses_file";
+inline constexpr std::size_t session_line_limit = 49;
+inline constexpr std::string_view remote_address_prefix = "RADDR=";
+inline constexpr std::string_view user_name_prefix = "username=";
+inline constexpr std::string_view administrator_user_name = "admin";
+
+// The access check rewrites one of these with the user line that decided it.
+inline constexpr const char* ordinary_access_trace = "/var/run/tmp";
+inline constexpr const char* administrator_access_trace = "/var/run/tmpp";
+
+// The signal file: line 1 the signal strength, line 2 the sent total, each
+// read 255 characters at a time.
+inline constexpr const char* signal_file = "/var/run/sigStrength";
+inline constexpr std::size_t signal_line_read_size = 256;
+
+// --- Shared page fragments ---------------------------------------------------------
+
+// The API settings: these keys are "enable" when switched on.
+inline constexpr const char* api_settings_file = "/var/config/api.conf";
+inline constexpr const char* unicode_status_key = "unicode-status";
+inline constexpr const char* extended_ascii_status_key = "extendedAscii-status";
+inline constexpr std::string_view setting_enable = "enable";
+
+// The CSV import page: the preview lines (read 1999 characters at a time),
+// the trace of the last line's fields, and the format flag.
+inline constexpr const char* csv_preview_file = "/var/run/max_filled_row";
+inline constexpr std::size_t csv_line_read_size = 2000;
+inline constexpr const char* csv_trace_file = "/var/run/hp_trg";
+inline constexpr const char* csv_format_flag_file = "/var/run/csv_format";
+
+// --- Modem daemons ------------------------------------------------------------------
+
+// One 20-byte record per modem daemon, written by the daemon.
+inline constexpr const char* pid_file = "/var/run/mdmrelay_pid_file";
 
 // --- Configuration readers ----------------------------------------------------
 

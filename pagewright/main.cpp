@@ -6,14 +6,18 @@
 // builds the argument string by the template path's page rule and then
 // either renders the template to standard output or, for "/sendmsg",
 // passes a send request to the SMS server. The exit status is always 0.
+//
+// It wires the layers: the engine renders, the services answer "get"
+// directives, the pages' keyword table answers "webscript" directives.
 #include "pagewright/constants.h"
-#include "pagewright/engine/keyword_table.h"
 #include "pagewright/engine/output.h"
-#include "pagewright/engine/page_context.h"
 #include "pagewright/engine/page_rules.h"
 #include "pagewright/engine/template_processor.h"
+#include "pagewright/pages/keyword_table.h"
+#include "pagewright/pages/page_context.h"
 #include "pagewright/services/cgi_common_api.h"
 #include "pagewright/services/product_identity.h"
+#include "pagewright/services/value_query.h"
 
 #include <cstdio>
 #include <string_view>
@@ -56,8 +60,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  load_wifi_independence();
-  load_product_identity();
+  page().wifi_independent = read_wifi_independence();
+  page().identity = load_product_identity();
 
   trace_call(trace, argc, argv);
   if (trace != nullptr) std::fclose(trace);
@@ -70,7 +74,8 @@ int main(int argc, char** argv) {
   if (rule.kind == PageKind::sendmsg) {
     send_message(arguments);
   } else {
-    render_template(argv[1], page().argument_string, keyword_table());
+    const DirectiveHandlers handlers{keyword_table(), value_query};
+    render_template(argv[1], page().argument_string, handlers);
   }
   out_flush();
   return 0;

@@ -1,7 +1,8 @@
 // daemon-benchmark: how fast and how lean mdmrelay serves a job.
 //
 //   daemon-benchmark --build DIR [--numbers N] [--scale S]
-//                    [--large N] [--large-scale S] [--idle SECONDS] [--idle-scale S]
+//                    [--large N] [--large-scale S] [--complete N]
+//                    [--idle SECONDS] [--idle-scale S]
 //
 // In an appliance box of its own, against a simulated modem that answers at
 // once, it runs:
@@ -12,7 +13,11 @@
 //   2. a large job (default 20000 numbers, --large 0 skips it) on a fresh
 //      daemon at a smaller scale (default 0.001), sampling the resident
 //      memory as the job goes, to show it stays flat;
-//   3. an idle daemon on a second modem at time scale 1 (the real timings)
+//   3. a job of N numbers (default 200, --complete 0 skips it) on a fresh
+//      daemon in the complete exchange at time scale 1 (the real timings):
+//      wall time, CPU time and peak resident memory per number, then its
+//      idle CPU time for SECONDS;
+//   4. an idle daemon on a second modem at time scale 1 (the real timings)
 //      for SECONDS (default 10, --idle 0 skips it): its CPU time.
 // It prints figures and exits 0; 1 when a phase could not be run.
 #include "bench/appliance-setup/appliance_setup.h"
@@ -41,6 +46,7 @@ struct Settings {
   double scale = 0.01;
   std::size_t large = 20000;
   double large_scale = 0.001;
+  std::size_t complete = 200;
   double idle_seconds = 10;
   double idle_scale = 1;
 };
@@ -93,6 +99,8 @@ bool parse(int argc, char** argv, Settings& s) {
       s.large = std::strtoul(v, &end, 10);
     } else if (a == "--large-scale") {
       s.large_scale = std::strtod(v, &end);
+    } else if (a == "--complete") {
+      s.complete = std::strtoul(v, &end, 10);
     } else if (a == "--idle") {
       s.idle_seconds = std::strtod(v, &end);
     } else if (a == "--idle-scale") {
@@ -202,6 +210,14 @@ JobResult run_job(bench::Rig& rig, modem_sim::Client& sim, const std::string& na
   return r;
 }
 
+// The daemon's settings file: the exchange of the next daemon started.
+bool set_exchange(const char* exchange) {
+  std::FILE* f = std::fopen("/var/config/mdmrelay.conf", "w");
+  if (f == nullptr) return false;
+  const bool ok = std::fprintf(f, "exchange=%s\n", exchange) > 0;
+  return std::fclose(f) == 0 && ok;
+}
+
 // Restarts the daemon of index 0 at scale and waits for its start-up.
 bool start_daemon(bench::Rig& rig, modem_sim::Client& sim, double scale) {
   rig.stop_daemon(0, 10s);
@@ -253,7 +269,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, s)) {
     std::fprintf(stderr,
                  "usage: daemon-benchmark --build DIR [--numbers N] [--scale S] [--large N]\n"
-                 "         [--large-scale S] [--idle SECONDS] [--idle-scale S]\n");
+                 "         [--large-scale S] [--complete N] [--idle SECONDS] [--idle-scale S]\n");
     return 2;
   }
   box::Options box_options;
@@ -344,6 +360,39 @@ int main(int argc, char** argv) {
     std::printf("  timer ticks during the job ~%.0f (one per %.3f s at this scale), each queuing a\n"
                 "  signal-strength query behind the job: %.0f bytes of growth per tick\n",
                 ticks, interval, ticks > 0 ? 1024.0 * double(highest - lowest) / ticks : 0.0);
+  }
+
+  if (s.complete > 0) {
+    std::printf("\n");
+    sim0.reset();
+    rig.clear_records();
+    if (!set_exchange("complete") || !start_daemon(rig, sim0, 1)) return 1;
+    const JobResult r = run_job(rig, sim0, "bench-complete-job", s.complete, 1);
+    set_exchange("timed");
+    if (!r.done) {
+      std::fprintf(stderr, "%s", rig.diagnostics().c_str());
+      return 1;
+    }
+    std::printf("Complete exchange (fresh daemon, exchange=complete): %zu numbers at the real timings\n",
+                s.complete);
+    std::printf("  wall time                 %10.2f s\n", r.wall);
+    std::printf("  wall time per number      %10.3f ms  (the timed exchange waits %.0f ms)\n",
+                1000 * r.wall / double(s.complete), 1000 * prescribed_per_number());
+    std::printf("  CPU time per number       %10.3f ms  (mdmrelay, user + system)\n",
+                1000 * r.cpu / double(s.complete));
+    std::printf("  peak resident memory      %10ld KiB (VmHWM)\n", r.peak_rss_kib);
+    if (r.resets > 0) std::printf("  modem resets              %10d\n", r.resets);
+    if (s.idle_seconds > 0) {
+      // The same daemon, its queue empty: the loop waits its second again.
+      std::this_thread::sleep_for(3s);
+      const auto a = rig.daemon_usage(0);
+      const double t0 = bench::monotonic_seconds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(long(1000 * s.idle_seconds)));
+      const auto b = rig.daemon_usage(0);
+      const double t = bench::monotonic_seconds() - t0;
+      if (a && b)
+        std::printf("  idle CPU time afterwards  %10.3f ms per second\n", 1000 * (b->cpu_seconds - a->cpu_seconds) / t);
+    }
   }
 
   if (s.idle_seconds > 0) {

@@ -1,24 +1,42 @@
-// redboot_config: the boot-loader configuration tool as the pages run it
-// ("redboot_config -r -n model_number"), for tests and the demo.
+// redboot_config: the boot-loader configuration tool as the pages run it,
+// for tests and the demo.
 //
-// Prints the content of /var/bench/redboot_model byte for byte to standard
-// output (so a test decides the answer exactly, newline or not) and exits 0;
-// without that file it prints nothing and exits 1. Each call appends its
-// arguments, each followed by one blank, and a newline to
+//   redboot_config -s      the whole configuration, key=value lines: prints
+//                          /var/bench/redboot_settings byte for byte
+//   any other arguments    the model ("-r -n model_number"): prints
+//                          /var/bench/redboot_model byte for byte
+//
+// A test decides each answer exactly (newline or not) by writing its file;
+// without the file nothing is printed and the status is 1, else 0. Each call
+// appends its arguments, each followed by one blank, and a newline to
 // /var/bench/redboot_config.calls.
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* calls_file = "/var/bench/redboot_config.calls";
+constexpr const char* settings_file = "/var/bench/redboot_settings";
+constexpr const char* model_file = "/var/bench/redboot_model";
+
+int print_file(const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) return 1;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, stdout);
+  std::fclose(in);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (std::FILE* calls = std::fopen("/var/bench/redboot_config.calls", "a")) {
+  if (std::FILE* calls = std::fopen(calls_file, "a")) {
     for (int i = 1; i < argc; ++i) std::fprintf(calls, "%s ", argv[i]);
     std::fprintf(calls, "\n");
     std::fclose(calls);
   }
-  std::FILE* model = std::fopen("/var/bench/redboot_model", "rb");
-  if (model == nullptr) return 1;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, model)) > 0) std::fwrite(buffer, 1, n, stdout);
-  std::fclose(model);
-  return 0;
+  const bool show_settings = argc == 2 && std::strcmp(argv[1], "-s") == 0;
+  return print_file(show_settings ? settings_file : model_file);
 }

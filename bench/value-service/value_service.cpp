@@ -11,7 +11,8 @@
 // The value takes the escapes \\ \t \n \r \0 and \xHH and is cut to 1024
 // bytes. The value "@silent" sends nothing; "@delay <ms> <text>" sends
 // <text> after <ms> milliseconds (the service answers nothing else
-// meanwhile), for late replies. A name without a line gets an
+// meanwhile), for late replies; "@twice <text>" sends <text> twice, as a
+// confused service might. A name without a line gets an
 // empty reply (a datagram of 0 bytes, which a page prints as nothing).
 //
 // Record file (default /var/bench/value-service-received), one line per
@@ -48,6 +49,7 @@ namespace {
 constexpr std::size_t max_datagram = 1024;
 constexpr std::string_view silent_value = "@silent";
 constexpr std::string_view delay_prefix = "@delay ";
+constexpr std::string_view twice_prefix = "@twice ";
 constexpr std::string_view get_prefix = "get ";
 
 volatile std::sig_atomic_t stop_requested = 0;
@@ -228,7 +230,13 @@ int main(int argc, char** argv) {
       ::usleep(useconds_t(std::atoi(std::string(reply.substr(0, blank)).c_str())) * 1000);
       reply = blank == std::string_view::npos ? std::string_view() : reply.substr(blank + 1);
     }
-    ::sendto(s, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
+    int copies = 1;
+    if (reply.starts_with(twice_prefix)) {
+      reply.remove_prefix(twice_prefix.size());
+      copies = 2;
+    }
+    for (int i = 0; i < copies; ++i)
+      ::sendto(s, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
   }
   ::close(s);
   return 0;

@@ -1,7 +1,7 @@
 #include "mdmrelay/runtime/appliance_host.h"
 
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,6 +90,10 @@ void ApplianceHost::sleep(std::chrono::microseconds d) {
   timespec t{static_cast<time_t>(d.count() / 1000000), static_cast<long>((d.count() % 1000000) * 1000)};
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
+}
+
+std::chrono::microseconds ApplianceHost::now() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 void ApplianceHost::log_info(std::string_view line) {

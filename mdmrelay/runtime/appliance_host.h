@@ -3,7 +3,8 @@
 // segments, all opened at start-up and kept for the life of the process.
 #pragma once
 
-#include "mdmrelay/daemon.h"
+#include "mdmrelay/daemon/ports.h"
+#include "mdmrelay/timing.h"
 
 #include <atomic>
 #include <string>
@@ -30,6 +31,7 @@ class ApplianceHost : public Host {
   void detach_all();
 
   void sleep(std::chrono::microseconds d) override;
+  std::chrono::microseconds now() override;
   void log_info(std::string_view line) override;
   void trace(std::string_view line) override;
   void complain(std::string_view text) override;

@@ -2,10 +2,10 @@
 
 #include "common-corvane/parsing/parsing.h"
 #include "mdmrelay/appliance.h"
-#include "mdmrelay/daemon.h"
+#include "mdmrelay/daemon/daemon.h"
 #include "mdmrelay/runtime/appliance_host.h"
 #include "mdmrelay/runtime/serial_port.h"
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -172,11 +172,11 @@ int command_socket(int modem_index) {
   return fd;
 }
 
-std::optional<Daemon::Datagram> read_datagram(int fd) {
+std::optional<Datagram> read_datagram(int fd) {
   char buf[datagram_max + 1];
   const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
   if (n <= 0) return std::nullopt;
-  Daemon::Datagram d;
+  Datagram d;
   if (static_cast<std::size_t>(n) > datagram_max) {
     d.too_long = true;
     return d;
@@ -200,13 +200,16 @@ void start_timer(const TimeTable& times) {
   using clock = std::chrono::steady_clock;
   for (;;) {
     daemon.pass_before_wait();
-    const auto deadline = clock::now() + times.duration(Delay::loop_wait);
+    // The complete exchange does not wait while work is queued: the poll
+    // below only looks for the modem's output and a datagram.
+    const auto wait = daemon.work_waiting() ? std::chrono::microseconds(0) : times.duration(Delay::loop_wait);
+    const auto deadline = clock::now() + wait;
     bool tty_ready = false;
     bool command_ready = false;
     for (;;) {
       pollfd fds[3] = {{tty, POLLIN, 0}, {commands, POLLIN, 0}, {wake, POLLIN, 0}};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-      const int r = ::poll(fds, 3, left < 0 ? 0 : static_cast<int>(left + 1));
+      const int r = ::poll(fds, 3, left < 0 || wait.count() == 0 ? 0 : static_cast<int>(left + 1));
       if (r < 0 && errno != EINTR) break;
       if (r > 0 && (fds[2].revents & POLLIN)) {
         char drain[64];
@@ -218,96 +221,115 @@ void start_timer(const TimeTable& times) {
       command_ready = r > 0 && (fds[1].revents & POLLIN) != 0;
       if (tty_ready || command_ready || clock::now() >= deadline) break;
     }
-    std::optional<Daemon::Datagram> datagram;
+    std::optional<Datagram> datagram;
     if (command_ready) datagram = read_datagram(commands);
     daemon.pass_after_wait(tty_ready, datagram);
   }
 }
 
-}  // namespace
+// Start-up steps, each named after what it sets up; a step that fails says
+// so on standard error and gives the exit status.
+constexpr int startup_failed = 1;
 
-int run(int argc, char** argv) {
-  // 1. The device and the modem index.
-  const std::string device = argc > 1 ? argv[argc - 1] : "";
-  const int index = corvane::get_modem_index(device.c_str());
-
-  // 2. Signals go to the signal thread (started below); a load distributor
-  // that went away makes writes fail instead of ending the process.
+// Signals go to the signal thread (started later); a load distributor that
+// went away makes writes fail instead of ending the process.
+TimeTable block_signals_and_read_time_scale() {
   const sigset_t set = daemon_signals();
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   std::string complaint;
   const TimeTable times = TimeTable::from_environment(&complaint);
   if (!complaint.empty()) std::fprintf(stderr, "mdmrelay: %s\n", complaint.c_str());
+  return times;
+}
+
+bool open_sms_server_socket(ApplianceHost& host) {
+  if (host.create_server_socket()) return true;
+  std::fputs("Cannot open Socket \n", stderr);
+  return false;
+}
+
+bool start_signal_thread(Stats& stats, SignalFlags& flags, ApplianceHost& host, const std::string& stats_path,
+                         int& wake_read) {
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::fputs("mdmrelay: cannot create the wake-up pipe\n", stderr);
+    return false;
+  }
+  install_fault_handler(stats_path, stats, nullptr);
+  std::thread(signal_thread, SignalThreadArgs{&stats, &flags, &host, stats_path, wake[1]}).detach();
+  wake_read = wake[0];
+  return true;
+}
+
+// Without the modem port the daemon cannot work: it says so and stops
+// rather than wait on a bad descriptor.
+bool open_modem_port(const std::string& device, const TimeTable& times, SerialLine& line) {
+  const int tty = getserialfd(device, times);
+  if (tty < 0) {
+    std::fprintf(stderr, "mdmrelay: cannot use the modem port \"%s\"; stopping\n", device.c_str());
+    return false;
+  }
+  line.set_fd(tty);
+  return true;
+}
+
+bool bind_command_port(int index, int& fd) {
+  fd = command_socket(index);
+  if (fd >= 0) return true;
+  std::fprintf(stderr, "mdmrelay: cannot bind the command port %d; stopping\n", command_port(index));
+  return false;
+}
+
+bool attach_status_segment(ApplianceHost& host, int modem_count, const std::string& stats_path, const Stats& stats) {
+  if (!host.attach_status_segment(modem_count)) {
+    std::fputs("mdmrelay: the modem status segment (key 99) cannot be attached; stopping\n", stderr);
+    return false;
+  }
+  install_fault_handler(stats_path, stats, host.status_byte_address());
+  return true;
+}
+
+bool attach_hint_segment(ApplianceHost& host) {
+  if (host.attach_hint_segment()) return true;
+  std::fputs("mdmrelay: the encoding hint segment (key 9) cannot be attached; stopping\n", stderr);
+  return false;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const std::string device = argc > 1 ? argv[argc - 1] : "";
+  const int index = corvane::get_modem_index(device.c_str());
+  const TimeTable times = block_signals_and_read_time_scale();
 
   ApplianceHost host(index, times);
-  // 3. The socket for the reports to the SMS server.
-  if (!host.create_server_socket()) {
-    std::fputs("Cannot open Socket \n", stderr);
-    return 1;
-  }
-  // 4. The system log.
+  if (!open_sms_server_socket(host)) return startup_failed;
   host.open_log();
 
-  // 5. Statistics, international dialing, HTTP settings, job directory.
   const int modem_count = corvane::get_modem_count();
-  Config config = Config::for_device(device, modem_count);
+  const Config config = Config::for_device(device, modem_count);
   SerialLine line(-1, times);
   Stats stats;
   SignalFlags flags;
   Daemon daemon(config, times, line, host, stats, flags);
   daemon.load_settings();
 
-  // 6. The signal thread and the fault handler.
-  int wake[2];
-  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    std::fputs("mdmrelay: cannot create the wake-up pipe\n", stderr);
-    return 1;
-  }
-  install_fault_handler(config.stats, stats, nullptr);
-  std::thread(signal_thread, SignalThreadArgs{&stats, &flags, &host, config.stats, wake[1]}).detach();
-
-  // 7. This modem's pid record.
+  int wake = -1;
+  if (!start_signal_thread(stats, flags, host, config.stats, wake)) return startup_failed;
   host.write_pid_record(device);
+  int commands = -1;
+  if (!open_modem_port(device, times, line) || !bind_command_port(index, commands)) return startup_failed;
+  if (!attach_status_segment(host, modem_count, config.stats, stats)) return startup_failed;
+  host.open_ld_fifo();  // waits for its reader
+  if (!attach_hint_segment(host)) return startup_failed;
 
-  // 8. The modem port and the command port. Without either the daemon
-  // cannot work: it says so and stops rather than wait on a bad descriptor.
-  const int tty = getserialfd(device, times);
-  if (tty < 0) {
-    std::fprintf(stderr, "mdmrelay: cannot use the modem port \"%s\"; stopping\n", device.c_str());
-    return 1;
-  }
-  line.set_fd(tty);
-  const int commands = command_socket(index);
-  if (commands < 0) {
-    std::fprintf(stderr, "mdmrelay: cannot bind the command port %d; stopping\n", command_port(index));
-    return 1;
-  }
-
-  // 9. The modem status segment.
-  if (!host.attach_status_segment(modem_count)) {
-    std::fputs("mdmrelay: the modem status segment (key 99) cannot be attached; stopping\n", stderr);
-    return 1;
-  }
-  install_fault_handler(config.stats, stats, host.status_byte_address());
-  // 10. The load distributor's FIFO (waits for its reader).
-  host.open_ld_fifo();
-  // 11. The encoding hint segment.
-  if (!host.attach_hint_segment()) {
-    std::fputs("mdmrelay: the encoding hint segment (key 9) cannot be attached; stopping\n", stderr);
-    return 1;
-  }
-
-  // 12-14. Reset and initialise the modem, query the signal, report free.
   daemon.start_modem();
-  // 15. The signal-strength timer.
   start_timer(times);
-  // 16. The start-up loopback message.
   daemon.send_loopback_message();
-  // 17. The unfinished jobs.
   daemon.reload_unfinished_jobs();
 
-  main_loop(daemon, times, tty, commands, wake[0]);
+  main_loop(daemon, times, line.fd(), commands, wake);
 }
 
 }  // namespace mdmrelay

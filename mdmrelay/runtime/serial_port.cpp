@@ -1,6 +1,6 @@
 #include "mdmrelay/runtime/serial_port.h"
 
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -28,7 +28,10 @@ int poll_one(int fd, short events, std::chrono::microseconds timeout, short* rev
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
     pollfd p{fd, events, 0};
-    const int ms = left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
+    // A zero time-out only looks; any other is rounded up to whole milliseconds.
+    const int ms = timeout.count() <= 0 || left.count() < 0
+                       ? 0
+                       : static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
     const int r = ::poll(&p, 1, ms);
     if (r < 0 && errno == EINTR) continue;
     if (r > 0) *revents = p.revents;

@@ -2,7 +2,7 @@
 // the daemon object uses on it.
 #pragma once
 
-#include "mdmrelay/daemon.h"
+#include "mdmrelay/daemon/ports.h"
 #include "mdmrelay/timing.h"
 
 #include <string>

@@ -1,7 +1,6 @@
 #include "directive.h"
 
 #include "output.h"
-#include "value_query.h"
 
 #include <cstring>
 
@@ -25,15 +24,15 @@ void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive,
 }
 
 void run_directive(std::string_view directive, std::string_view argument_string,
-                   std::span<const Keyword> table) {
+                   const DirectiveHandlers& handlers) {
   const DirectiveKind kind = directive_kind(directive);
   if (kind == DirectiveKind::other) return;
   DirectiveBuffer buffer;
   fill_directive_buffer(buffer, directive, argument_string);
   if (kind == DirectiveKind::get) {
-    out_raw(value_query(buffer.text()));
+    if (handlers.answer_get != nullptr) out_raw(handlers.answer_get(buffer.text()));
   } else {
-    dispatch(buffer.bytes.data(), table);
+    dispatch(buffer.bytes.data(), handlers.keywords);
   }
 }
 

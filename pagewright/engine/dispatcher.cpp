@@ -1,20 +1,8 @@
 #include "dispatcher.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace pagewright {
-namespace {
-
-void trace_sms_users(const WordList& words) {
-  std::FILE* f = std::fopen(sms_users_trace_file, "a");
-  if (f == nullptr) return;
-  std::fprintf(f, "sms_users\n");
-  for (int i = 0; i < words.argc; ++i) std::fprintf(f, "argv[%d] -  %s\n", i, words.argv[std::size_t(i)]);
-  std::fclose(f);
-}
-
-}  // namespace
 
 void split_words(char* text, WordList& words) {
   words = WordList{};
@@ -46,7 +34,6 @@ int dispatch(char* text, std::span<const Keyword> table) {
   if (words.argc < 2) return 0;
   const Keyword* k = find_keyword(table, words.argv[1]);
   if (k == nullptr || k->generate == nullptr) return 0;
-  if (k->name == sms_users_keyword) trace_sms_users(words);
   k->generate(words.argc, words.argv.data());
   return 0;
 }

@@ -11,8 +11,8 @@
 // point into the directive buffer and stay valid while the generator runs.
 // A generator prints through output.h only.
 //
-// Generators are plugged in in one place: the keyword table
-// (keyword_table.cpp).
+// The dispatcher knows no generator: the keyword table is given to it
+// (pagewright/pages/keyword_table.cpp binds the keywords of the pages).
 #pragma once
 
 #include "pagewright/constants.h"
@@ -51,8 +51,7 @@ void split_words(char* text, WordList& words);
 const Keyword* find_keyword(std::span<const Keyword> table, std::string_view keyword);
 
 // Splits text and calls the generator of its keyword from table; a missing
-// or unknown keyword prints nothing. Before the "sms_users" generator its
-// word list is appended to sms_users_trace_file. Always returns 0.
+// or unknown keyword prints nothing. Always returns 0.
 int dispatch(char* text, std::span<const Keyword> table);
 
 }  // namespace pagewright

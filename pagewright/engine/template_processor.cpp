@@ -11,7 +11,10 @@
 #include "pagewright/constants.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace pagewright {
@@ -19,16 +22,16 @@ namespace {
 
 class PageSink final : public PieceSink {
  public:
-  PageSink(std::string_view argument_string, std::span<const Keyword> table)
-      : argument_string_(argument_string), table_(table) {}
+  PageSink(std::string_view argument_string, const DirectiveHandlers& handlers)
+      : argument_string_(argument_string), handlers_(handlers) {}
   void text(std::string_view bytes) override { out_raw(bytes); }
   void directive(std::string_view directive) override {
-    run_directive(directive, argument_string_, table_);
+    run_directive(directive, argument_string_, handlers_);
   }
 
  private:
   std::string_view argument_string_;
-  std::span<const Keyword> table_;
+  const DirectiveHandlers& handlers_;
 };
 
 // The model string as the support library reads it (first line of the
@@ -40,12 +43,40 @@ std::string read_model() {
   return model;
 }
 
+// Opens path for reading when it names a template; -1 otherwise. The open
+// never waits (a FIFO without writer would hang the page).
+int open_template(const char* path) {
+  if (climbs_out(path)) return -1;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st{};
+  struct statfs fs{};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool kernel_file = ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+  if (!regular || kernel_file) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
-void process_template(int fd, std::string_view argument_string, std::span<const Keyword> table) {
+bool climbs_out(std::string_view path) {
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(at, end - at) == "..") return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+void process_template(int fd, std::string_view argument_string, const DirectiveHandlers& handlers) {
   PieceReader reader(fd);
   ModelBlocks blocks;
-  PageSink sink(argument_string, table);
+  PageSink sink(argument_string, handlers);
   std::string_view piece;
   while (reader.next(piece)) {
     if (blocks.process(piece, read_model)) scan_piece(piece, sink);
@@ -53,13 +84,13 @@ void process_template(int fd, std::string_view argument_string, std::span<const 
 }
 
 void render_template(const char* path, std::string_view argument_string,
-                     std::span<const Keyword> table) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+                     const DirectiveHandlers& handlers) {
+  const int fd = open_template(path);
   if (fd < 0) {
     out("Unable to open : %s", html_text(path).c_str());
     return;
   }
-  process_template(fd, argument_string, table);
+  process_template(fd, argument_string, handlers);
   ::close(fd);
 }
 

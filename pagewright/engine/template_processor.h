@@ -1,7 +1,7 @@
 // Rendering a template: pieces, model blocks and directives, in order.
 #pragma once
 
-#include "dispatcher.h"
+#include "directive.h"
 
 #include <span>
 #include <string_view>
@@ -11,11 +11,17 @@ namespace pagewright {
 // Copies the template read from fd to the page, running its directives with
 // argument_string appended and dropping the model blocks that do not match
 // the box's model (read from the model file at each STARTTAG piece).
-void process_template(int fd, std::string_view argument_string, std::span<const Keyword> table);
+void process_template(int fd, std::string_view argument_string, const DirectiveHandlers& handlers);
 
-// Opens path and processes it; when it cannot be opened prints
-// "Unable to open : <path>" (the path HTML-escaped) and nothing else.
+// True when path has a ".." component.
+bool climbs_out(std::string_view path);
+
+// Opens path and processes it. Only a regular file on a disk file system
+// is a template: a path with a ".." component, a FIFO, a device, a
+// directory and the kernel's /proc and /sys files are refused like a file
+// that cannot be opened: "Unable to open : <path>" (the path HTML-escaped)
+// and nothing else.
 void render_template(const char* path, std::string_view argument_string,
-                     std::span<const Keyword> table);
+                     const DirectiveHandlers& handlers);
 
 }  // namespace pagewright

@@ -5,6 +5,7 @@
 #include "sms_contract.h"
 #include "sms_request.h"
 #include "udp_exchange.h"
+#include "value_query.h"
 
 #include <cstdlib>
 #include <syslog.h>
@@ -16,7 +17,7 @@ constexpr const char* function_name = "cli_set_parameter";
 
 // Waits for the reply and traces it; "" when none comes.
 std::string receive_reply(UdpSocket& socket) {
-  const std::optional<std::string> received = socket.receive(cli_reply_limit, reply_timeout());
+  const std::optional<std::string> received = socket.receive(cli_reply_limit, sms_reply_timeout());
   const std::string reply(received ? text_of(*received) : std::string_view());
   ::syslog(LOG_DEBUG, "debug: %s: %s: recvfrom smsserver n:%d, buff:[%s]", __FILE__, function_name,
            received ? int(received->size()) : -1, reply.c_str());
@@ -43,10 +44,7 @@ std::string send_to_sms_server(std::string request) {
 }
 
 std::string send_to_value_service(const std::string& request) {
-  // The request text, cut so that its terminator still fits, then zero
-  // bytes: nothing beyond the request is ever sent.
-  std::string datagram(value_datagram_size, '\0');
-  request.copy(datagram.data(), value_datagram_size - 1);
+  const std::string datagram = value_datagram(request);
   UdpSocket socket;
   if (!socket.valid()) {
     ::syslog(LOG_ERR, "Cannot open socket \n");

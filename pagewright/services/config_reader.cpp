@@ -1,7 +1,6 @@
 #include "config_reader.h"
 
 #include "pagewright/constants.h"
-#include "pagewright/engine/page_context.h"
 
 #include <array>
 #include <cstdio>
@@ -68,21 +67,16 @@ std::optional<std::string_view> web_port_line(std::string_view chunk) {
   return line.substr(line.find(' ') + 1).substr(0, web_port_max);
 }
 
-const std::string& web_server_port() {
-  std::string& port = page().web_port;
+std::string web_server_port() {
   ConfigFile file(boa_config_upgrade);
   if (!file) file.open(boa_config);
   if (file) {
     std::string_view chunk;
     while (file.next(chunk)) {
-      if (const auto found = web_port_line(chunk)) {
-        port.assign(*found);
-        return port;
-      }
+      if (const auto found = web_port_line(chunk)) return std::string(*found);
     }
   }
-  port = default_web_port;
-  return port;
+  return default_web_port;
 }
 
 }  // namespace pagewright

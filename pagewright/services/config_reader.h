@@ -25,8 +25,7 @@ std::optional<std::string_view> web_port_line(std::string_view chunk);
 
 // The web server's port as text: from the first "Port " line of the
 // upgrade configuration when it exists, else of the normal one; "80" when
-// neither exists or the one read has no such line. The text is also kept in
-// the page context (web_port).
-const std::string& web_server_port();
+// neither exists or the one read has no such line.
+std::string web_server_port();
 
 }  // namespace pagewright

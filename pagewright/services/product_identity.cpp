@@ -2,12 +2,12 @@
 
 #include "config_reader.h"
 #include "pagewright/constants.h"
-#include "pagewright/engine/output.h"
 
 #include "common-corvane/parsing/appliance_paths.h"
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace pagewright {
 namespace {
@@ -69,17 +69,16 @@ std::string_view model_of_line(std::string_view first_line) {
   return without_newline(first_line.substr(0, config_read_size - 1));
 }
 
-void load_product_identity() {
-  page().identity = ProductIdentity{};
+ProductIdentity load_product_identity() {
   std::string line;
-  if (!read_first_line(corvane::model_file, config_read_size, line)) return;
-  page().identity = identity_of_model(model_of_line(line));
+  if (!read_first_line(corvane::model_file, config_read_size, line)) return ProductIdentity{};
+  return identity_of_model(model_of_line(line));
 }
 
-void load_wifi_independence() {
+bool read_wifi_independence() {
   std::string value;
-  page().wifi_independent = read_config(wifi_ap_config, wifi_independence_key, value) == 1 &&
-                            !value.empty() && value.front() == wifi_independence_on;
+  return read_config(wifi_ap_config, wifi_independence_key, value) == 1 && !value.empty() &&
+         value.front() == wifi_independence_on;
 }
 
 std::string boot_loader_model_of_answer(std::optional<std::string_view> answer) {
@@ -97,7 +96,8 @@ std::string boot_loader_model_of_answer(std::optional<std::string_view> answer) 
 int boot_loader_model(std::string& model) {
   char command[128];
   std::snprintf(command, sizeof command, "%s > %s", boot_loader_query, boot_loader_answer);
-  shell_command(command);
+  // The answer goes to its file, never to the page.
+  static_cast<void>(std::system(command));
   std::string line;
   const bool got = read_first_line(boot_loader_answer, boot_loader_model_max + 1, line);
   model = boot_loader_model_of_answer(got ? std::optional<std::string_view>(line) : std::nullopt);

@@ -2,13 +2,18 @@
 // model file, and the model the boot loader holds.
 #pragma once
 
-#include "pagewright/engine/page_context.h"
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
+
+struct ProductIdentity {
+  std::uint8_t model_number = 1;  // printed by "modelno"; 4 marks a four-modem box
+  std::uint8_t wan_count = 1;     // 1 or 2 WAN interfaces
+  std::uint8_t wifi_variant = 0;  // 1 Wi-Fi model, 2 the other wireless variant, 0 none
+};
 
 // The identity of a model string (the model file's first line without its
 // newline): a row of the built-in table when the string equals its model,
@@ -21,12 +26,11 @@ ProductIdentity identity_of_model(std::string_view model);
 // its newline.
 std::string_view model_of_line(std::string_view first_line);
 
-// Fills page().identity from the model file; the defaults when it is missing
-// or empty. Called once by start-up.
-void load_product_identity();
+// The identity of the model file; the defaults when it is missing or empty.
+ProductIdentity load_product_identity();
 
-// Sets page().wifi_independent from the Wi-Fi access point settings.
-void load_wifi_independence();
+// The Wi-Fi independence flag of the Wi-Fi access point settings.
+bool read_wifi_independence();
 
 // The model in the boot loader's answer file: its first line (at most
 // boot_loader_model_max characters) without its newline, unless that is
@@ -35,7 +39,7 @@ void load_wifi_independence();
 std::string boot_loader_model_of_answer(std::optional<std::string_view> answer);
 
 // Asks the boot-loader tool for its model (through the shell, output to its
-// answer file) and puts the model text, at most boot_loader_model_max
+// answer file, so nothing of it reaches the page) and puts the model text, at most boot_loader_model_max
 // characters, or "AUTO" into model. Always returns 1.
 int boot_loader_model(std::string& model);
 

@@ -62,12 +62,15 @@ inline constexpr const char* job_stats_file = "/var/run/job_stats_file";
 // The pending-jobs check reads at most this many characters of that line.
 inline constexpr std::size_t job_stats_line_limit = 9;
 
-// How long a request waits for the reply before it gives up. Tests shorten
-// it with the environment variable below (milliseconds, 1 to 60000); the
-// appliance never sets it.
-inline constexpr std::chrono::milliseconds default_reply_timeout{5000};
+// How long a request waits for the reply before it gives up: a silent
+// service must not hang the page. Tests shorten the waits with the
+// environment variables below (milliseconds, 1 to 60000); the appliance
+// never sets them.
+inline constexpr std::chrono::milliseconds sms_default_reply_timeout{5000};
+inline constexpr std::chrono::milliseconds value_default_reply_timeout{3000};
 inline constexpr std::chrono::milliseconds max_reply_timeout{60000};
-inline constexpr const char* reply_timeout_variable = "PAGEWRIGHT_SMS_TIMEOUT_MS";
+inline constexpr const char* sms_timeout_variable = "PAGEWRIGHT_SMS_TIMEOUT_MS";
+inline constexpr const char* value_timeout_variable = "PAGEWRIGHT_GET_TIMEOUT_MS";
 
 // The login session identity of a "/sendmsg" request, set by the web front
 // from the request's login session (decimal, 32 bits).

@@ -1,6 +1,5 @@
 #include "sms_request.h"
 
-#include "pagewright/engine/page_context.h"
 #include "sms_contract.h"
 #include "udp_exchange.h"
 
@@ -16,9 +15,7 @@ std::string padded_length(std::size_t length) {
   return datagram;
 }
 
-std::optional<std::string_view> sms_server_request(std::string_view request) {
-  std::string& reply = page().sms_reply;
-  reply.clear();
+std::optional<std::string> sms_server_request(std::string_view request) {
   UdpSocket socket;
   if (!socket.valid()) {
     ::syslog(LOG_ERR, "Cannot open socket \n");
@@ -32,14 +29,13 @@ std::optional<std::string_view> sms_server_request(std::string_view request) {
   if (request.size() > max_request_size || !socket.connect_to(sms_server_address, sms_server_port) ||
       !socket.send(length_digits(request.size())) || !socket.send(request))
     return std::nullopt;
-  const std::optional<std::string> received = socket.receive(sms_reply_limit, reply_timeout());
+  const std::optional<std::string> received = socket.receive(sms_reply_limit, sms_reply_timeout());
   if (!received) return std::nullopt;
-  reply = text_of(*received);
-  return std::string_view(reply);
+  return std::string(text_of(*received));
 }
 
-bool is_error_reply(std::optional<std::string_view> reply) {
-  return !reply || reply->find(error_marker) != std::string_view::npos;
+bool is_error_reply(const std::optional<std::string>& reply) {
+  return !reply || reply->find(error_marker) != std::string::npos;
 }
 
 }  // namespace pagewright

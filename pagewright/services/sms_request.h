@@ -14,17 +14,16 @@ namespace pagewright {
 // 23-character request), then the text itself (no terminator). Waits for
 // one reply datagram of at most 1024 bytes (a longer one is cut there).
 //
-// Returns the reply text, which lives in page().sms_reply until the next
-// request; the text ends at the first zero byte of the datagram. Returns
-// nullopt, with page().sms_reply empty, when there is no reply: the socket
+// Returns the reply text; the text ends at the first zero byte of the
+// datagram. Returns nullopt when there is no reply: the socket
 // cannot be set up ("Cannot open socket \n" or "Cannot bind port\n" to the
 // system log at error priority), the request is longer than a datagram can
 // carry, sending or receiving fails, or no reply arrives within the reply
 // time-out. Callers treat nullopt as they treat an error reply.
-std::optional<std::string_view> sms_server_request(std::string_view request);
+std::optional<std::string> sms_server_request(std::string_view request);
 
 // True for a missing reply and for a reply holding "ERROR" anywhere.
-bool is_error_reply(std::optional<std::string_view> reply);
+bool is_error_reply(const std::optional<std::string>& reply);
 
 // The request client's length datagram: the digits only ("23").
 std::string length_digits(std::size_t length);

@@ -61,17 +61,22 @@ std::optional<std::string> UdpSocket::receive(std::size_t limit, std::chrono::mi
   }
 }
 
-std::chrono::milliseconds reply_timeout_from(const char* value) {
-  if (value == nullptr || *value < '0' || *value > '9') return default_reply_timeout;
+std::chrono::milliseconds reply_timeout_from(const char* value, std::chrono::milliseconds fallback) {
+  if (value == nullptr || *value < '0' || *value > '9') return fallback;
   char* end = nullptr;
   errno = 0;
   const long long ms = std::strtoll(value, &end, 10);
-  if (errno != 0 || *end != '\0' || ms < 1 || ms > max_reply_timeout.count())
-    return default_reply_timeout;
+  if (errno != 0 || *end != '\0' || ms < 1 || ms > max_reply_timeout.count()) return fallback;
   return std::chrono::milliseconds(ms);
 }
 
-std::chrono::milliseconds reply_timeout() { return reply_timeout_from(std::getenv(reply_timeout_variable)); }
+std::chrono::milliseconds sms_reply_timeout() {
+  return reply_timeout_from(std::getenv(sms_timeout_variable), sms_default_reply_timeout);
+}
+
+std::chrono::milliseconds value_reply_timeout() {
+  return reply_timeout_from(std::getenv(value_timeout_variable), value_default_reply_timeout);
+}
 
 std::string_view text_of(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 

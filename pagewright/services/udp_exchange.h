@@ -1,5 +1,6 @@
-// The socket layer of the requests to the SMS server and the value service:
-// one IPv4 datagram socket per request, every wait bounded.
+// The one socket layer of the requests to the SMS server and the value
+// service: IPv4 datagram sockets connected to their service, every wait
+// bounded.
 #pragma once
 
 #include <chrono>
@@ -39,12 +40,14 @@ class UdpSocket {
   int fd_ = -1;
 };
 
-// The reply time-out given by the value of the test variable (nullptr when
-// unset): a decimal number of milliseconds from 1 to the maximum; anything
-// else gives the default.
-std::chrono::milliseconds reply_timeout_from(const char* value);
-// The same, from the process environment.
-std::chrono::milliseconds reply_timeout();
+// A reply time-out given by the value of a test variable (nullptr when
+// unset): a decimal number of milliseconds from 1 to max_reply_timeout;
+// anything else gives fallback.
+std::chrono::milliseconds reply_timeout_from(const char* value, std::chrono::milliseconds fallback);
+// The SMS server's reply time-out (sms_timeout_variable).
+std::chrono::milliseconds sms_reply_timeout();
+// The value service's reply time-out (value_timeout_variable).
+std::chrono::milliseconds value_reply_timeout();
 
 // Received bytes as the text a C reader sees: up to the first zero byte.
 std::string_view text_of(std::string_view bytes);

@@ -16,7 +16,7 @@ class Commands : public DaemonTest {
   }
 };
 
-TEST_F(Commands, IndexSevenListensOnPort40411) {
+TEST_P(Commands, IndexSevenListensOnPort40411) {
   EXPECT_EQ(ApplianceBench::command_port(7), 40411);
   start_ready(7);
   ASSERT_TRUE(bench().send_command(7, ApplianceBench::direct_message(70, "+4977", 0, "seven")));
@@ -25,7 +25,7 @@ TEST_F(Commands, IndexSevenListensOnPort40411) {
   EXPECT_TRUE(bench().wait_for_syslog("mdmrelay7-modem", "sentlog: [SENT TO] : +4977 : [MSG] : seven"));
 }
 
-TEST_F(Commands, ControlCommandsChangeWhatTheModemGets) {
+TEST_P(Commands, ControlCommandsChangeWhatTheModemGets) {
   start_ready(0);
   ASSERT_TRUE(bench().send_command(0, "cmd set_international_num_dial 6"));
   ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(1, "+49 1234567", 0, "far")));
@@ -43,7 +43,7 @@ TEST_F(Commands, ControlCommandsChangeWhatTheModemGets) {
   EXPECT_TRUE(wait_command(0, "AT+CFUN=0", from, 1, 3s));
 }
 
-TEST_F(Commands, DatagramsOfAnyContentLeaveTheDaemonRunning) {
+TEST_P(Commands, DatagramsOfAnyContentLeaveTheDaemonRunning) {
   start_ready(0);
   const std::vector<std::string> datagrams = {
       std::string(3000, 'x'),                         // longer than 2047 bytes: refused
@@ -73,6 +73,9 @@ TEST_F(Commands, DatagramsOfAnyContentLeaveTheDaemonRunning) {
   EXPECT_TRUE(has_line(warnings, "ignored a direct message with fewer than four fields"));
   EXPECT_EQ(count_of(command_lines(bench(), 0), "AT+CFUN=1"), 0u);
 }
+
+
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Commands);
 
 }  // namespace
 }  // namespace scenario

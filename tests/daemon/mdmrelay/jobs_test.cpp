@@ -34,7 +34,7 @@ std::map<std::string, int> sends(ApplianceBench& bench, int index) {
   return out;
 }
 
-TEST_F(Jobs, TwoSigusr2InTheMiddleOfAJob) {
+TEST_P(Jobs, TwoSigusr2InTheMiddleOfAJob) {
   start_ready(0);
   const auto long_job = numbers("+491", 12);
   ASSERT_TRUE(bench().send_command(0, bench().write_job("long", 0, "long", long_job)));
@@ -56,7 +56,7 @@ TEST_F(Jobs, TwoSigusr2InTheMiddleOfAJob) {
   EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs.0"));
 }
 
-TEST_F(Jobs, KilledDaemonResumesItsOwnJobsExactlyOnce) {
+TEST_P(Jobs, KilledDaemonResumesItsOwnJobsExactlyOnce) {
   start_ready(0);
   start_ready(1);
   const auto job_a = numbers("+4910", 10);
@@ -90,7 +90,7 @@ TEST_F(Jobs, KilledDaemonResumesItsOwnJobsExactlyOnce) {
   for (const auto& [n, c] : sends(bench(), 1)) EXPECT_EQ(c, 1) << n;
 }
 
-TEST_F(Jobs, BadJobFilesAndPathsAreRefusedAndReported) {
+TEST_P(Jobs, BadJobFilesAndPathsAreRefusedAndReported) {
   start_ready(0);
   // The job id is the number between the first two "-" of the path.
   testsupport::write_file("/var/run/job-5-secret", ApplianceBench::job_file_bytes(0, "leak", {"+491"}));
@@ -125,6 +125,9 @@ TEST_F(Jobs, BadJobFilesAndPathsAreRefusedAndReported) {
   EXPECT_EQ(faillog, static_cast<int>(std::size(cases)));
   EXPECT_TRUE(bench().daemon_running(0));
 }
+
+
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Jobs);
 
 }  // namespace
 }  // namespace scenario

@@ -26,7 +26,7 @@ modem_sim::IncomingSms sms(const std::string& sender, const std::string& text, i
   return s;
 }
 
-TEST_F(Receive, DirectIndicationsForIndexZeroAndAbove) {
+TEST_P(Receive, DirectIndicationsForIndexZeroAndAbove) {
   start_ready(0);
   start_ready(1);
   ASSERT_TRUE(bench().sim(0).inject_sms(sms("+123", "Hi")));
@@ -40,7 +40,7 @@ TEST_F(Receive, DirectIndicationsForIndexZeroAndAbove) {
   EXPECT_TRUE(bench().wait_for_syslog("mdmrelay1-modem", "recvlog: [RECV FROM] : +456 : [MSG] : Gr"));
 }
 
-TEST_F(Receive, CodingFlagsAndTimeZones) {
+TEST_P(Receive, CodingFlagsAndTimeZones) {
   start_ready(0);
   auto ucs2 = sms("+1", "004800E9", 8);
   ucs2.timestamp = "21/12/31,23:59:58-08";
@@ -53,7 +53,7 @@ TEST_F(Receive, CodingFlagsAndTimeZones) {
   EXPECT_EQ(reports[1].bytes, "SMSG^|^+2^|^21/03/05^|^10:11:12^|^\x01\x02^|^1^|^");
 }
 
-TEST_F(Receive, IndicationWithoutServiceCentreResetsTheModem) {
+TEST_P(Receive, IndicationWithoutServiceCentreResetsTheModem) {
   start_ready(0);
   const std::size_t from = mark(0);
   auto bad = sms("+1", "lost");
@@ -64,7 +64,7 @@ TEST_F(Receive, IndicationWithoutServiceCentreResetsTheModem) {
   EXPECT_TRUE(bench().sms_reports().empty());
 }
 
-TEST_F(Receive, SweepReadsThenDeletesEachStoredMessage) {
+TEST_P(Receive, SweepReadsThenDeletesEachStoredMessage) {
   start_ready(0);
   auto& sim = bench().sim(0);
   for (const char* text : {"one", "two"})
@@ -89,6 +89,9 @@ TEST_F(Receive, SweepReadsThenDeletesEachStoredMessage) {
   EXPECT_EQ(bench().sms_reports()[1].bytes, "SMSG^|^+7^|^21/03/05^|^10:11:12^|^two^|^0^|^");
   EXPECT_EQ(sim.storage()->size(), 0u);
 }
+
+
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Receive);
 
 }  // namespace
 }  // namespace scenario

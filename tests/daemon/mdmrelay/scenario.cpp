@@ -1,5 +1,6 @@
 #include "tests/daemon/mdmrelay/scenario.h"
 
+#include <fstream>
 #include <syslog.h>
 
 namespace scenario {
@@ -26,6 +27,17 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
     if (l == line) return true;
   return false;
+}
+
+std::string exchange_name(const ::testing::TestParamInfo<mdmrelay::Exchange>& info) {
+  return info.param == mdmrelay::Exchange::complete ? "complete" : "timed";
+}
+
+void DaemonTest::SetUp() {
+  testsupport::ApplianceBenchTest::SetUp();
+  if (IsSkipped()) return;
+  std::ofstream conf("/var/config/mdmrelay.conf", std::ios::app);
+  conf << "exchange=" << (exchange() == mdmrelay::Exchange::complete ? "complete" : "timed") << "\n";
 }
 
 testsupport::BenchOptions DaemonTest::bench_options() const {

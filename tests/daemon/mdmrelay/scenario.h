@@ -2,10 +2,19 @@
 // start, and readers of what the simulator and the peers saw.
 #pragma once
 
+#include "mdmrelay/daemon/exchange.h"
 #include "tests/support/appliance_bench.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
+
+namespace mdmrelay {
+// The exchange by name in test output.
+inline void PrintTo(Exchange e, std::ostream* os) { *os << (e == Exchange::complete ? "complete" : "timed"); }
+}  // namespace mdmrelay
 
 namespace scenario {
 
@@ -20,9 +29,14 @@ std::size_t count_of(const std::vector<std::string>& lines, const std::string& l
 std::vector<std::string> info_lines(ApplianceBench& bench, int index);
 bool has_line(const std::vector<std::string>& lines, const std::string& line);
 
-class DaemonTest : public testsupport::ApplianceBenchTest {
+// Every scenario runs once per exchange: the daemon's settings file names
+// it before any daemon starts.
+class DaemonTest : public testsupport::ApplianceBenchTest,
+                   public ::testing::WithParamInterface<mdmrelay::Exchange> {
  protected:
+  void SetUp() override;
   testsupport::BenchOptions bench_options() const override;
+  mdmrelay::Exchange exchange() const { return GetParam(); }
   // Starts the daemon of index and waits until it has initialised the modem
   // and swept the storage once (the last command of the start-up reset).
   void start_ready(int index = 0);
@@ -33,4 +47,13 @@ class DaemonTest : public testsupport::ApplianceBenchTest {
                     std::chrono::milliseconds timeout = 10s);
 };
 
+// "timed" or "complete", for test names.
+std::string exchange_name(const ::testing::TestParamInfo<mdmrelay::Exchange>& info);
+
 }  // namespace scenario
+
+// Runs the scenarios of suite in both exchanges.
+#define DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(suite)                                                  \
+  INSTANTIATE_TEST_SUITE_P(Exchange, suite,                                                         \
+                           ::testing::Values(mdmrelay::Exchange::timed, mdmrelay::Exchange::complete), \
+                           ::scenario::exchange_name)

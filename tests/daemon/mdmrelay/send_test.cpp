@@ -18,7 +18,7 @@ struct WireCase {
   std::vector<std::string> raw;  // the bytes of each part on the line
 };
 
-TEST_F(Send, JobsInEachEncodingByteForByte) {
+TEST_P(Send, JobsInEachEncodingByteForByte) {
   const std::string ucs2_70 = [] {
     std::string s;
     for (int i = 0; i < 70; ++i) s += "00" + std::string(1, "456"[i % 3]) + "1";
@@ -65,7 +65,7 @@ TEST_F(Send, JobsInEachEncodingByteForByte) {
   EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs.0"));
 }
 
-TEST_F(Send, ApiJobIsReportedToTheSmsServer) {
+TEST_P(Send, ApiJobIsReportedToTheSmsServer) {
   start_ready(0);
   const std::string job = bench().write_job("job-77-1", 0, "Hello", {"+491", "+492"});
   ASSERT_TRUE(bench().send_command(0, "api " + job));
@@ -75,7 +75,7 @@ TEST_F(Send, ApiJobIsReportedToTheSmsServer) {
   EXPECT_EQ(bench().sim(0).sent()->size(), 2u);
 }
 
-TEST_F(Send, DirectMessagesBeforeAndAfterTheSimIsReady) {
+TEST_P(Send, DirectMessagesBeforeAndAfterTheSimIsReady) {
   start_ready(0);
   auto& sim = bench().sim(0);
   ASSERT_TRUE(sim.remove_sim());
@@ -95,7 +95,7 @@ TEST_F(Send, DirectMessagesBeforeAndAfterTheSimIsReady) {
   EXPECT_EQ((*sent)[2].charset, modem_sim::Charset::gsm);
 }
 
-TEST_F(Send, RefusedTextIsTriedThreeTimesThenLoggedAndTheModemReset) {
+TEST_P(Send, RefusedTextIsTriedThreeTimesThenLoggedAndTheModemReset) {
   start_ready(0);
   ASSERT_TRUE(bench().sim(0).fault_error(3, "<ctrl-z>", "\r\n+CMS ERROR: 500\r\n"));
   const std::size_t from = mark(0);
@@ -106,6 +106,9 @@ TEST_F(Send, RefusedTextIsTriedThreeTimesThenLoggedAndTheModemReset) {
   EXPECT_EQ(count_of(lines, "AT+CFUN=0"), 1u);
   EXPECT_TRUE(bench().wait_for_syslog("modem", "faillog: [FAILED TO] : +4940 : [MSG] : nope"));
 }
+
+
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Send);
 
 }  // namespace
 }  // namespace scenario

@@ -24,7 +24,7 @@ class Startup : public DaemonTest {
   }
 };
 
-TEST_F(Startup, ExchangeInOrderPidRecordIdentityAndFree) {
+TEST_P(Startup, ExchangeInOrderPidRecordIdentityAndFree) {
   start_ready(2);
   EXPECT_EQ(command_lines(bench(), 2), start_up_exchange);
   // Record 2 of the pid file, the others untouched.
@@ -47,7 +47,7 @@ TEST_F(Startup, ExchangeInOrderPidRecordIdentityAndFree) {
   EXPECT_EQ(bench().status_bytes(), "0010");
 }
 
-TEST_F(Startup, SimStatesReachTheStatusByteAndTheStatistics) {
+TEST_P(Startup, SimStatesReachTheStatusByteAndTheStatistics) {
   start_ready(0);
   auto stats_after_usr1 = [&] {
     std::remove("/var/run/sms_stats_modem0");
@@ -67,7 +67,7 @@ TEST_F(Startup, SimStatesReachTheStatusByteAndTheStatistics) {
   EXPECT_EQ(bench().ld_texts(), std::vector<std::string>{"free:0\n"});
 }
 
-TEST_F(Startup, NoSimMeansNoFreeUntilItIsReady) {
+TEST_P(Startup, NoSimMeansNoFreeUntilItIsReady) {
   ASSERT_TRUE(bench().sim(1).remove_sim());
   ASSERT_TRUE(bench().start_daemon(1));
   ASSERT_TRUE(wait_command(1, "AT+CSQ", 0, 1, 15s));
@@ -76,7 +76,7 @@ TEST_F(Startup, NoSimMeansNoFreeUntilItIsReady) {
   EXPECT_TRUE(bench().wait_for_ld_line("free:1\n", 1, 3s));
 }
 
-TEST_F(Startup, ReregisterFileResetsTheModem) {
+TEST_P(Startup, ReregisterFileResetsTheModem) {
   start_ready(0);
   const std::size_t from = mark(0);
   testsupport::write_file("/var/run/reregister_now.0", "");
@@ -86,7 +86,7 @@ TEST_F(Startup, ReregisterFileResetsTheModem) {
   EXPECT_TRUE(wait_command(0, "AT+CNMI=2,2,0,0,0", from, 2, 5s));
 }
 
-TEST_F(Startup, PortThatCannotBeUsedStopsTheDaemon) {
+TEST_P(Startup, PortThatCannotBeUsedStopsTheDaemon) {
   testsupport::write_file("/var/run/not-a-tty", "");
   struct Case {
     const char* device;
@@ -105,7 +105,7 @@ TEST_F(Startup, PortThatCannotBeUsedStopsTheDaemon) {
   }
 }
 
-TEST_F(Startup, SigtermEndsTheDaemonEvenInTheMiddleOfAnExchange) {
+TEST_P(Startup, SigtermEndsTheDaemonEvenInTheMiddleOfAnExchange) {
   start_ready(0);
   // The modem stops answering: the daemon waits in its reply read.
   ASSERT_TRUE(bench().sim(0).fault_silence(modem_sim::forever));
@@ -120,7 +120,7 @@ TEST_F(Startup, SigtermEndsTheDaemonEvenInTheMiddleOfAnExchange) {
   EXPECT_NE(stats.find("sim_status=Disabled - SIM Inactive\n"), std::string::npos) << stats;
 }
 
-TEST_F(Startup, SegmentationFaultWritesTheStatisticsAndIsNoCleanExit) {
+TEST_P(Startup, SegmentationFaultWritesTheStatisticsAndIsNoCleanExit) {
   start_ready(0);
   ASSERT_TRUE(bench().signal_daemon(0, SIGSEGV));
   EXPECT_EQ(bench().wait_daemon_exit(0, 3s), -1);
@@ -129,6 +129,9 @@ TEST_F(Startup, SegmentationFaultWritesTheStatisticsAndIsNoCleanExit) {
   EXPECT_EQ(bench().stats_file(0),
             "sigVal=0\nsmsCount=0\nsend_rate=0\nrecv_rate=0\nsim_status=Disabled - SIM Inactive\n");
 }
+
+
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Startup);
 
 }  // namespace
 }  // namespace scenario

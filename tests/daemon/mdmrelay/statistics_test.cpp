@@ -23,7 +23,7 @@ class Statistics : public DaemonTest {
   }
 };
 
-TEST_F(Statistics, AfterTheFirstTickAndAcrossARestart) {
+TEST_P(Statistics, AfterTheFirstTickAndAcrossARestart) {
   ASSERT_TRUE(bench().sim(0).set_csq(23, 99));
   start_ready(0);
   // The first tick (180 s scaled) queues a signal query.
@@ -42,7 +42,7 @@ TEST_F(Statistics, AfterTheFirstTickAndAcrossARestart) {
   EXPECT_NE(after.find("sim_status=Enabled\n"), std::string::npos) << after;
 }
 
-TEST_F(Statistics, Sigusr1InTheMiddleOfAnExchange) {
+TEST_P(Statistics, Sigusr1InTheMiddleOfAnExchange) {
   start_ready(0);
   // The modem goes silent: the send times out, and the reset that follows
   // keeps the daemon in its exchange for as long as the silence lasts.
@@ -58,6 +58,9 @@ TEST_F(Statistics, Sigusr1InTheMiddleOfAnExchange) {
   }
   EXPECT_TRUE(bench().daemon_running(0));
 }
+
+
+DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Statistics);
 
 }  // namespace
 }  // namespace scenario

@@ -4,6 +4,8 @@
 #include "page_case.h"
 
 #include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pagecase;
 using testsupport::file_exists;
@@ -87,6 +89,38 @@ TEST_F(Template, MissingTemplate) {
   EXPECT_EQ(r.out, "Unable to open : /var/www/&lt;b&gt;x&amp;y.html");
 }
 
+// Only a regular file on a disk is a template: nothing else is printed or
+// run, and nothing hangs or runs without end.
+TEST_F(Template, OnlyRegularFilesAreTemplates) {
+  write_file("/var/www/inner.html", "inner ~webscript modelno~\n");
+  ASSERT_EQ(::mkfifo("/var/www/fifo.html", 0644), 0);
+  ASSERT_EQ(::mkdir("/var/www/dir.html", 0755), 0);
+  ASSERT_EQ(::symlink("/var/www/inner.html", "/var/www/link.html"), 0);
+  struct Case {
+    std::string path, want;
+  };
+  const Case cases[] = {
+      {"/var/www/../www/inner.html", "Unable to open : /var/www/../www/inner.html"},
+      {"/../../etc/passwd", "Unable to open : /../../etc/passwd"},
+      {"..", "Unable to open : .."},
+      {"/var/www/fifo.html", "Unable to open : /var/www/fifo.html"},
+      {"/var/www/dir.html", "Unable to open : /var/www/dir.html"},
+      {"/dev/zero", "Unable to open : /dev/zero"},
+      {"/proc/self/environ", "Unable to open : /proc/self/environ"},
+      {"/proc/self/status", "Unable to open : /proc/self/status"},
+      // Names that only hold dots are ordinary names; a link to a template
+      // is the template.
+      {"/var/www/..inner.html", "Unable to open : /var/www/..inner.html"},
+      {"/var/www/link.html", "inner 1\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = page({c.path});
+    EXPECT_EQ(r.status, 0) << c.path;
+    EXPECT_FALSE(r.timed_out) << c.path;
+    EXPECT_EQ(r.out, c.want) << c.path;
+  }
+}
+
 TEST_F(Template, DirectivesThatAreNotExecuted) {
   start_values("x=X\n");
   const std::string piece_end(250, '.');
@@ -156,6 +190,12 @@ TEST_F(GetQuery, LateReplyIsNotTakenForTheNextOne) {
   EXPECT_EQ(r.out, "[][X][X]");
 }
 
+TEST_F(GetQuery, ASecondAnswerIsNotTakenForTheNextOne) {
+  start_values("twice=@twice T\nx=X\n");
+  const auto r = page({tmpl("t.html", "[~get twice~][~get x~][~get x~]")});
+  EXPECT_EQ(r.out, "[T][X][X]");
+}
+
 TEST_F(GetQuery, NoValueServicePrintsNothing) {
   const auto r = page({tmpl("t.html", "a~get x~b\n")});
   EXPECT_EQ(r.status, 0);
@@ -173,7 +213,10 @@ TEST_F(Dispatch, KeywordsAndTheirOutputInPlace) {
                             "g~webscript~h\n"
                             "i~webscript not_a_keyword~j\n"
                             "k~webscript lb_ldjob_statsXYZ~l\n")});
-  EXPECT_EQ(r.out, "a1b\ncd\ne1f\ngh\nij\nkl\n");
+  // lb_ldjob_stats without the load-balancing file prints its one message.
+  EXPECT_EQ(r.out,
+            "a1b\ncd\ne1f\ngh\nij\n"
+            "k<td class=\"pghdng\" align=\"center\">Unable to Determine Master or Slave</td>l\n");
 }
 
 TEST_F(Dispatch, SmsUsersWordListIsTraced) {

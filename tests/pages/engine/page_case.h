@@ -4,6 +4,7 @@
 
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
+#include "tests/unit/pagewright-services/services_test_support.h"
 
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,9 @@ class PageCase : public testsupport::BoxTest {
     bool has_timeout = false;
     for (const auto& e : env) has_timeout |= e.starts_with("PAGEWRIGHT_GET_TIMEOUT_MS=");
     if (!has_timeout) env.push_back("PAGEWRIGHT_GET_TIMEOUT_MS=2000");
+    bool has_sms_timeout = false;
+    for (const auto& e : env) has_sms_timeout |= e.starts_with("PAGEWRIGHT_SMS_TIMEOUT_MS=");
+    if (!has_sms_timeout) env.push_back("PAGEWRIGHT_SMS_TIMEOUT_MS=1000");
     return testsupport::run(argv, std::chrono::seconds(20), env);
   }
 
@@ -86,7 +90,26 @@ class PageCase : public testsupport::BoxTest {
     return out;
   }
 
+  // Starts the SMS server double answering by request prefix (the replies
+  // file's escapes apply; "@silent" answers nothing; unmatched requests
+  // get "OK").
+  void start_sms_server(const std::vector<std::pair<std::string, std::string>>& replies,
+                        const std::vector<std::string>& options = {}) {
+    servicestest::write_replies(replies);
+    ASSERT_TRUE(sms_server_.start(options)) << sms_server_.error();
+  }
+
+  // The request texts the SMS server double received, in order (the length
+  // datagrams left out).
+  static std::vector<std::string> sms_requests() {
+    std::vector<std::string> out;
+    for (const auto& d : servicestest::received())
+      if (d.kind == "request") out.push_back(d.bytes);
+    return out;
+  }
+
   testsupport::Child values_;
+  servicestest::SmsDouble sms_server_;
 };
 
 }  // namespace pagecase

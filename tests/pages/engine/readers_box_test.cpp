@@ -2,7 +2,6 @@
 // and the boot-loader stand-in, in the box.
 #include "page_case.h"
 
-#include "pagewright/engine/page_context.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/product_identity.h"
 
@@ -37,7 +36,6 @@ TEST_F(Readers, WebServerPort) {
   EXPECT_EQ(web_server_port(), "80");
   write_file("/var/config/boa.conf", "# boa\nPort 8080\nPort 9\n");
   EXPECT_EQ(web_server_port(), "8080");
-  EXPECT_EQ(page().web_port, "8080");
   // The upgrade configuration wins when it exists, even without a Port line.
   write_file("/var/upgrade/config/boa.conf", "User nobody\n");
   EXPECT_EQ(web_server_port(), "80");
@@ -46,26 +44,22 @@ TEST_F(Readers, WebServerPort) {
 }
 
 TEST_F(Readers, ProductIdentityAndWifiFlagFromTheirFiles) {
-  load_product_identity();
-  EXPECT_EQ(page().identity.model_number, 1);
+  EXPECT_EQ(load_product_identity().model_number, 1);
   write_file("/var/run/model-no", "X-P2-Q1\n");
-  load_product_identity();
-  EXPECT_EQ(page().identity.model_number, 2);
-  EXPECT_EQ(page().identity.wan_count, 2);
-  EXPECT_EQ(page().identity.wifi_variant, 1);
+  ProductIdentity id = load_product_identity();
+  EXPECT_EQ(id.model_number, 2);
+  EXPECT_EQ(id.wan_count, 2);
+  EXPECT_EQ(id.wifi_variant, 1);
   write_file("/var/run/model-no", "");
-  load_product_identity();
-  EXPECT_EQ(page().identity.model_number, 1);
-  EXPECT_EQ(page().identity.wifi_variant, 0);
+  id = load_product_identity();
+  EXPECT_EQ(id.model_number, 1);
+  EXPECT_EQ(id.wifi_variant, 0);
 
-  load_wifi_independence();
-  EXPECT_FALSE(page().wifi_independent);
+  EXPECT_FALSE(read_wifi_independence());
   write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=enable\n");
-  load_wifi_independence();
-  EXPECT_TRUE(page().wifi_independent);
+  EXPECT_TRUE(read_wifi_independence());
   write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=\n");
-  load_wifi_independence();
-  EXPECT_FALSE(page().wifi_independent);
+  EXPECT_FALSE(read_wifi_independence());
 }
 
 // Sets PATH for the shell of boot_loader_model while alive.

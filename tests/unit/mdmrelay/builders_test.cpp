@@ -1,8 +1,8 @@
 // What the daemon sends: the SMSG report, parts and their headers,
 // load-distributor messages, the statistics file, log lines; and the
 // character conversion.
-#include "mdmrelay/builders.h"
-#include "mdmrelay/utilities/charset.h"
+#include "mdmrelay/wire/builders.h"
+#include "mdmrelay/wire/charset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/unit/mdmrelay/fake_modem.h"
 
-#include "mdmrelay/text.h"
+#include "mdmrelay/wire/text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -215,8 +215,8 @@ void Rig::start() {
 
 void Rig::pass(const std::string& datagram, bool with_datagram) {
   daemon->pass_before_wait();
-  std::optional<mdmrelay::Daemon::Datagram> d;
-  if (with_datagram) d = mdmrelay::Daemon::Datagram{datagram, false};
+  std::optional<mdmrelay::Datagram> d;
+  if (with_datagram) d = mdmrelay::Datagram{datagram, false};
   daemon->pass_after_wait(!modem.output.empty(), d);
 }
 

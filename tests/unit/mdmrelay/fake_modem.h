@@ -3,7 +3,7 @@
 // in sleeps and waits, and everything the daemon did is recorded.
 #pragma once
 
-#include "mdmrelay/daemon.h"
+#include "mdmrelay/daemon/daemon.h"
 
 #include <deque>
 #include <filesystem>
@@ -86,6 +86,9 @@ class Host : public mdmrelay::Host {
   bool ld_ok = true;
 
   void sleep(std::chrono::microseconds d) override { modem_.now += static_cast<double>(d.count()) / 1e6; }
+  std::chrono::microseconds now() override {
+    return std::chrono::microseconds(static_cast<std::int64_t>(modem_.now * 1e6 + 0.5));
+  }
   void log_info(std::string_view line) override { info.emplace_back(line); }
   void trace(std::string_view line) override { traces.emplace_back(line); }
   void complain(std::string_view text) override { stderr_text += text; }

@@ -1,7 +1,7 @@
 // Readers of job files, command datagrams, settings lines and the
 // unfinished-jobs list.
-#include "mdmrelay/daemon.h"
-#include "mdmrelay/records.h"
+#include "mdmrelay/daemon/daemon.h"
+#include "mdmrelay/wire/records.h"
 #include "mdmrelay/timing.h"
 #include "tests/unit/mdmrelay/fake_modem.h"
 
@@ -96,12 +96,12 @@ TEST(InitStrings, ValueAfterTheFirstEqualsSign) {
     const char* line;
     bool used;
     const char* command;
-    std::optional<int> charset;
+    std::optional<CharsetRow> charset;
   } cases[] = {
-      {"initstring1=AT+CSCS=\"HEX\"\n", true, "AT+CSCS=\"HEX\"", 2},
+      {"initstring1=AT+CSCS=\"HEX\"\n", true, "AT+CSCS=\"HEX\"", CharsetRow::hex},
       {"initstring1=AT+CSCS=\"HEX\"\r\n", true, "AT+CSCS=\"HEX\"", std::nullopt},  // sent, set unchanged
-      {"initstring2=AT+CSCS=\"GSM\"\n", true, "AT+CSCS=\"GSM\"", 1},
-      {"initstring3=AT+CSCS=\"PCCP437\"\n", true, "AT+CSCS=\"PCCP437\"", 0},
+      {"initstring2=AT+CSCS=\"GSM\"\n", true, "AT+CSCS=\"GSM\"", CharsetRow::gsm},
+      {"initstring3=AT+CSCS=\"PCCP437\"\n", true, "AT+CSCS=\"PCCP437\"", CharsetRow::pccp437},
       {"initstring3=AT+CSCS=\"HEX\"", true, "AT+CSCS=\"HEX\"", std::nullopt},     // no line feed
       {"initstring1=ATX1\n", true, "ATX1", std::nullopt},
       {"initstring1=A", false, "", std::nullopt},                                 // shorter than 2

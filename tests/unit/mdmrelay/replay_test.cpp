@@ -3,8 +3,9 @@
 // (tests/unit/mdmrelay/corpus), each also cut short and with bytes changed.
 // Under the sanitizers this catches reads past the end, overflows and
 // hangs; the daemon must take every input and go on.
-#include "mdmrelay/records.h"
-#include "mdmrelay/replies.h"
+#include "mdmrelay/wire/records.h"
+#include "mdmrelay/wire/replies.h"
+#include "mdmrelay/wire/reply_end.h"
 #include "tests/unit/mdmrelay/fake_modem.h"
 
 #include <cstdint>
@@ -51,8 +52,11 @@ std::vector<std::string> variants(const std::string& bytes) {
   return out;
 }
 
-TEST(Replay, ModemText) {
+// Every variant as pure input, as unsolicited output and as the answer to
+// a message, in one exchange.
+void replay_modem_text(mdmrelay::Exchange exchange) {
   Rig rig;
+  rig.d().link().set_exchange(exchange);
   rig.start();
   for (const auto& [name, bytes] : corpus("modem")) {
     SCOPED_TRACE(name);
@@ -66,6 +70,9 @@ TEST(Replay, ModemText) {
       (void)mdmrelay::parse_csq(v, "+CSQ");
       (void)mdmrelay::parse_cmti(v);
       (void)mdmrelay::decode_hex_text(v);
+      for (const auto end : {mdmrelay::ReplyEnd::final_result, mdmrelay::ReplyEnd::prompt_or_final,
+                             mdmrelay::ReplyEnd::unsolicited})
+        (void)mdmrelay::reply_complete(v, end);
       // Unsolicited, and as the answer to a message.
       rig.modem.output = v;
       rig.pass();
@@ -75,11 +82,16 @@ TEST(Replay, ModemText) {
       };
       rig.command("message 1^|^+49^|^0^|^2^|^Hi");
       rig.modem.hook = nullptr;
-      rig.d().handle_wind_indication("\r\n+WIND: 4\r\n");
+      rig.d().setup().handle_wind_indication("\r\n+WIND: 4\r\n");
       rig.drain(20);
     }
   }
   EXPECT_TRUE(rig.d().sim_ready());
+}
+
+TEST(Replay, ModemText) {
+  replay_modem_text(mdmrelay::Exchange::timed);
+  replay_modem_text(mdmrelay::Exchange::complete);
 }
 
 TEST(Replay, CommandDatagrams) {

@@ -1,6 +1,6 @@
 // The parsers of modem text, as tables of real-looking replies (CR LF
 // included) with their near-misses.
-#include "mdmrelay/replies.h"
+#include "mdmrelay/wire/replies.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@ namespace {
 TEST(CheckResponse, ClassifiesFinalReplies) {
   struct Case {
     const char* reply;
-    int code;
+    ReplyCode code;
   } cases[] = {
-      {"\r\nOK\r\n", 1},
-      {"\r\n+CMGS: 12\r\n\r\nOK\r\n", 1},
-      {"\r\n+CMS ERROR: 500\r\n", 2},
-      {"\r\nERROR\r\n", 2},
-      {"\r\nOK\r\n\r\n+CME ERROR: 515\r\n", 1},  // OK wins over ERROR
-      {"\r\n+CMGS: 7\r\n", 1},                    // reference before its OK line
-      {"\r\n> ", 0},
-      {"", 0},
-      {"COMMAND NOT SUPPORT\r\n", 0},
+      {"\r\nOK\r\n", ReplyCode::accepted},
+      {"\r\n+CMGS: 12\r\n\r\nOK\r\n", ReplyCode::accepted},
+      {"\r\n+CMS ERROR: 500\r\n", ReplyCode::error},
+      {"\r\nERROR\r\n", ReplyCode::error},
+      {"\r\nOK\r\n\r\n+CME ERROR: 515\r\n", ReplyCode::accepted},  // OK wins over ERROR
+      {"\r\n+CMGS: 7\r\n", ReplyCode::accepted},                    // reference before its OK line
+      {"\r\n> ", ReplyCode::none},
+      {"", ReplyCode::none},
+      {"COMMAND NOT SUPPORT\r\n", ReplyCode::none},
   };
   for (const auto& c : cases) EXPECT_EQ(check_response(c.reply), c.code) << c.reply;
 }

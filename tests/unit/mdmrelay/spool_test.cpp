@@ -1,6 +1,6 @@
 // The job spool and the unfinished-jobs list on a real file system.
-#include "mdmrelay/job_spool.h"
-#include "mdmrelay/job_store.h"
+#include "mdmrelay/daemon/job_spool.h"
+#include "mdmrelay/daemon/job_store.h"
 
 #include <filesystem>
 #include <fstream>

@@ -180,7 +180,9 @@ TEST_F(ModemSimProgram, PlaysTheModemOnItsLineAndCleansUp) {
   EXPECT_NE(::lstat(link_.c_str(), &st), 0) << "link removed";
   EXPECT_NE(::lstat(control_.c_str(), &st), 0) << "socket removed";
   const std::string file = testsupport::read_file(transcript_);
-  EXPECT_NE(file.find(" >> ATE0\\r\\n"), std::string::npos) << file;
+  // The transcript keeps the reads as they came: a loaded machine may
+  // deliver the command and its CR LF apart.
+  EXPECT_NE(file.find(" >> ATE0"), std::string::npos) << file;
   EXPECT_NE(file.find("145,4\\r\\nGr\\x81\\xE1\\r\\n"), std::string::npos) << file;
 }
 

@@ -1,7 +1,7 @@
 // Word splitting, keyword lookup and dispatch.
 #include "pagewright/constants.h"
 #include "pagewright/engine/dispatcher.h"
-#include "pagewright/engine/keyword_table.h"
+#include "pagewright/pages/keyword_table.h"
 
 #include <gtest/gtest.h>
 

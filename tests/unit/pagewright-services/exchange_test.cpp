@@ -1,7 +1,6 @@
 // The request client and cli_set_parameter over real sockets, inside the
 // appliance box, against the SMS server double (and a value service played
 // by the test itself).
-#include "pagewright/engine/page_context.h"
 #include "pagewright/services/cgi_common_api.h"
 #include "pagewright/services/sms_request.h"
 #include "services_test_support.h"
@@ -93,7 +92,6 @@ class Exchange : public testsupport::BoxTest {
     testsupport::BoxTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ::setenv("PAGEWRIGHT_SMS_TIMEOUT_MS", "400", 1);
-    page().sms_reply = "stale reply";
   }
   void start_double(const std::vector<std::string>& args = {}) {
     ASSERT_TRUE(double_.start(args)) << double_.error();
@@ -108,10 +106,9 @@ TEST_F(Exchange, RequestClientSendsDigitsThenTextAndKeepsTheReply) {
   start_double();
   const std::string request = "get-sms phone_book 1^|^";
   ASSERT_EQ(request.size(), 23u);
-  const std::optional<std::string_view> reply = sms_server_request(request);
+  const std::optional<std::string> reply = sms_server_request(request);
   ASSERT_TRUE(reply);
   EXPECT_EQ(*reply, "/var/run/RESPONSE_FILE");
-  EXPECT_EQ(page().sms_reply, "/var/run/RESPONSE_FILE");
   EXPECT_FALSE(is_error_reply(reply));
 
   const std::vector<Datagram> got = received(2);
@@ -123,9 +120,8 @@ TEST_F(Exchange, RequestClientSendsDigitsThenTextAndKeepsTheReply) {
   EXPECT_EQ(got[0].port, got[1].port);
   EXPECT_NE(got[0].port, 20205);
 
-  // Every request overwrites the buffer; a second request uses a new socket.
+  // A second request uses a new socket.
   EXPECT_TRUE(is_error_reply(sms_server_request("get-sms groups 1^|^")));
-  EXPECT_EQ(page().sms_reply, "ERROR: no groups");
 }
 
 TEST_F(Exchange, RequestClientKeepsAtMost1024ReplyBytesUpToTheFirstZero) {
@@ -140,23 +136,19 @@ TEST_F(Exchange, RequestClientKeepsAtMost1024ReplyBytesUpToTheFirstZero) {
                                          {"longer", longer.substr(0, 1024)},
                                          {"zero", "path"},
                                          {"empty", ""}}) {
-    const std::optional<std::string_view> reply = sms_server_request(c.request);
+    const std::optional<std::string> reply = sms_server_request(c.request);
     ASSERT_TRUE(reply) << c.request;
     EXPECT_EQ(*reply, c.want) << c.request;
-    EXPECT_EQ(page().sms_reply, c.want) << c.request;
   }
 }
 
 TEST_F(Exchange, RequestClientGivesNoReplyWhenTheServerIsSilentOrAbsent) {
   // Nobody listens on the server port: the refusal ends the wait.
   EXPECT_EQ(sms_server_request("get-sms groups 1^|^"), std::nullopt);
-  EXPECT_EQ(page().sms_reply, "");
 
-  page().sms_reply = "stale reply";
   write_replies({{"get-sms", "@silent"}});
   start_double();
   EXPECT_EQ(sms_server_request("get-sms groups 1^|^"), std::nullopt);
-  EXPECT_EQ(page().sms_reply, "");
   EXPECT_EQ(received(2).size(), 2u);
 
   // A request no datagram can carry is not sent at all.
@@ -178,10 +170,9 @@ TEST_F(Exchange, RequestClientTakesTheReplyFromTheServerOnly) {
     send_to(fd, std::uint16_t(got[1].port), "/tmp/planted");
     ::close(fd);
   });
-  const std::optional<std::string_view> reply = sms_server_request("get-sms phone_book 1^|^");
+  const std::optional<std::string> reply = sms_server_request("get-sms phone_book 1^|^");
   impostor.join();
   EXPECT_EQ(reply, std::nullopt);
-  EXPECT_EQ(page().sms_reply, "");
 }
 
 TEST_F(Exchange, RequestClientLogsASocketThatCannotBeOpened) {
@@ -196,7 +187,7 @@ TEST_F(Exchange, RequestClientLogsASocketThatCannotBeOpened) {
   rlimit exhausted = saved;
   exhausted.rlim_cur = rlim_t(lowest_free);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
-  const std::optional<std::string_view> reply = sms_server_request("get-sms groups 1^|^");
+  const std::optional<std::string> reply = sms_server_request("get-sms groups 1^|^");
   ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(reply, std::nullopt);
   const std::vector<LogCatcher::Line> lines = log.lines();

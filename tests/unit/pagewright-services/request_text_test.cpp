@@ -97,11 +97,12 @@ TEST(SessionIdentity, DecimalThirtyTwoBitsOnly) {
 
 TEST(ReplyTimeout, TestVariableShortensItWithinBounds) {
   using std::chrono::milliseconds;
-  EXPECT_EQ(reply_timeout_from(nullptr), milliseconds(5000));
-  EXPECT_EQ(reply_timeout_from("200"), milliseconds(200));
-  EXPECT_EQ(reply_timeout_from("60000"), milliseconds(60000));
+  const milliseconds fallback(5000);
+  EXPECT_EQ(reply_timeout_from(nullptr, fallback), fallback);
+  EXPECT_EQ(reply_timeout_from("200", fallback), milliseconds(200));
+  EXPECT_EQ(reply_timeout_from("60000", fallback), milliseconds(60000));
   for (const char* bad : {"", "0", "-5", "60001", "abc", "10ms", " 10", "99999999999999999999"})
-    EXPECT_EQ(reply_timeout_from(bad), milliseconds(5000)) << bad;
+    EXPECT_EQ(reply_timeout_from(bad, fallback), fallback) << bad;
 }
 
 TEST(ReceivedText, EndsAtTheFirstZeroByte) {

@@ -34,7 +34,8 @@ std::vector<Datagram> received(std::size_t count = 0, std::chrono::milliseconds 
 // The sms-server-double of this build, started with args and ready.
 class SmsDouble {
  public:
-  // Starts it; false (reason in error()) when it cannot be started.
+  // Starts it (stopping the one already running); false (reason in
+  // error()) when it cannot be started.
   bool start(const std::vector<std::string>& args = {});
   const std::string& error() const { return child_.error().empty() ? error_ : child_.error(); }
 

@@ -1,0 +1,70 @@
+#include "mdmrelay/daemon/job_store.h"
+
+#include "mdmrelay/daemon/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace mdmrelay {
+
+namespace {
+
+// Holds the advisory lock for a scope. Other daemons hold it only for a
+// file replacement, so the wait is short; after two seconds the update goes
+// ahead rather than hang the daemon behind a stuck peer.
+class ListLock {
+ public:
+  explicit ListLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) return;
+    for (int i = 0; i < 200; ++i) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      const timespec ten_ms{0, 10 * 1000 * 1000};
+      ::nanosleep(&ten_ms, nullptr);
+    }
+  }
+  ~ListLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+std::string read_whole(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace
+
+std::vector<UnfinishedJob> JobStore::load() const {
+  ListLock lock(lock_);
+  return parse_unfinished_list(read_whole(list_));
+}
+
+bool JobStore::save(const std::vector<UnfinishedJob>& jobs) const {
+  ListLock lock(lock_);
+  if (jobs.empty()) return ::unlink(list_.c_str()) == 0 || errno == ENOENT;
+  std::string text;
+  for (const auto& j : jobs) text += unfinished_line(j);
+  return replace_file(list_, text);
+}
+
+}  // namespace mdmrelay

@@ -1,0 +1,54 @@
+// Bringing the modem into the daemon's working state: the init table, the
+// operator's init strings, the reset, the SIM state the modem announces,
+// and the end of a text entry left open.
+#pragma once
+
+#include "mdmrelay/daemon/at_link.h"
+#include "mdmrelay/daemon/charset_switch.h"
+#include "mdmrelay/daemon/config.h"
+#include "mdmrelay/daemon/ld_reports.h"
+#include "mdmrelay/daemon/statistics.h"
+
+#include <string_view>
+
+namespace mdmrelay {
+
+enum class InitResult { initialised = 1, failed = -1 };
+
+class ModemSetup {
+ public:
+  ModemSetup(const Config& config, AtLink& link, CharsetSwitch& charset, LdReports& ld, Stats& stats,
+             DaemonState& state, ModemEvents& events)
+      : config_(config), link_(link), charset_(charset), ld_(ld), stats_(stats), state_(state), events_(events) {}
+
+  // The SIM-state handler: "+WIND: 0", "+WIND: 1" and "+WIND: 4" in any text
+  // read from the modem set the status byte, sim_status and sim_ready.
+  void handle_wind_indication(std::string_view text);
+  // The init table after "+WIND: 4" (or nine looks for it); three refused
+  // commands fail.
+  InitResult init_modem();
+  // The lines of the init-strings file; a character-set command among them
+  // makes that set the modem's default.
+  void apply_init_strings();
+  // The reset: the command (empty: "AT+CFUN=0"), the driver's reset, the
+  // init table until it succeeds, the init strings, then the sweep. A reset
+  // asked for while one is under way joins it.
+  void resetmodem(std::string_view command);
+  // ESC ends a text entry the modem may still be in after a "> " prompt,
+  // so that a reset command that follows is not taken for message text.
+  void end_text_entry();
+
+ private:
+  void look_for_ready();
+  bool driver_reset();
+
+  const Config& config_;
+  AtLink& link_;
+  CharsetSwitch& charset_;
+  LdReports& ld_;
+  Stats& stats_;
+  DaemonState& state_;
+  ModemEvents& events_;
+};
+
+}  // namespace mdmrelay

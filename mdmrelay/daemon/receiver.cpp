@@ -1,0 +1,190 @@
+#include "mdmrelay/daemon/receiver.h"
+
+#include "mdmrelay/appliance.h"
+#include "mdmrelay/daemon/files.h"
+#include "mdmrelay/wire/builders.h"
+#include "mdmrelay/wire/charset.h"
+#include "mdmrelay/wire/text.h"
+
+#include <vector>
+
+namespace mdmrelay {
+
+std::optional<char> Receiver::mung_character(const char* key) const {
+  const auto value = read_setting(config_.mung, key, settings_value_max);
+  if (!value) return std::nullopt;
+  const char c = static_cast<char>(static_cast<unsigned char>(read_c_integer(*value) & 0xFF));
+  // "+" stays itself; a zero byte would end the text.
+  if (c == '+' || c == '\0') return std::nullopt;
+  return c;
+}
+
+void Receiver::report_received(const ReceivedSms& sms, bool stored) {
+  std::string text = sms.text;
+  if (sms.coding < 2 && charset_.modem_charset() == CharsetRow::hex &&
+      charset_.state() == CharsetState::default_set)
+    text = decode_hex_text(text);
+  if (!stored) {
+    if (const auto c = mung_character("mung_incoming_sms_plus")) replace_all(text, '+', *c);
+  }
+  if (stored ? charset_.modem_charset() == CharsetRow::pccp437 : sms.coding == 0) text = pcc_to_iso(text);
+  link_.write_smslog(sms.sender, SmsEvent::recv_from, text);
+  link_.host().send_to_sms_server(build_smsg(config_.modem_index, sms.sender, sms.date, sms.time, text, sms.coding));
+}
+
+void Receiver::read_new_sms(std::string_view piece) {
+  const ReceivedSms sms = parse_cmt(piece);
+  switch (sms.result) {
+    case ReceivedSms::Result::ok:
+      report_received(sms, false);
+      return;
+    case ReceivedSms::Result::no_sca:
+      link_.trace("mdmrelay", "read_new_sms", "no service centre address: resetting the modem");
+      events_.reset_modem(default_reset_command);
+      return;
+    case ReceivedSms::Result::incomplete:
+      link_.trace("mdmrelay", "read_new_sms", "incomplete +CMT: header dropped");
+      return;
+  }
+}
+
+void Receiver::report_stored_message(std::string_view reply) {
+  const ReceivedSms sms = parse_cmgr(reply);
+  switch (sms.result) {
+    case ReceivedSms::Result::ok:
+      report_received(sms, true);
+      return;
+    case ReceivedSms::Result::no_sca:
+      link_.trace("mdmrelay", "report_stored_message", "no service centre address: resetting the modem");
+      events_.reset_modem(default_reset_command);
+      return;
+    case ReceivedSms::Result::incomplete:
+      link_.trace("mdmrelay", "report_stored_message", "incomplete +CMGR: header dropped");
+      return;
+  }
+}
+
+void Receiver::read_new_sms_buffer(std::string_view text, bool count) {
+  for (std::string_view piece : split_cmt(text)) {
+    if (count) stats_.count_received();
+    read_new_sms(piece);
+  }
+}
+
+void Receiver::receive_new_sms() {
+  link_.pause_before_reply(Delay::reply_settle);
+  const auto r = link_.read_reply_now(general_reply_max, ReplyEnd::unsolicited);
+  if (!r || r->empty()) return;
+  const std::string& text = *r;
+  if (contains(text, "+CMT:")) {
+    read_new_sms_buffer(std::string_view(text).substr(text.find("+CMT:")), true);
+    link_.write_livelog(text, Direction::recv);
+  }
+  if (contains(text, "CSQ:")) {
+    if (const auto v = parse_csq(text, "CSQ:")) stats_.set_sig_val(*v);
+  }
+  link_.write_livelog(text, Direction::recv);
+  events_.sim_state_text(text);
+}
+
+void Receiver::wait_for_any_CMT(Delay wait) {
+  if (link_.line().wait_readable(link_.times().duration(wait)) == ModemLine::Wait::ready) receive_new_sms();
+}
+
+void Receiver::read_stored_message(int index) {
+  if (index < 0) return;
+  Busy busy(state_, events_);
+  const std::string read_cmd = format("%.*s=%d", static_cast<int>(read_command.size()), read_command.data(), index);
+  const bool written = link_.write_at_command(read_cmd);
+  link_.write_livelog(read_cmd, Direction::send);
+  if (!written) return;
+  link_.pause_before_reply(Delay::readmsg_settle);
+  const std::string reply = link_.read_from_ttyfd(general_reply_max + 1);
+  const std::size_t at = reply.find("+CMGR:");
+  if (at == std::string::npos) {
+    link_.write_livelog(reply, Direction::recv);
+    link_.write_smslog(read_cmd, SmsEvent::failed_to, read_cmd + " failed");
+    return;
+  }
+  busy.release(false);
+  report_stored_message(std::string_view(reply).substr(at));
+  stats_.count_received();
+  link_.write_livelog(reply, Direction::recv);
+  const std::string delete_cmd =
+      format("%.*s=%d", static_cast<int>(delete_command.size()), delete_command.data(), index);
+  link_.write_at_command(delete_cmd);
+  link_.write_livelog(delete_cmd, Direction::send);
+  link_.write_livelog(link_.read_from_ttyfd(general_reply_max + 1), Direction::recv);
+}
+
+void Receiver::sweep_unread_messages() {
+  // A reset inside the sweep (a stored message without service centre)
+  // would start the sweep again on the same message: the sweep under way
+  // goes on instead.
+  if (state_.sweeping) return;
+  Busy busy(state_, events_);
+  if (!state_.sim_ready) {
+    flags_.unread_sweep_due = false;
+    return;
+  }
+  state_.sweeping = true;
+  link_.write_at_command(list_unread_command);
+  link_.write_livelog(list_unread_command, Direction::send);
+  link_.pause_before_reply(Delay::sweep_settle);
+  // Chunks until the final result; five full chunks fill the buffer and
+  // are used as far as they go. Silence abandons the listing.
+  std::string listing;
+  bool abandoned = false;
+  for (std::size_t chunk = 0; chunk < sweep_max_chunks; ++chunk) {
+    const auto r = link_.read_atcmd_response(sweep_chunk_size);
+    if (!r) {
+      abandoned = true;
+      break;
+    }
+    link_.write_livelog(*r, Direction::recv);
+    listing += *r;
+    if (contains(*r, "OK") || contains(*r, "ERROR")) break;
+  }
+  if (!abandoned) {
+    const std::size_t cmt = listing.find("+CMT:");
+    if (cmt != std::string::npos) read_new_sms_buffer(std::string_view(listing).substr(cmt), true);
+    const std::vector<int> indexes = parse_cmgl(listing);
+    for (int index : indexes) read_stored_message(index);
+    if (!indexes.empty()) {
+      link_.write_at_command(delete_all_command);
+      link_.write_livelog(delete_all_command, Direction::send);
+      link_.pause_before_reply(Delay::sweep_settle);
+      link_.write_livelog(link_.read_from_ttyfd(delete_all_reply_size), Direction::recv);
+    }
+  }
+  link_.issue_command_to_modem(cnmi_command);
+  busy.release(false);
+  flags_.unread_sweep_due = false;
+  state_.sweeping = false;
+}
+
+void Receiver::signal_strength_query() {
+  const std::string& query = state_.query_command;
+  link_.line().discard_input();
+  const bool written = link_.write_at_command(query);
+  link_.write_livelog(query, Direction::send);
+  if (!written) return;
+  link_.pause_before_reply(Delay::reply_settle);
+  const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
+  if (!reply || reply->empty()) return;
+  link_.write_livelog(*reply, Direction::recv);
+  const std::size_t plus = query.find('+');
+  if (plus != std::string::npos) {
+    if (const auto v = parse_csq(*reply, std::string_view(query).substr(plus))) stats_.set_sig_val(*v);
+  }
+  read_new_sms_buffer(*reply, false);
+  events_.sim_state_text(*reply);
+}
+
+void Receiver::run_due_sweep() {
+  if (!flags_.unread_sweep_due.load()) return;
+  sweep_unread_messages();
+  flags_.unread_sweep_due = false;
+}
+
+}  // namespace mdmrelay

@@ -1,0 +1,61 @@
+// Receiving SMS: direct "+CMT:" indications, the unsolicited output of the
+// main loop, stored messages ("+CMTI:" announcements and the sweep of
+// unread ones), and the report of each received SMS to the SMS server.
+#pragma once
+
+#include "mdmrelay/daemon/at_link.h"
+#include "mdmrelay/daemon/charset_switch.h"
+#include "mdmrelay/daemon/config.h"
+#include "mdmrelay/daemon/statistics.h"
+#include "mdmrelay/wire/replies.h"
+
+#include <optional>
+#include <string_view>
+
+namespace mdmrelay {
+
+class Receiver {
+ public:
+  Receiver(const Config& config, AtLink& link, CharsetSwitch& charset, Stats& stats, DaemonState& state,
+           SignalFlags& flags, ModemEvents& events)
+      : config_(config), link_(link), charset_(charset), stats_(stats), state_(state), flags_(flags),
+        events_(events) {}
+
+  // The main loop's read of unsolicited output: received SMS, a signal
+  // value, SIM indications.
+  void receive_new_sms();
+  // Waits up to wait for modem output and reads it as above.
+  void wait_for_any_CMT(Delay wait);
+  // Each "+CMT:" piece of text is a received SMS (counted when count).
+  void read_new_sms_buffer(std::string_view text, bool count);
+  // Reads, reports and deletes the stored message of index.
+  void read_stored_message(int index);
+  // The sweep of unread stored messages ("AT+CMGL"), each read and
+  // reported, then all deleted; direct delivery is re-armed at its end.
+  void sweep_unread_messages();
+  // The sweep when the timer made it due.
+  void run_due_sweep();
+  // The signal-strength query: its value, and any SMS or SIM indication
+  // that came with the reply (not counted as received).
+  void signal_strength_query();
+
+  // The "+" substitution of mung.conf for key, when it names another
+  // character than "+" and not a zero byte.
+  std::optional<char> mung_character(const char* key) const;
+
+ private:
+  void read_new_sms(std::string_view piece);
+  // The stored message of a "+CMGR:" reply, reported as received.
+  void report_stored_message(std::string_view reply);
+  void report_received(const ReceivedSms& sms, bool stored);
+
+  const Config& config_;
+  AtLink& link_;
+  CharsetSwitch& charset_;
+  Stats& stats_;
+  DaemonState& state_;
+  SignalFlags& flags_;
+  ModemEvents& events_;
+};
+
+}  // namespace mdmrelay

@@ -1,0 +1,291 @@
+#include "mdmrelay/daemon/sender.h"
+
+#include "mdmrelay/appliance.h"
+#include "mdmrelay/daemon/files.h"
+#include "mdmrelay/wire/charset.h"
+#include "mdmrelay/wire/text.h"
+
+namespace mdmrelay {
+
+CheckedNumber check_number(std::string_view number, int max_digits) {
+  CheckedNumber c;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    const char ch = number[i];
+    if (i == 0 && ch == '+') {
+      c.number.push_back(ch);
+    } else if (ch >= '0' && ch <= '9') {
+      c.number.push_back(ch);
+      ++c.digits;
+    }
+  }
+  c.refused = max_digits != 0 && c.digits > max_digits;
+  return c;
+}
+
+namespace {
+
+enum class Arrival { read, silent, port_failed };
+
+constexpr int send_attempts = 3;
+
+int result_number(SendResult r) { return static_cast<int>(r); }
+
+// A reply after AT+CMGS or the text: read, the modem stayed silent for the
+// send time-out, or the port failed.
+Arrival wait_for_send_reply(AtLink& link, std::string& reply, ReplyEnd end) {
+  for (;;) {
+    const ModemLine::Wait w = link.wait_for_reply_start(Delay::send_timeout);
+    if (w == ModemLine::Wait::error) return Arrival::port_failed;
+    if (w == ModemLine::Wait::timeout) return Arrival::silent;
+    link.pause_before_reply(Delay::reply_settle);
+    auto r = link.read_reply_now(general_reply_max, end);
+    if (!r) return Arrival::port_failed;
+    if (r->empty()) continue;
+    reply = std::move(*r);
+    return Arrival::read;
+  }
+}
+
+}  // namespace
+
+SendResult Sender::sendsms(std::string number, std::string text, int encoding, CharsetState switched) {
+  const CheckedNumber checked = check_number(number, state_.max_digits);
+  number = checked.number;
+  if (checked.refused) {
+    link_.write_smslog(number, SmsEvent::failed_to, international_refusal);
+    return SendResult::failed;
+  }
+  if (checked.digits == 0) return SendResult::failed;
+  if (const auto c = receiver_.mung_character("mung_outgoing_sms_plus")) replace_all(text, '+', *c);
+  replace_all(text, '\r', '\n');
+
+  const std::string command =
+      format("%.*s=%s", static_cast<int>(send_command.size()), send_command.data(), number.c_str());
+  Busy busy(state_, events_);
+  int failures = 0;
+  std::string reply;
+  // A silent modem is reset; the next attempt waits for what it says first.
+  // A prompt that comes too late leaves the modem waiting for text: that
+  // entry is ended first, so the reset command is not sent as a message.
+  auto after_silence = [&] {
+    setup_.end_text_entry();
+    setup_.resetmodem(default_reset_command);
+    ++failures;
+    receiver_.wait_for_any_CMT(Delay::cmt_wait);
+  };
+  auto fail_for_good = [&] {
+    link_.write_smslog(number, SmsEvent::failed_to, text);
+    setup_.resetmodem(default_reset_command);
+    return SendResult::failed;
+  };
+  for (;;) {
+    if (failures >= send_attempts) {
+      setup_.resetmodem(default_reset_command);
+      return SendResult::failed;
+    }
+    if (!state_.sim_ready) return SendResult::sim_not_ready;
+    // A reset in an earlier attempt put the modem back into its default set.
+    if (charset_.holds_other_than(encoding)) charset_.switch_to(encoding, charset_.state_for(encoding, switched));
+    if (!link_.write_at_command(command)) return SendResult::failed;
+    link_.write_livelog(command, Direction::send);
+    link_.pause_before_reply(Delay::reply_settle);
+    Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_final);
+    if (got == Arrival::port_failed) return SendResult::failed;
+    if (got == Arrival::silent) {
+      after_silence();
+      continue;
+    }
+    link_.write_livelog(reply, Direction::recv);
+    events_.sim_state_text(reply);
+    // An SMS delivered while the modem answers the command is not lost.
+    if (const std::size_t cmt = reply.find("+CMT:"); cmt != std::string::npos)
+      receiver_.read_new_sms_buffer(std::string_view(reply).substr(cmt), true);
+    if (!state_.sim_ready) return SendResult::sim_not_ready;
+    if (!has_prompt(reply)) {
+      if (++failures >= send_attempts) return fail_for_good();
+      reply.clear();
+      receiver_.wait_for_any_CMT(Delay::cmt_wait);
+      continue;
+    }
+    std::string payload = encoding == 0 ? iso_to_pcc(text) : text;
+    payload.push_back(ctrl_z);
+    if (!link_.write_text(payload)) return SendResult::failed;
+    link_.write_livelog(text, Direction::send);
+    link_.pause_before_reply(Delay::reply_settle);
+    got = wait_for_send_reply(link_, reply, ReplyEnd::final_result);
+    if (got == Arrival::port_failed) return SendResult::failed;
+    if (got == Arrival::silent) {
+      after_silence();
+      continue;
+    }
+    if (const auto index = parse_cmti(reply)) receiver_.read_stored_message(*index);
+    const std::size_t cmt = reply.find("+CMT:");
+    if (cmt != std::string::npos) receiver_.read_new_sms_buffer(std::string_view(reply).substr(cmt), true);
+    link_.write_livelog(reply, Direction::recv);
+    if (link_.check_response(reply) == ReplyCode::accepted) {
+      stats_.count_sent();
+      link_.write_smslog(number, SmsEvent::sent_to, text);
+      return SendResult::sent;
+    }
+    if (++failures >= send_attempts) return fail_for_good();
+    if (!state_.sim_ready) return SendResult::sim_not_ready;
+    reply.clear();
+    receiver_.wait_for_any_CMT(Delay::cmt_wait);
+  }
+}
+
+void Sender::after_part() {
+  if (!link_.complete()) {
+    link_.line().discard_input_and_output();
+    return;
+  }
+  // The reply was read to its end: what follows it is the modem's own
+  // output (a received SMS, say), read as the main loop reads it.
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receiver_.receive_new_sms();
+}
+
+void Sender::serve_queue_head() {
+  if (jobs_.empty()) return;
+  CurrentJob& job = jobs_.job();
+  if (!job.open) {
+    if (jobs_.head().marker()) {
+      receiver_.signal_strength_query();
+      jobs_.pop_marker();
+      return;
+    }
+    if (!state_.sim_ready) return;
+    // A number of this job still has parts pending: they go first.
+    if (jobs_.pending_for_job(jobs_.head().serial)) return;
+    if (!jobs_.open_head_job()) return;
+  }
+  if (!state_.sim_ready || jobs_.pending_for_job(job.serial)) return;
+
+  const std::string record = job.file.read_at(job.next_record, number_record_size);
+  if (record.empty()) {
+    jobs_.end_job();
+    return;
+  }
+  const std::string number = number_from_record(record);
+  const std::uint64_t after_number = job.next_record + record.size();
+  job.next_record = after_number;
+
+  for (int part = 1; part <= job.plan.parts; ++part) {
+    const CharsetState s = charset_.state();
+    const bool by_state =
+        (s == CharsetState::default_set || s == CharsetState::direct) && !charset_.is_default(job.encoding);
+    if (charset_.needs_switch(job.encoding, by_state))
+      charset_.switch_to(job.encoding, charset_.state_for(job.encoding, CharsetState::job));
+    const SendResult result =
+        sendsms(number, build_part(job.encoding, job.plan, part, job.text), job.encoding, CharsetState::job);
+    QueueNode& head = jobs_.head();
+    if (result == SendResult::sim_not_ready) {
+      PendingMessage p;
+      p.number = number;
+      p.text = job.text;
+      p.encoding = job.encoding;
+      p.plan = job.plan;
+      p.next_part = part;
+      p.job_id = job.job_id;
+      p.job_serial = job.serial;
+      p.resume_offset = static_cast<std::uint32_t>(after_number);
+      jobs_.pending().push_back(std::move(p));
+      return;
+    }
+    JobQueue::note_api_result(&head, result_number(result));
+    if (part == job.plan.parts) jobs_.number_served(head, static_cast<std::uint32_t>(after_number));
+    after_part();
+    receiver_.run_due_sweep();
+  }
+}
+
+SendResult Sender::send_parts(PendingMessage& p) {
+  SendResult last = SendResult::failed;
+  const bool job_open = jobs_.job().open;
+  const CharsetState switched = job_open ? CharsetState::job : CharsetState::direct;
+  for (; p.next_part <= p.plan.parts; ++p.next_part) {
+    const bool by_state = charset_.state() == CharsetState::default_set && !charset_.is_default(p.encoding);
+    if (charset_.needs_switch(p.encoding, by_state)) charset_.switch_to(p.encoding, charset_.state_for(p.encoding, switched));
+    last = sendsms(p.number, build_part(p.encoding, p.plan, p.next_part, p.text), p.encoding, switched);
+    if (last == SendResult::sim_not_ready) return last;
+    if (p.job_serial != 0) JobQueue::note_api_result(jobs_.node_by_serial(p.job_serial), result_number(last));
+  }
+  return last;
+}
+
+void Sender::finish_pending(const PendingMessage& p, SendResult last) {
+  if (p.job_serial == 0) {
+    ld_.job_result(result_number(last), p.job_id);
+    return;
+  }
+  // The number of a job is served now: the job resumes after it.
+  if (QueueNode* node = jobs_.node_by_serial(p.job_serial)) jobs_.number_served(*node, p.resume_offset);
+}
+
+void Sender::send_pending() {
+  auto& pending = jobs_.pending();
+  while (state_.sim_ready && !pending.empty()) {
+    PendingMessage& p = pending.front();
+    if (p.job_serial == 0) charset_.set_current_encoding(p.encoding);
+    const SendResult result = send_parts(p);
+    if (result == SendResult::sim_not_ready) return;  // the SIM went away again: the rest stays pending
+    const PendingMessage done = std::move(p);
+    pending.pop_front();
+    if (charset_.state() == CharsetState::direct_pending) charset_.set_state(CharsetState::direct);
+    finish_pending(done, result);
+  }
+}
+
+void Sender::hold(PendingMessage p, const DirectMessage& m) {
+  if (jobs_.pending().size() >= max_pending_messages) {
+    link_.write_smslog(m.number, SmsEvent::failed_to, "Too many messages wait for the SIM, message cannot be sent.");
+    ld_.job_result(0, m.job_id);
+    return;
+  }
+  jobs_.pending().push_back(std::move(p));
+  if (charset_.state() == CharsetState::direct) charset_.set_state(CharsetState::direct_pending);
+}
+
+void Sender::send_direct_message(const DirectMessage& m) {
+  state_.last_job_id = m.job_id;
+  charset_.set_current_encoding(m.encoding);
+  PendingMessage p;
+  p.number = m.number;
+  p.text = m.text;
+  p.encoding = m.encoding;
+  p.plan = plan_split(m.encoding, static_cast<std::size_t>(m.declared_length), m.text.size());
+  p.job_id = m.job_id;
+  if (p.plan.too_long) {
+    link_.write_smslog(m.number, SmsEvent::failed_to, "Message needs more than 255 parts, message cannot be sent.");
+    ld_.job_result(0, m.job_id);
+    return;
+  }
+  if (!state_.sim_ready) {
+    hold(std::move(p), m);
+    return;
+  }
+  SendResult result = SendResult::failed;
+  for (; p.next_part <= p.plan.parts; ++p.next_part) {
+    const bool by_state = charset_.state() == CharsetState::default_set && !charset_.is_default(m.encoding);
+    if (charset_.needs_switch(m.encoding, by_state))
+      charset_.switch_to(m.encoding, charset_.state_for(m.encoding, CharsetState::direct));
+    result = sendsms(m.number, build_part(m.encoding, p.plan, p.next_part, m.text), m.encoding, CharsetState::direct);
+    if (result == SendResult::sim_not_ready) {
+      hold(std::move(p), m);
+      return;
+    }
+  }
+  ld_.job_result(result_number(result), m.job_id);
+  receiver_.run_due_sweep();
+}
+
+void Sender::send_loopback_message() {
+  const auto number = read_setting(config_.initstrings, "sim_number", sim_number_max);
+  if (!number || number->find_first_of("0123456789") == std::string::npos) return;
+  if (charset_.modem_charset() != CharsetRow::pccp437) charset_.switch_for_loopback();
+  sendsms(*number, std::string(loopback_text), 0, CharsetState::job);
+  if (charset_.modem_charset() == CharsetRow::gsm || charset_.modem_charset() == CharsetRow::hex)
+    charset_.restore_default();
+  charset_.set_state(CharsetState::default_set);
+}
+
+}  // namespace mdmrelay

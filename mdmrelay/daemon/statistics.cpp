@@ -1,0 +1,85 @@
+#include "mdmrelay/daemon/statistics.h"
+
+#include "mdmrelay/appliance.h"
+#include "mdmrelay/daemon/files.h"
+#include "mdmrelay/wire/text.h"
+
+namespace mdmrelay {
+
+Stats::Stats() { values_.sim_status = std::string(status_no_sim); }
+
+void Stats::mirror() {
+  sms_count_.store(values_.sms_count);
+  send_rate_.store(values_.send_rate);
+  recv_rate_.store(values_.recv_rate);
+}
+
+void Stats::load(const std::string& path) {
+  std::lock_guard<std::mutex> g(lock_);
+  auto get = [&](const char* key, std::size_t max) { return read_setting(path, key, max); };
+  if (auto v = get("sigVal", sig_val_max)) values_.sig_val = *v;
+  if (auto v = get("smsCount", 64)) values_.sms_count = read_int(*v);
+  if (auto v = get("send_rate", 64)) values_.send_rate = read_int(*v);
+  if (auto v = get("recv_rate", 64)) values_.recv_rate = read_int(*v);
+  if (auto v = get("sim_status", sim_status_max)) values_.sim_status = *v;
+  mirror();
+}
+
+bool Stats::write(const std::string& path) const {
+  std::lock_guard<std::mutex> g(lock_);
+  return replace_file(path, stats_text(values_));
+}
+
+bool Stats::write_final(const std::string& path) {
+  std::lock_guard<std::mutex> g(lock_);
+  values_.sig_val.assign(1, '0');
+  values_.sim_status = std::string(status_inactive);
+  return replace_file(path, stats_text(values_));
+}
+
+StatsValues Stats::snapshot() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return values_;
+}
+
+void Stats::set_sig_val(int value) { set_sig_val_text(format("%d", value)); }
+
+void Stats::set_sig_val_text(std::string_view value) {
+  std::lock_guard<std::mutex> g(lock_);
+  values_.sig_val = std::string(value.substr(0, sig_val_max));
+}
+
+void Stats::set_sim_status(std::string_view status) {
+  std::lock_guard<std::mutex> g(lock_);
+  values_.sim_status = std::string(status.substr(0, sim_status_max));
+}
+
+std::string Stats::sim_status() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return values_.sim_status;
+}
+
+void Stats::count_sent() {
+  std::lock_guard<std::mutex> g(lock_);
+  ++sent_;
+  ++values_.sms_count;
+  mirror();
+}
+
+void Stats::count_received() {
+  std::lock_guard<std::mutex> g(lock_);
+  ++received_;
+}
+
+bool Stats::tick() {
+  std::lock_guard<std::mutex> g(lock_);
+  tick_counter_ += 2;
+  values_.send_rate = sent_ >> 1;
+  values_.recv_rate = received_ >> 1;
+  sent_ = 0;
+  received_ = 0;
+  mirror();
+  return tick_counter_ % 30 == 0;
+}
+
+}  // namespace mdmrelay

@@ -1,0 +1,19 @@
+// The CSV preview of the import page: its line parser.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pagewright {
+
+// The fields of one line of the CSV preview file (one read of at most
+// csv_line_limit characters). A trailing newline is not part of the line.
+// Outside quotes a comma ends a field; a quote opens quotes (kept only when
+// it is the line's last character), a quote right after a closing quote
+// puts one quote into the field and reopens them; inside quotes a quote
+// closes them. A quote left at the start of a field is removed; the last
+// field is cut at its first newline and its first carriage return.
+std::vector<std::string> csv_line_fields(std::string_view line);
+
+}  // namespace pagewright

@@ -1,0 +1,76 @@
+#include "fragment_generators.h"
+
+#include "csv_import.h"
+#include "selectors.h"
+
+#include "pagewright/constants.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/services/config_reader.h"
+
+#include "common-corvane/parsing/parsing.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace pagewright {
+namespace {
+
+bool setting_enabled(const char* key) {
+  std::string value;
+  return read_config(api_settings_file, key, value) == 1 && value == setting_enable;
+}
+
+// Prints one line's fields as script assignments and rewrites the trace
+// file with them. Every field is printed as an escaped string, so no field
+// can end the string or the script.
+void print_csv_line(std::string_view line) {
+  std::FILE* trace = std::fopen(csv_trace_file, "w");
+  for (const std::string& field : csv_line_fields(line)) {
+    if (trace != nullptr) std::fprintf(trace, "target - %s\n", field.c_str());
+    out_raw("selarr[i++]=\"");
+    out_js_string(field);
+    out_raw("\";");
+  }
+  if (trace != nullptr) std::fclose(trace);
+}
+
+}  // namespace
+
+void gen_disp_modem_index(int, char**) {
+  const int modems = corvane::get_modem_count();
+  if (modems == 1) return;
+  out_raw("<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
+          "<select name=\"sortopt\" id=\"sortopt\" class=\"selectinput\"><option value=0 selected>ANY</option>");
+  for (int i = 1; i <= modems; ++i) out("<option value=%d>%d</option>", i, i);
+  out_raw("</select></td></tr>");
+}
+
+void gen_disp_priority_options(int, char**) { default_priority_selector(); }
+
+void gen_disp_encoding_styles(int, char**) {
+  if (setting_enabled(unicode_status_key)) default_encoding_selector(DefaultEncoding::unicode);
+  else if (setting_enabled(extended_ascii_status_key)) default_encoding_selector(DefaultEncoding::extended_ascii);
+  else default_encoding_selector(DefaultEncoding::ascii);
+}
+
+void gen_csv_format_file(int, char**) {
+  std::FILE* preview = std::fopen(csv_preview_file, "r");
+  if (preview == nullptr) return;
+  std::string line(csv_line_read_size, '\0');
+  while (std::fgets(line.data(), int(line.size()), preview) != nullptr) print_csv_line(line.c_str());
+  std::fclose(preview);
+  // The preview is consumed: a second view finds it gone.
+  std::error_code ignored;
+  std::filesystem::remove_all(csv_preview_file, ignored);
+}
+
+void gen_csv_format_file_status(int, char**) {
+  const bool flagged = ::access(csv_format_flag_file, F_OK) == 0;
+  out_raw(flagged ? "<input type=hidden name=\"csvfrmt\" id=\"csvfrmt\" value=\"1\">"
+                  : "<input type=hidden name=\"csvfrmt\" id=\"csvfrmt\" value=\"0\">");
+  ::unlink(csv_format_flag_file);
+}
+
+}  // namespace pagewright

@@ -1,0 +1,274 @@
+#include "fragments.h"
+
+#include "pagewright/engine/escape.h"
+#include "pagewright/engine/output.h"
+
+#include <array>
+
+namespace pagewright {
+namespace {
+
+// Positions are computed wide: start indexes and totals come from request
+// words and files, and must not overflow on the way to a link.
+using Wide = long long;
+
+constexpr int stepped_pages_per_block(int page_size) { return page_size; }
+
+constexpr int page_of_pages_size = 10;
+constexpr int page_of_pages_block = 100;
+
+enum class PageNameForm { address_book, sent, edit_group, other };
+
+PageNameForm form_of(std::string_view page_name) {
+  if (page_name == "smsPhone.html") return PageNameForm::address_book;
+  if (page_name == "smsSent.html") return PageNameForm::sent;
+  if (page_name == "smsEditgrp.html") return PageNameForm::edit_group;
+  return PageNameForm::other;
+}
+
+struct Block {
+  Wide number;  // b
+  Wide first;   // F: start of the block's first page
+  Wide last;    // E: the block's last entry
+};
+
+Block block_of(Wide start, Wide entries_per_block) {
+  const Wide b = start / entries_per_block;
+  return {b, entries_per_block * b + 1, entries_per_block * b + entries_per_block};
+}
+
+void bold_page(Wide n) { out("<b><font color=\"#003466\">%lld</font></b>&nbsp;&nbsp;", n); }
+
+// The step bars share their frame; only the page link differs.
+enum class StepForm { five, ten };
+
+void step_pagination(const ListPosition& at, StepForm form) {
+  if (at.page_count <= 1) return;
+  const int size = form == StepForm::five ? 5 : 10;
+  const int pages = stepped_pages_per_block(size);
+  const Wide entries_per_block = Wide(size) * pages;
+  const std::string name = html_attr(at.page_name);
+  const char* n = name.c_str();
+  const int u = at.user_id;
+  out("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=50%% align=center "
+      "class=bdtext><tr><td align=right><b>Pages:</b>&nbsp;</td><td align=left>&nbsp;");
+  const Block block = block_of(at.start, entries_per_block);
+  if (block.number > 0)
+    out("&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><<</a>&nbsp;&nbsp;", n, u,
+        entries_per_block * block.number - entries_per_block + 1);
+  int printed = 0;
+  for (int k = 0; k < pages; ++k, ++printed) {
+    const Wide t = block.first + Wide(size) * k;
+    const Wide number = (t - 1) / size + 1;
+    if (number > at.page_count) break;
+    if (t == at.start) {
+      bold_page(number);
+    } else if (form == StepForm::five) {
+      out("<a href=\"%s?%d&%lld\"><b><u><font color=\"#336799\">%lld</font></u></b></a>&nbsp;&nbsp;", n, u, t,
+          number);
+    } else {
+      out("<a href=\"%s?%d&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
+          number);
+    }
+  }
+  if (printed == pages && at.total > block.last)
+    out("&nbsp;&nbsp;<a href=\"%s?%d&%lld\">>></a>&nbsp;&nbsp;", n, u, block.last + 1);
+  out_raw("</td></tr></table></td></tr>");
+}
+
+// The page-of-pages bar in its search-word form or its modem form.
+struct PageOfPagesForm {
+  bool modem = false;
+  int modem_number = 0;
+};
+
+void page_of_pages(const ListPosition& at, PageOfPagesForm form) {
+  const int p = at.page_count;
+  if (p <= 1) return;
+  const std::string name = html_attr(at.page_name);
+  const std::string search = html_attr(at.search);
+  const std::string js_name = js_string(at.page_name);
+  const std::string js_search = js_string(at.search);
+  const char* n = name.c_str();
+  const char* s = search.c_str();
+  const int u = at.user_id;
+  const int m = form.modem_number;
+  const PageNameForm links = form.modem ? PageNameForm::other : form_of(at.page_name);
+
+  out("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86%% align=center "
+      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page %lld of %d</b>"
+      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;",
+      (Wide(at.start) + 10) / 10, p);
+  const Block block = block_of(at.start, page_of_pages_block);
+  const Wide last_page_start = Wide(page_of_pages_size) * p - 9;
+
+  if (block.number > 0) {
+    const Wide previous = page_of_pages_block * block.number - 99;
+    if (form.modem) {
+      out("&nbsp;<a href=\"%s?%d&1&%d\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld&%d\">"
+          "<b><</b></a>&nbsp;&nbsp;",
+          n, u, m, n, u, previous, m);
+    } else if (links == PageNameForm::address_book) {
+      out("&nbsp;<a href=\"%s?%d&%s&1&5\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld&5\">"
+          "<b><</b></a>&nbsp;&nbsp;",
+          n, u, s, n, u, s, previous);
+    } else if (links == PageNameForm::sent) {
+      out("&nbsp;<a href=\"%s?%d&1\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><b><</b></a>"
+          "&nbsp;&nbsp;",
+          n, u, n, u, previous);
+    } else {
+      out("&nbsp;<a href=\"%s?%d&%s&1\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld\">"
+          "<b><</b></a>&nbsp;&nbsp;",
+          n, u, s, n, u, s, previous);
+    }
+  }
+
+  int printed = 0;
+  for (int k = 0; k < page_of_pages_size; ++k, ++printed) {
+    const Wide t = block.first + Wide(page_of_pages_size) * k;
+    const Wide number = (t - 1) / page_of_pages_size + 1;
+    if (number > p) break;
+    if (t == at.start) {
+      bold_page(number);
+    } else if (form.modem) {
+      out("<a href=\"%s?%d&%lld&%d\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
+          m, number);
+    } else if (links == PageNameForm::address_book) {
+      out("<a href=\"%s?%d&%s&%lld&5\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u,
+          s, t, number);
+    } else if (links == PageNameForm::sent) {
+      out("<a href=\"%s?%d&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
+          number);
+    } else if (links == PageNameForm::edit_group) {
+      out("<a href=\"javascript:editgrp('%s?%d','%s','%lld');\"><font color=\"#336799\"><b><u>%lld</u></b></font>"
+          "</a>&nbsp;&nbsp;",
+          js_name.c_str(), u, js_search.c_str(), t, number);
+    } else {
+      out("<a href=\"%s?%d&%s&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, s,
+          t, number);
+    }
+  }
+
+  if (printed == page_of_pages_size && at.total > block.last) {
+    const Wide next = block.last + 1;
+    if (form.modem) {
+      out("&nbsp;&nbsp;<a href=\"%s?%d&%lld&%d\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld&%d\"><b><u>Last >>"
+          "</u></b></a>",
+          n, u, next, m, n, u, last_page_start, m);
+    } else if (links == PageNameForm::address_book) {
+      out("&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld&5\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld&5\"><b><u>"
+          "Last >></u></b></a>",
+          n, u, s, next, n, u, s, last_page_start);
+    } else if (links == PageNameForm::sent) {
+      out("&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><b><u>Last >></u>"
+          "</b></a>",
+          n, u, next, n, u, last_page_start);
+    } else {
+      out("&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld\"><b><u>"
+          "Last >></u></b></a>",
+          n, u, s, next, n, u, s, last_page_start);
+    }
+  }
+
+  out_raw("&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">");
+  if (form.modem) {
+    out("&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%d',this);\">"
+        "</td>",
+        js_name.c_str(), u, m);
+  } else {
+    out("&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%s',this);\">"
+        "</td>",
+        js_name.c_str(), u, js_search.c_str());
+  }
+  out_raw("</tr></table></td></tr>");
+  out("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"%d\">", p);
+}
+
+// --- UCS-2 groups ---------------------------------------------------------------
+
+constexpr std::size_t ucs2_group_size = 4;
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned hex_value(char c) {
+  if (c >= '0' && c <= '9') return unsigned(c - '0');
+  if (c >= 'a' && c <= 'f') return unsigned(c - 'a' + 10);
+  return unsigned(c - 'A' + 10);
+}
+
+// The groups of a stored text: four characters each from its start until a
+// group begins at the text's end (or at a zero byte); the last may be
+// shorter.
+template <typename Visit>
+int for_each_group(std::string_view stored, Visit visit) {
+  stored = stored.substr(0, stored.find('\0'));
+  int count = 0;
+  for (std::size_t at = 0; at < stored.size(); at += ucs2_group_size, ++count)
+    visit(stored.substr(at, ucs2_group_size));
+  return count;
+}
+
+// A group's value: its leading hexadecimal digits.
+unsigned group_value(std::string_view group) {
+  unsigned value = 0;
+  for (char c : group) {
+    if (!is_hex_digit(c)) break;
+    value = value * 16 + hex_value(c);
+  }
+  return value;
+}
+
+enum class ListBase { hexadecimal, decimal };
+
+int list_encode(std::string_view stored, std::string& destination, ListBase base) {
+  destination.clear();
+  auto append = [&](unsigned value) {
+    std::array<char, 16> digits{};
+    std::snprintf(digits.data(), digits.size(), base == ListBase::hexadecimal ? "%x" : "%u", value);
+    destination += digits.data();
+  };
+  const int count = for_each_group(stored, [&](std::string_view group) {
+    if (!destination.empty()) destination += ';';
+    append(group_value(group));
+  });
+  if (count > 0) return count;
+  // The first group is converted even for an empty text.
+  append(0);
+  return 1;
+}
+
+}  // namespace
+
+void row_colour(int row) {
+  out_raw(row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n");
+}
+
+void five_step_pagination(const ListPosition& at) { step_pagination(at, StepForm::five); }
+void ten_step_pagination(const ListPosition& at) { step_pagination(at, StepForm::ten); }
+void page_of_pages_pagination(const ListPosition& at) { page_of_pages(at, {}); }
+void page_of_pages_pagination_modem(const ListPosition& at, int modem) {
+  page_of_pages(at, {.modem = true, .modem_number = modem});
+}
+
+int hex_list_encode(std::string_view stored, std::string& destination) {
+  return list_encode(stored, destination, ListBase::hexadecimal);
+}
+
+int decimal_list_encode(std::string_view stored, std::string& destination) {
+  return list_encode(stored, destination, ListBase::decimal);
+}
+
+int character_reference_encode(std::string_view stored, std::string& destination) {
+  destination.clear();
+  return for_each_group(stored, [&](std::string_view group) {
+    destination += "&#x";
+    // Only hexadecimal digits may stand in a reference.
+    for (char c : group)
+      if (is_hex_digit(c)) destination += c;
+    destination += ';';
+  });
+}
+
+}  // namespace pagewright

@@ -1,0 +1,159 @@
+#include "header_generators.h"
+
+#include "pagewright/constants.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/services/daemon_link.h"
+#include "pagewright/services/user_context.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace pagewright {
+namespace {
+
+// The scripts of one role header, printed in order without newlines.
+struct RoleHeader {
+  const char* administrator;
+  const char* ordinary_user;
+  const char* common = "";  // printed after either
+};
+
+constexpr RoleHeader send_header = {
+    "<script language=\"JavaScript\" src=\"header.js\"></script>"
+    "<script language=\"JavaScript\" src=\"links/sms.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/smsSend.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/jsFilesIncludes.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"SMS Services\");sublinks(\"\",\"helpSmsserv_4\");"
+    "dispsmslinks(\"Send SMS\");</script>",
+    "<script language=\"JavaScript\" src=\"header_usr.js\"></script>"
+    "<script language=\"JavaScript\" src=\"links/sms_usr.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/smsSend.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/jsFilesIncludes.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_4\");"
+    "dispsmslinks(\"Send SMS\");</script>",
+};
+
+constexpr RoleHeader inbox_header = {
+    "<script language=\"JavaScript\" src=\"header.js\"></script>"
+    "<script language=\"JavaScript\" src=\"links/sms.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"SMS Services\");sublinks(\"\",\"helpSmsserv_5\");"
+    "dispsmslinks(\"Inbox\");</script>",
+    "<script language=\"JavaScript\" src=\"header_usr.js\"></script>"
+    "<script language=\"JavaScript\" src=\"links/sms_usr.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_5\");"
+    "dispsmslinks(\"Inbox\");</script>",
+};
+
+constexpr RoleHeader outbox_header = {
+    "<script language=\"JavaScript\" src=\"header.js\"></script>"
+    "<script language=\"JavaScript\" src=\"links/sms.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"SMS Services\");sublinks(\"\",\"helpSmsserv_6\");"
+    "dispsmslinks(\"Outbox\");</script>",
+    "<script language=\"JavaScript\" src=\"header_usr.js\"></script>"
+    "<script language=\"JavaScript\" src=\"links/sms_usr.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_6\");"
+    "dispsmslinks(\"Outbox\");</script>",
+};
+
+constexpr RoleHeader home_header = {
+    "<script language=\"JavaScript\" src=\"header.js\"></script>",
+    "<script language=\"JavaScript\" src=\"header_usr.js\"></script>",
+    "<script language=\"JavaScript\" src=\"links/others.js\"></script>"
+    "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
+    "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"Home\",\"Help\");"
+    "dispadminlinks(\"Home Page\",\"home.html\");</script>",
+};
+
+constexpr const char* access_redirect =
+    "<script language=\"JavaScript\">window.location.href='accessError.html';</script>";
+
+void print_header(const RoleHeader& header, std::optional<Role> role) {
+  if (!role) return;
+  out_raw(*role == Role::administrator ? header.administrator : header.ordinary_user);
+  out_raw(header.common);
+}
+
+void print_header_by_user_name(const RoleHeader& header) {
+  const auto lines = read_session_user_lines();
+  if (lines) print_header(header, header_role(*lines));
+}
+
+// Rewrites the access trace with the deciding line; skipped when it cannot
+// be opened.
+void write_access_trace(const char* path, const std::string& line) {
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return;
+  std::fprintf(f, "%s\n", line.c_str());
+  std::fclose(f);
+}
+
+// The daemon is given this long to write the signal file.
+constexpr std::chrono::milliseconds signal_file_wait{2000};
+
+enum class SignalLine { strength = 1, sent_total = 2 };
+
+// Line n of the signal file as one read gives it (newline included);
+// nullopt when the file has fewer lines.
+std::optional<std::string> signal_file_line(std::FILE* f, SignalLine which) {
+  std::string buffer(signal_line_read_size, '\0');
+  for (int n = 1; std::fgets(buffer.data(), int(buffer.size()), f) != nullptr; ++n)
+    if (n == int(which)) return std::string(buffer.c_str());
+  return std::nullopt;
+}
+
+void print_signal_line(SignalLine which, const char* fallback) {
+  if (first_daemon_is_zombie()) return;
+  std::FILE* f = nullptr;
+  if (const auto records = read_pid_records()) {
+    // Only a running modem daemon is signalled and waited for: a stale
+    // record may name another program, which the signal would end.
+    const pid_t pid = records->empty() ? 0 : records->front().pid;
+    if (ask_for_statistics(pid)) wait_for_daemon(signal_file_wait);
+    f = std::fopen(signal_file, "r");
+    if (f == nullptr) {
+      out_raw(fallback);
+      return;
+    }
+  } else {
+    f = std::fopen(signal_file, "r");
+    if (f == nullptr) return;
+  }
+  if (const auto line = signal_file_line(f, which)) out_html_text(*line);
+  std::fclose(f);
+}
+
+}  // namespace
+
+void gen_disp_smssend(int, char**) { print_header_by_user_name(send_header); }
+void gen_disp_smsoutbox(int, char**) { print_header_by_user_name(outbox_header); }
+void gen_disp_homepage(int, char**) { print_header_by_user_name(home_header); }
+
+void gen_disp_smsinbox(int, char**) {
+  const auto lines = read_session_user_lines();
+  if (lines) print_header(inbox_header, inbox_header_role(*lines));
+}
+
+void gen_check_user_level(int, char**) {
+  const auto lines = read_session_user_lines();
+  if (!lines) return;
+  const auto line = access_check_line(*lines);
+  if (!line) return;
+  if (role_of_user_name(user_name_in(*line)) == Role::administrator) {
+    write_access_trace(administrator_access_trace, *line);
+  } else {
+    write_access_trace(ordinary_access_trace, *line);
+    out_raw(access_redirect);
+  }
+}
+
+void gen_signal_display(int, char**) { print_signal_line(SignalLine::strength, "SIG3"); }
+void gen_totSentMsg(int, char**) { print_signal_line(SignalLine::sent_total, "tot3"); }
+
+}  // namespace pagewright

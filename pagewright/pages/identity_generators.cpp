@@ -1,0 +1,38 @@
+#include "identity_generators.h"
+
+#include "pagewright/constants.h"
+#include "pagewright/engine/output.h"
+#include "page_context.h"
+
+#include "common-corvane/parsing/parsing.h"
+
+#include <string_view>
+
+namespace pagewright {
+
+void gen_modelno(int, char**) { out("%u", unsigned(page().identity.model_number)); }
+
+void gen_model_info(int argc, char** argv) {
+  if (argc < 3) return;
+  const std::string_view item = argv[2];
+  const bool wifi_model = page().identity.wifi_variant == 1;
+  if (item == model_info_wireless) {
+    out_raw(wifi_model ? "1" : "0");
+  } else if (item == model_info_wifi_independent) {
+    out_raw(wifi_model && page().wifi_independent ? "1" : "0");
+  }
+}
+
+void gen_get_prod_variant(int, char**) {
+  out_raw(corvane::get_modem_count() == 1 ? prod_variant_single : prod_variant_multi);
+}
+
+void gen_get_spec_prod_variant(int, char**) {
+  switch (corvane::get_modem_count()) {
+    case 8: out_raw(spec_prod_variant_eight); break;
+    case 4: out_raw(spec_prod_variant_four); break;
+    default: out_raw(spec_prod_variant_one); break;
+  }
+}
+
+}  // namespace pagewright

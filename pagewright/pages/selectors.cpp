@@ -1,0 +1,120 @@
+// The form selectors of the edit and send pages: each a table row holding a
+// label cell and a select element.
+#include "fragments.h"
+#include "selectors.h"
+
+#include "pagewright/engine/output.h"
+
+#include <array>
+#include <string_view>
+
+namespace pagewright {
+namespace {
+
+constexpr const char* value_cell = "<td align=\"left\" class=\"celltop\">";
+
+struct Priority {
+  int value;
+  const char* name;
+};
+constexpr std::array priorities = {Priority{1, "Low"}, Priority{2, "Normal"}, Priority{3, "High"}};
+
+void priority_options(int selected) {
+  out_raw("<tr><td valign=\"top\" class=\"celltop\"><b>Priority</b></td>");
+  out_raw(value_cell);
+  out_raw("<select name=\"priorityopt\" id=\"priorityopt\" class=\"selectinput\">");
+  for (const Priority& p : priorities) {
+    if (p.value == selected) out("<option value=%d selected>%s</option>", p.value, p.name);
+    else out("<option value=%d>%s</option>", p.value, p.name);
+  }
+  out_raw("</select></td></tr>");
+}
+
+// The three choices of the select; the stored codes 3 to 6 show as Unicode.
+enum class EncodingChoice { ascii, extended_ascii, unicode };
+
+void encoding_select_opening() {
+  out_raw("<tr><td valign=\"top\" class=\"celltop\"><b>Encoding Type</b></td>");
+  out_raw(value_cell);
+  out_raw("<select name=\"enctypes\" id=\"enctypes\" class=\"selectinput\" onChange=\"handleOnChange();\">");
+}
+
+void encoding_options(EncodingChoice selected) {
+  out_raw(selected == EncodingChoice::ascii ? "<option value=\"0\" selected>ASCII</option>"
+                                            : "<option value=\"0\">ASCII</option>");
+  out_raw(selected == EncodingChoice::extended_ascii ? "<option value=\"1\" selected>ExtendedASCII</option>"
+                                                     : "<option value=\"1\">ExtendedASCII</option>");
+  out_raw(selected == EncodingChoice::unicode ? "<option value=\"2\" selected>Unicode</option>"
+                                              : "<option value=\"2\">Unicode</option>");
+  out_raw("</select><span id=\"enc\"></span>");
+}
+
+void encoding_row_closing() { out_raw("</td></tr>"); }
+
+// The edit form of the script takes the mode in modes 0 and 2.
+bool edit_script_mode(int mode) { return mode == 0 || mode == 2; }
+
+}  // namespace
+
+void priority_selector(int selected) { priority_options(selected); }
+
+void default_priority_selector() { priority_options(default_priority); }
+
+void encoding_selector(int encoding, int mode) {
+  encoding_select_opening();
+  const bool edit = edit_script_mode(mode);
+  switch (encoding) {
+    case 0:
+      encoding_options(EncodingChoice::ascii);
+      if (edit) out("<script>document.write(edit_get7bitLink(%d));</script>", mode);
+      else out_raw("<script>document.write(get7bitLink());</script>");
+      break;
+    case 1:
+      encoding_options(EncodingChoice::extended_ascii);
+      if (edit) out("<script>document.write(edit_getextLink(%d));</script>", mode);
+      else out_raw("<script>document.write(getextLink());</script>");
+      break;
+    case 2:
+      encoding_options(EncodingChoice::unicode);
+      if (edit) out("<script>document.write(edit_getUnicodeLink(%d));</script>", mode);
+      else out_raw("<script>document.write(getUnicodeLink());</script>");
+      break;
+    case 3:
+      encoding_options(EncodingChoice::unicode);
+      if (edit) out("<script>document.write(edit_getUnicode_decLink(%d));</script>", mode);
+      else out_raw("<script>document.write(getUnicode_decLink());</script>");
+      break;
+    case 4:
+    case 5:
+    case 6:
+      encoding_options(EncodingChoice::unicode);
+      if (edit) out("<script>document.write(edit_getUnicode_scriptLink(%d,%d));</script>", encoding, mode);
+      else out("<script>document.write(getUnicode_scriptLink(%d));</script>", encoding);
+      break;
+    default:
+      // An unknown code leaves the select open, as the page has always had it.
+      return;
+  }
+  encoding_row_closing();
+}
+
+void default_encoding_selector(DefaultEncoding encoding) {
+  encoding_select_opening();
+  switch (encoding) {
+    case DefaultEncoding::unicode:
+      encoding_options(EncodingChoice::unicode);
+      out_raw("<script>document.write(getUnicodeLink());</script>");
+      break;
+    case DefaultEncoding::extended_ascii:
+      encoding_options(EncodingChoice::extended_ascii);
+      out_raw("<script>document.write(getextLink());</script>");
+      break;
+    case DefaultEncoding::ascii:
+      encoding_options(EncodingChoice::ascii);
+      out_raw("<script>document.write(get7bitLink());</script>");
+      break;
+  }
+  encoding_row_closing();
+}
+
+}  // namespace pagewright

@@ -1,0 +1,16 @@
+// The selectors the send page shows by default (its "webscript" generators
+// are in fragment_generators.h); the edit pages' selectors are in
+// fragments.h.
+#pragma once
+
+namespace pagewright {
+
+// The priority the send page starts with: "Normal".
+inline constexpr int default_priority = 2;
+void default_priority_selector();
+
+// Which encoding the send page starts with, from the API settings.
+enum class DefaultEncoding { ascii, extended_ascii, unicode };
+void default_encoding_selector(DefaultEncoding encoding);
+
+}  // namespace pagewright

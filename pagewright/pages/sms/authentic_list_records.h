@@ -1,0 +1,28 @@
+// Records of the authentic list file, taken apart without printing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pagewright {
+
+// Filled by the SMS server on "get-sms trigger auth-list^|^": records of two
+// fields, user name and number, each ended by "^|^"; every record is a user.
+inline constexpr const char* authentic_list_file = "/var/config/authenticate_list_tmp";
+inline constexpr std::string_view authentic_list_request = "get-sms trigger auth-list^|^";
+
+struct AuthenticUser {
+  std::string name;
+  std::string number;
+};
+
+// Takes the user of one record body into user: a field the body lacks
+// keeps the value user held (the record before; empty at first).
+void take_authentic_user(std::string body, AuthenticUser& user);
+
+// The authentic list pages handle a name and a number up to this many
+// characters each; the rest is cut.
+inline constexpr std::size_t authentic_field_max = 51;
+
+}  // namespace pagewright

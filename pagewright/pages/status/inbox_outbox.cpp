@@ -1,0 +1,248 @@
+#include "inbox_outbox.h"
+
+#include "pagewright/constants.h"
+#include "pagewright/engine/escape.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/pages/fragments.h"
+#include "pagewright/services/config_reader.h"
+#include "pagewright/services/inbox_outbox.h"
+#include "pagewright/services/request_text.h"
+#include "pagewright/services/sms_statistics.h"
+#include "pagewright/services/user_context.h"
+
+#include "common-corvane/parsing/parsing.h"
+
+#include <fstream>
+#include <string>
+
+namespace pagewright {
+namespace {
+
+constexpr int messages_per_page = 10;
+constexpr std::string_view no_search = "NULL";
+constexpr std::string_view inbox_page_name = "smsInbox.html";
+constexpr std::string_view outbox_page_name = "smsSent.html";
+constexpr const char* default_modem_argument = "1";
+constexpr const char* session_user_key = "username";
+// The inbox reads the date-format line into 256 bytes, the outbox into 50.
+constexpr std::size_t inbox_format_line_limit = 255;
+constexpr std::size_t outbox_format_line_limit = 49;
+// Kept for whatever reads the year the inbox last showed.
+constexpr const char* system_year_file = "/var/run/system_year";
+// The modem argument names a modem: a short decimal number.
+constexpr std::size_t modem_argument_limit = 2;
+
+int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
+
+int page_count(int count) {
+  return count / messages_per_page + (count % messages_per_page != 0 ? 1 : 0);
+}
+
+// The modem argument goes into the request, the tab row and a script call
+// of the page as it stands, so it must be a plain number.
+bool is_modem_argument(std::string_view word) {
+  if (word.empty() || word.size() > modem_argument_limit) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string first_line(const char* path, std::size_t limit) {
+  const auto bytes = read_file_bytes(path, limit);
+  if (!bytes) return {};
+  const std::string_view text(*bytes);
+  return std::string(text.substr(0, text.find('\n')));
+}
+
+void keep_system_year(const std::string& year) {
+  std::ofstream(system_year_file, std::ios::trunc) << year << '\n';
+}
+
+// Prints the socket messages of the exchange; true when it was answered.
+bool report_exchange(SqlDisplayStatus status) {
+  switch (status) {
+    case SqlDisplayStatus::socket_error: out("Socket creation error\n"); return false;
+    case SqlDisplayStatus::bind_error: out("Socket bind error\n"); return false;
+    case SqlDisplayStatus::no_answer: return false;
+    case SqlDisplayStatus::answered:
+    case SqlDisplayStatus::refused_name: return true;
+  }
+  return false;
+}
+
+// A message text as the inbox shows it, escaped for its textarea.
+std::string inbox_text(const InboxMessage& m) {
+  if (m.encoding != encoding_unicode_hex) return html_text(m.text);
+  std::string shown;
+  character_reference_encode(m.text, shown);
+  return shown;
+}
+
+std::string outbox_text(const OutboxMessage& m) {
+  std::string shown;
+  switch (m.encoding) {
+    case encoding_unicode_hex: hex_list_encode(m.text, shown); return shown;
+    case encoding_unicode_decimal: decimal_list_encode(m.text, shown); return shown;
+    case encoding_unicode_arabic:
+    case encoding_unicode_hindi:
+    case encoding_unicode_any: character_reference_encode(m.text, shown); return shown;
+    default: return html_text(m.text);
+  }
+}
+
+void inbox_tabs(int selected) {
+  const int modems = corvane::get_modem_count();
+  if (modems == 1) return;
+  out("<tr><td bgcolor=#4f7db0 class=pghdng>");
+  for (int i = 1; i <= modems; ++i) {
+    if (i == selected)
+      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
+    else
+      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
+  }
+  out("</td></tr>");
+}
+
+void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
+
+}  // namespace
+
+void gen_get_sms_inbox(int argc, char** argv) {
+  const int uid = user_id();
+  const int start = start_argument(argc, argv);
+  const std::string_view modem_word = argc > 3 ? argv[3] : default_modem_argument;
+  const int modem = leading_decimal(modem_word);
+  const DateFormat format = inbox_date_format_of(first_line(date_format_file, inbox_format_line_limit));
+  const std::string year = current_year();
+  keep_system_year(year);
+
+  out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
+  out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>");
+  inbox_tabs(modem);
+  out("</table></td></tr>");
+  out("<tr><td>&nbsp;</td></tr>");
+
+  if (!is_modem_argument(modem_word)) {
+    print_inbox_empty();
+    return;
+  }
+  const SqlDisplayResult sql = process_sql(inbox_sql_addresses, modem_word, start);
+  if (!report_exchange(sql.status)) {
+    out("<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
+        "secs...</b></p></td>");
+    return;
+  }
+  std::ifstream reply;
+  if (sql.answer.count <= 0 || !open_reply_file(sql.answer.reply_path, reply)) {
+    print_inbox_empty();
+    return;
+  }
+  const std::string modem_text(modem_word);
+  ReplyRecordReader records(reply);
+  int printed = 0;
+  while (const std::optional<std::string> record = records.next()) {
+    if (printed++ == 0) {
+      out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
+          "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
+          "onClick=\"cleanInbox(%s)\" class=button></td></tr></table><br><br><table cellspacing=\"0\" "
+          "cellpadding=\"0\" border=\"0\" width=\"100%%\" align=\"center\" id=\"tab1\"><tr><td>",
+          modem_text.c_str());
+      out("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+          "bgcolor=#eff3f8><td class=tablehdng>From</td><td class=tablehdng>SMS</td><td "
+          "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
+    }
+    const InboxMessage m = inbox_message_of(*record);
+    row_colour(start - 1);
+    out("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" "
+        "class=inputbox>%s</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" "
+        "rows=\"2\" class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td "
+        "class=celltop>%s</td></tr>",
+        html_text(m.sender).c_str(), inbox_text(m).c_str(), html_text(inbox_date(m.date, format, year)).c_str(),
+        html_text(m.time).c_str());
+  }
+  reply.close();
+  remove_reply_file(sql.answer.reply_path);
+  if (printed == 0) {
+    out("<tr><td><p class=bdtext align=center><b>Inbox is Empty.</b></p></tr></td>");
+    return;
+  }
+  out("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
+  page_of_pages_pagination_modem({.page_count = page_count(sql.answer.count),
+                                  .search = no_search,
+                                  .page_name = inbox_page_name,
+                                  .start = start,
+                                  .total = sql.answer.count,
+                                  .user_id = uid},
+                                 modem);
+}
+
+void gen_get_sms_outbox(int argc, char** argv) {
+  const int uid = user_id();
+  std::string user;
+  read_config(session_user_file, session_user_key, user);
+  const bool administrator = role_of_user_name(user) == Role::administrator;
+  const int start = start_argument(argc, argv);
+
+  const SqlDisplayResult sql = process_sql(outbox_sql_addresses, user, start > 0 ? start - 1 : 0);
+  if (!report_exchange(sql.status)) return;
+  const DateFormat format = outbox_date_format_of(first_line(date_format_file, outbox_format_line_limit));
+
+  std::ifstream reply;
+  if (sql.answer.count <= 0 || !open_reply_file(sql.answer.reply_path, reply)) {
+    out("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
+    return;
+  }
+  ReplyRecordReader records(reply);
+  bool first = true;
+  while (const std::optional<std::string> record = records.next()) {
+    if (first) {
+      first = false;
+      out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
+          "align=left class=bdtext>Clear Outbox</td><td align=right><input type=button value=Clear "
+          "onClick=\"cleanOutbox('%s')\" class=button></td></tr></table><br><br><table cellspacing=\"0\" "
+          "cellpadding=\"0\" border=\"0\" width=\"100%%\" align=\"left\" id=\"tab1\"><tr><td>",
+          js_string(user).c_str());
+      if (administrator)
+        out("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+            "bgcolor=#eff3f8><td class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td "
+            "class=tablehdng>User</td><td class=tablehdng>To</td><td class=tablehdng>SMS</td><td "
+            "class=tablehdng>Date</td><td class=tablehdng>Time</td>");
+      else
+        out("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+            "bgcolor=#eff3f8><td class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td "
+            "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
+            "class=tablehdng>Time</td>");
+    }
+    const OutboxMessage m = outbox_message_of(*record);
+    row_colour(-1);
+    const std::string date = html_text(outbox_date(m.date, format));
+    if (administrator)
+      out("<td class=celltop>%4d</td><td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop "
+          "valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>%s</textarea></td><td "
+          "valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+          "class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td class=celltop>%s</td></tr>",
+          m.id, html_text(m.handled_by).c_str(), html_text(m.user).c_str(), html_text(m.to).c_str(),
+          outbox_text(m).c_str(), date.c_str(), html_text(m.time).c_str());
+    else
+      out("<td class=celltop>%4d</td><td class=celltop>%s</td><td class=celltop valign=\"top\"><textarea "
+          "readonly cols=\"40\" rows=\"2\" class=inputbox>%s</textarea></td><td valign=\"top\" "
+          "class=celltop><textarea readonly cols=\"50\" rows=\"2\" class=inputbox_lan>%s</textarea></td><td "
+          "class=celltop>%s</td><td class=celltop>%s</td></tr>",
+          m.id, html_text(m.handled_by).c_str(), html_text(m.to).c_str(), outbox_text(m).c_str(), date.c_str(),
+          html_text(m.time).c_str());
+  }
+  reply.close();
+  remove_reply_file(sql.answer.reply_path);
+  if (administrator)
+    out("<tr><td colspan=7 class=celldown>&nbsp;</td></tr></table>");
+  else
+    out("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
+  page_of_pages_pagination({.page_count = page_count(sql.answer.count),
+                            .search = no_search,
+                            .page_name = outbox_page_name,
+                            .start = start,
+                            .total = sql.answer.count,
+                            .user_id = uid});
+}
+
+}  // namespace pagewright

@@ -1,0 +1,153 @@
+#include "redirect.h"
+
+#include "pagewright/engine/escape.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/pages/page_context.h"
+#include "pagewright/services/config_reader.h"
+#include "pagewright/services/file_text.h"
+#include "pagewright/services/network_lists.h"
+#include "pagewright/services/redirect.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace pagewright {
+namespace {
+
+constexpr const char* access_file = "/var/run/http_access_ip";
+constexpr const char* factory_image_marker = "/var/run/o-binimage";
+constexpr const char* factory_address = "192.168.2.1";
+
+// The settings about to take effect, and those in effect.
+struct SettingsPair {
+  const char* upgrade;
+  const char* current;
+};
+constexpr SettingsPair networks_files = {"/var/upgrade/config/networks", "/var/config/networks"};
+constexpr SettingsPair interface_files = {"/var/upgrade/config/interface", "/var/config/interface"};
+
+struct DynamicSource {
+  const char* path;
+  const char* key;
+};
+constexpr DynamicSource wan1_dynamic_sources[] = {
+    {"/var/run/dhcpc/dhcpcd-eth0.info", "IPADDR"}, {"/var/run/ppp-eth0.info", "localip"}};
+constexpr DynamicSource wan2_dynamic_sources[] = {
+    {"/var/run/dhcpc/dhcpcd-eth2.info", "IPADDR"}, {"/var/run/ppp-eth2.info", "localip"}};
+
+constexpr const char* dhcp_client_settings = "/var/config/dhcpcd_conf";
+constexpr const char* wan1_pppoe_settings = "/var/config/wan1_pppoe_conf";
+constexpr const char* wan2_pppoe_settings = "/var/config/wan2_pppoe_conf";
+constexpr const char* pppoe_status_key = "pppoe_status";
+constexpr std::string_view switched_off = "disable";
+
+// The prepared redirect: the request word and the key it reads.
+struct PreparedValue {
+  std::string_view argument;
+  const char* key;
+};
+constexpr const char* prepared_redirect_file = "/var/run/ip-redirect";
+constexpr PreparedValue prepared_values[] = {
+    {"redirectip", "ip-address"}, {"redirectport", "port"}, {"httppage", "page"}};
+// The prepared values are read into 32-byte buffers.
+constexpr std::size_t prepared_value_max = 31;
+
+bool exists(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0;
+}
+
+std::string file_text(const char* path) { return read_file_text(path).value_or(""); }
+
+std::string accessed_address() {
+  SettingsLines lines(access_file);
+  const std::optional<std::string_view> first = lines.next();
+  return first ? std::string(accessed_address_of(*first)) : std::string();
+}
+
+std::vector<std::string> dynamic_addresses(const DynamicSource (&sources)[2]) {
+  std::vector<std::string> found;
+  for (const DynamicSource& source : sources) {
+    std::string address;
+    if (read_config(source.path, source.key, address) == 1) found.push_back(address);
+  }
+  return found;
+}
+
+// A WAN has a fixed address when neither DHCP nor PPPoE is switched on.
+bool wan_fixed(std::string_view dhcp_key, const char* pppoe_settings) {
+  std::string dhcp, pppoe;
+  read_config(dhcp_client_settings, dhcp_key, dhcp);
+  read_config(pppoe_settings, pppoe_status_key, pppoe);
+  return dhcp == switched_off && pppoe == switched_off;
+}
+
+struct Found {
+  std::string accessed;
+  Access access;
+};
+
+Found find_access(const char* networks_path, const char* interface_path, WanOrder order) {
+  Found found;
+  found.accessed = accessed_address();
+  const std::string networks = file_text(networks_path), interfaces = file_text(interface_path);
+  AccessSources sources;
+  sources.accessed = found.accessed;
+  sources.networks = networks;
+  sources.interfaces = interfaces;
+  sources.wan1_dynamic = dynamic_addresses(wan1_dynamic_sources);
+  sources.wan2_dynamic = dynamic_addresses(wan2_dynamic_sources);
+  sources.wireless = page().identity.wifi_variant == 1;
+  sources.wifi_independent = page().wifi_independent;
+  found.access = accessing_network(sources, order);
+  return found;
+}
+
+const char* upgrade_or_current(const SettingsPair& pair) {
+  return exists(pair.upgrade) ? pair.upgrade : pair.current;
+}
+
+// A bare value for the template's scripts and links.
+void print_value(std::string_view value) {
+  const std::string text = js_string(value);
+  out("%s", text.c_str());
+}
+
+}  // namespace
+
+void gen_redirect(int argc, char** argv) {
+  if (argc < 3) return;
+  const std::string_view what = argv[2];
+  if (what == "redirectport") {
+    print_value(web_server_port());
+  } else if (what == "redirectip") {
+    if (exists(factory_image_marker)) {
+      out("%s", factory_address);
+      return;
+    }
+    const Found found = find_access(upgrade_or_current(networks_files),
+                                    upgrade_or_current(interface_files), WanOrder::wan2_wins);
+    print_value(redirect_address(found.access, found.accessed, wan_fixed("WAN1", wan1_pppoe_settings),
+                                 wan_fixed("WAN2", wan2_pppoe_settings)));
+  }
+}
+
+void gen_ip_redirect(int argc, char** argv) {
+  if (argc < 3) return;
+  for (const PreparedValue& prepared : prepared_values) {
+    if (argv[2] != prepared.argument) continue;
+    std::string value;
+    read_config(prepared_redirect_file, prepared.key, value);
+    print_value(std::string_view(value).substr(0, prepared_value_max));
+    return;
+  }
+}
+
+void gen_http_access(int, char**) {
+  const Found found = find_access(networks_files.current, interface_files.current, WanOrder::first_match);
+  print_value(found.access.network);
+}
+
+}  // namespace pagewright

@@ -1,0 +1,214 @@
+#include "sms_statistics.h"
+
+#include "pagewright/engine/escape.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/services/daemon_link.h"
+#include "pagewright/services/request_text.h"
+#include "pagewright/services/sms_request.h"
+#include "pagewright/services/sms_statistics.h"
+
+#include "common-corvane/parsing/parsing.h"
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace pagewright {
+namespace {
+
+// The daemon rewrites its statistics file at once on SIGUSR1; the page
+// gives it this long.
+constexpr std::chrono::milliseconds statistics_refresh_wait{1000};
+constexpr const char* trigger_total_request = "get-sms total-entries trigger^|^sms^|^";
+constexpr std::string_view weak_signal_mark = " (weak signal)";
+// The outbox count file holds one decimal number.
+constexpr std::size_t outbox_count_limit = 64;
+
+// The kinds counted by "sms_stats", at indexes 0, 1 and 2.
+constexpr std::array<const char*, 3> counted_kinds = {"phone_book", "trigger^|^sms", "trigger^|^ctrl_data"};
+constexpr int inbox_data_index = 3;
+constexpr int outbox_data_index = 4;
+constexpr int first_history_index = 5;
+// This index shows its value less the one before it.
+constexpr int difference_index = 10;
+
+int modem_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
+
+void open_statistics_table() {
+  out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
+}
+
+void close_statistics_table() {
+  out("</table></td></tr>");
+  out("<tr><td>&nbsp;</td></tr>");
+}
+
+void modem_tabs(int selected) {
+  const int modems = corvane::get_modem_count();
+  if (modems == 1) return;
+  out("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
+  for (int i = 1; i <= modems; ++i) {
+    if (i == selected)
+      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
+    else
+      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
+  }
+  out("</td></tr>");
+}
+
+// Asks the selected modem's daemon to rewrite its statistics file and gives
+// it its time. The signal goes only to a running daemon named by the
+// modem's first pid record; without one the file is read as it stands.
+// False when the pid file cannot be opened.
+bool refresh_statistics(int modem) {
+  if (first_daemon_is_zombie()) return true;
+  const auto records = read_pid_records();
+  if (!records) return false;
+  for (const PidRecord& record : *records) {
+    if (corvane::get_modem_index(record.device.c_str()) + 1 != modem) continue;
+    if (record.pid != 0 && ask_for_statistics(record.pid)) wait_for_daemon(statistics_refresh_wait);
+    break;
+  }
+  return true;
+}
+
+int outbox_count() {
+  const auto text = read_file_bytes(outbox_count_file, outbox_count_limit);
+  return text ? leading_decimal(*text) : 0;
+}
+
+void sms_statistics_rows(int modem) {
+  const ModemStatistics s = read_modem_statistics(modem);
+  const int inbox = modem >= 1 ? count_in_file(inbox_count_file, std::size_t(modem - 1)) : 0;
+  std::string signal = html_text(s.signal);
+  if (is_weak_signal(s.signal)) signal += weak_signal_mark;
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;SIM Status</td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%s</td></tr><tr><td colspan=\"2\"></td></tr>",
+      html_text(s.sim_status).c_str());
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Signal Strength</td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%s</td></tr><tr><td colspan=\"2\"></td></tr>",
+      signal.c_str());
+  out("<tr><td nowrap>&nbsp;&nbsp;&nbsp;Messages in Inbox </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      inbox);
+  out("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Messages Sent</td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      s.sms_count);
+  out("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Sent Messages</td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</script></td></tr><tr><td colspan=\"2\"></td></tr>",
+      s.send_rate);
+  out("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Received Messages</td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      s.recv_rate);
+}
+
+void trigger_rows(int configured) {
+  const int broadcast = count_in_file(trigger_count_file, 0);
+  const int action = count_in_file(trigger_count_file, 1);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Configured </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      configured);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Received </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      broadcast);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Action Triggers Received </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      action);
+}
+
+void job_rows() {
+  const int outbox = outbox_count();
+  const JobCounters jobs = read_job_counters();
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Entries in Outbox </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      outbox);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Low Priority Jobs Queued </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      jobs.low);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Normal Priority Jobs Queued </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      jobs.normal);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;High Priority Jobs Queued </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      jobs.high);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Distributed </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      jobs.distributed);
+  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Dispatched </td><td align=\"center\" "
+      "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
+      jobs.dispatched);
+}
+
+}  // namespace
+
+void gen_get_sms_stats(int argc, char** argv) {
+  const int modem = modem_argument(argc, argv);
+  open_statistics_table();
+  out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Statistics & Logs >> SMS Statistics</td></tr>");
+  close_statistics_table();
+
+  open_statistics_table();
+  out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SMS Statistics</td></tr>");
+  modem_tabs(modem);
+  if (!refresh_statistics(modem)) return;
+  sms_statistics_rows(modem);
+  close_statistics_table();
+
+  const std::optional<std::string> configured = sms_server_request(trigger_total_request);
+  if (!configured) return;
+  open_statistics_table();
+  out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Triggers Statistics</td></tr>");
+  trigger_rows(leading_decimal(*configured));
+  close_statistics_table();
+
+  open_statistics_table();
+  out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Job Statistics</td></tr>");
+  job_rows();
+  close_statistics_table();
+}
+
+void gen_sms_stats(int, char**) {
+  int index = 0;
+  for (const char* kind : counted_kinds) {
+    const std::optional<std::string> answer =
+        sms_server_request(std::string("get-sms total-entries ") + kind + "^|^");
+    // Without an answer the entry is empty: no count is made up.
+    out("sms_stat[%d]= \"%s\";", index++, js_string(answer.value_or("")).c_str());
+  }
+  out("sms_stat[%d]= \"%d\";", inbox_data_index, count_in_file(inbox_data_file, 0));
+  out("sms_stat[%d]= \"%d\";", outbox_data_index, count_in_file(outbox_data_file, 0));
+
+  std::ifstream history(sms_stats_history_file, std::ios::binary);
+  if (!history) return;
+  std::int32_t previous = 0, value = 0;
+  for (index = first_history_index;
+       index < std::numeric_limits<int>::max() && history.read(reinterpret_cast<char*>(&value), sizeof value);
+       ++index) {
+    // Wraps like the appliance's 32-bit arithmetic instead of overflowing.
+    const std::int32_t shown =
+        index == difference_index ? std::int32_t(std::uint32_t(value) - std::uint32_t(previous)) : value;
+    out("sms_stat[%d]= \"%d\";", index, int(shown));
+    previous = value;
+  }
+}
+
+void gen_international_dialing(int, char**) {
+  const auto text = read_file_bytes(international_dialing_file, settings_file_limit);
+  if (!text) return;
+  const InternationalDialing setting = international_dialing_of(*text);
+  if (setting.disabled)
+    out("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
+        "class=celltop><input type=checkbox name=\"intldial\" id=\"intldial\" onclick=\"enablefld();\" "
+        "checked></td></tr>");
+  else
+    out("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
+        "class=celltop><input type=checkbox name=\"intldial\" id=\"intldial\" onclick=\"enablefld();\" "
+        "></td></tr>");
+  out("<tr><td width=40%% class=celltop><b>Maximum Digits</b></td><td align=left class=celltop><input "
+      "type=text name=maxdigits id=maxdigits maxLength=4 size=5 value=\"%d\" class=inputbox></td></td></tr>",
+      setting.max_digits);
+}
+
+}  // namespace pagewright

@@ -1,0 +1,239 @@
+#include "system_info.h"
+
+#include "pagewright/constants.h"
+#include "pagewright/engine/escape.h"
+#include "pagewright/engine/output.h"
+#include "pagewright/pages/fragments.h"
+#include "pagewright/pages/page_context.h"
+#include "pagewright/services/config_reader.h"
+#include "pagewright/services/file_text.h"
+#include "pagewright/services/network_lists.h"
+#include "pagewright/services/product_identity.h"
+#include "pagewright/services/system_info.h"
+
+#include "common-corvane/parsing/parsing.h"
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace pagewright {
+namespace {
+
+constexpr const char* proc_uptime = "/proc/uptime";
+constexpr const char* proc_meminfo = "/proc/meminfo";
+constexpr const char* proc_net_dev = "/proc/net/dev";
+constexpr const char* version_file = "/var/config/version";
+constexpr const char* wifi_mac_file = "/var/run/wifi-mac";
+constexpr const char* wifi_mac_key = "wifi-mac";
+
+// The boot loader's configuration, caught in a file that stays in place.
+constexpr const char* boot_loader_settings_file = "/var/run/prod_info_tmp_file";
+constexpr const char* boot_loader_settings_command =
+    "(redboot_config -s > /var/run/prod_info_tmp_file)";
+constexpr const char* eth0_mac_key = "npe_eth0_esa";
+constexpr const char* eth1_mac_key = "npe_eth1_esa";
+constexpr const char* eth2_mac_key = "npe_eth2_esa";
+
+enum class SystemFact {
+  date_and_time,
+  uptime,
+  mem_info,
+  mem_info_free_blocks,
+  product_model_no,
+  product_version,
+  wan1_mac_addr,
+  lan_mac_addr,
+  wan2_mac_addr,
+  wlan_mac_addr,
+  other,
+};
+
+struct FactName {
+  std::string_view argument;
+  SystemFact fact;
+};
+constexpr FactName fact_names[] = {
+    {"date_and_time", SystemFact::date_and_time},
+    {"uptime", SystemFact::uptime},
+    {"mem_info", SystemFact::mem_info},
+    {"mem_info_free_blocks", SystemFact::mem_info_free_blocks},
+    {"product_model_no", SystemFact::product_model_no},
+    {"product_version", SystemFact::product_version},
+    {"wan1_mac_addr", SystemFact::wan1_mac_addr},
+    {"lan_mac_addr", SystemFact::lan_mac_addr},
+    {"wan2_mac_addr", SystemFact::wan2_mac_addr},
+    {"wlan_mac_addr", SystemFact::wlan_mac_addr},
+};
+
+SystemFact fact_of(std::string_view argument) {
+  for (const FactName& name : fact_names)
+    if (name.argument == argument) return name.fact;
+  return SystemFact::other;
+}
+
+bool two_wans() { return page().identity.wan_count == 2; }
+
+// Runs the boot loader's configuration listing into its file; false when
+// the file cannot be opened afterwards.
+bool load_boot_loader_settings() {
+  shell_command(boot_loader_settings_command);
+  return bool(SettingsLines(boot_loader_settings_file));
+}
+
+std::string boot_loader_setting(const char* key) {
+  std::string value;
+  read_config(boot_loader_settings_file, key, value);
+  return value;
+}
+
+std::string firmware_version() {
+  SettingsLines lines(version_file);
+  if (!lines) return version_without_file;
+  while (const std::optional<std::string_view> read = lines.next())
+    if (std::optional<std::string> version = version_of_read(*read)) return *version;
+  return version_without_line;
+}
+
+void print_text(std::string_view text) {
+  const std::string shown = html_text(text);
+  out("%s", shown.c_str());
+}
+
+void print_date() {
+  const std::time_t now = std::time(nullptr);
+  ::tzset();
+  std::tm local{};
+  if (::localtime_r(&now, &local) == nullptr) return;
+  print_text(date_line(local));
+}
+
+void print_uptime() {
+  const std::optional<std::string> text = read_file_text(proc_uptime);
+  if (!text) return;
+  const unsigned long s = uptime_seconds(*text);
+  out("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60,
+      s % 60);
+}
+
+void print_memory() {
+  const std::optional<std::string> text = read_file_text(proc_meminfo);
+  if (!text) return;
+  for (const std::string& line : memory_lines(*text)) {
+    const std::string shown = html_text(line);
+    out("%s<br>", shown.c_str());
+  }
+}
+
+void print_free_blocks() {
+  const std::optional<std::string> text = read_file_text(proc_meminfo);
+  if (!text) return;
+  for (const std::string& word : free_block_words(*text)) {
+    const std::string shown = html_text(word);
+    out("%s<br>", shown.c_str());
+  }
+}
+
+void print_product_model() {
+  std::string boot_model;
+  boot_loader_model(boot_model);
+  std::string model(65, '\0');
+  corvane::detect_model_no(model.data(), 64);
+  print_text(product_model(model.c_str(), boot_model, page().identity.model_number));
+}
+
+// One MAC address row of the system page.
+void mac_row(const char* label_cell, std::string_view mac) {
+  const std::string shown = html_text(mac);
+  out("%s<TD class=\"normal2bold\">%s</TD></TR><TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>",
+      label_cell, shown.c_str());
+}
+
+void print_mac(SystemFact fact) {
+  if (!load_boot_loader_settings()) return;
+  switch (fact) {
+    case SystemFact::wan1_mac_addr: print_text(boot_loader_setting(eth1_mac_key)); break;
+    case SystemFact::lan_mac_addr: print_text(boot_loader_setting(eth0_mac_key)); break;
+    case SystemFact::wan2_mac_addr:
+      if (two_wans())
+        mac_row("<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>",
+                boot_loader_setting(eth2_mac_key));
+      break;
+    case SystemFact::wlan_mac_addr:
+      if (page().identity.wifi_variant == 1) {
+        std::string mac;
+        read_config(wifi_mac_file, wifi_mac_key, mac);
+        mac_row("<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WLAN</TD>", mac);
+      }
+      break;
+    default: break;
+  }
+}
+
+// The row label of an interface, or nullptr for one not shown.
+const char* interface_label(std::string_view name) {
+  if (name == "eth1") return "LAN";
+  if (name == "eth0") return "WAN1";
+  if (name == "eth2" && two_wans()) return "WAN2";
+  return nullptr;
+}
+
+}  // namespace
+
+void gen_system_info(int argc, char** argv) {
+  if (argc < 3) return;
+  switch (const SystemFact fact = fact_of(argv[2])) {
+    case SystemFact::date_and_time: print_date(); break;
+    case SystemFact::uptime: print_uptime(); break;
+    case SystemFact::mem_info: print_memory(); break;
+    case SystemFact::mem_info_free_blocks: print_free_blocks(); break;
+    case SystemFact::product_model_no: print_product_model(); break;
+    case SystemFact::product_version: print_text(firmware_version()); break;
+    default: print_mac(fact); break;
+  }
+}
+
+void gen_interface_info(int, char**) {
+  const std::optional<std::string> net_dev = read_file_text(proc_net_dev);
+  if (!net_dev) return;
+  for (const std::string_view interface : {"eth1", "eth0", "eth2"}) {
+    for (const std::string& read : interface_reads(*net_dev, interface)) {
+      const int row = page().interface_row++;
+      const std::optional<InterfaceCounters> c = interface_counters(read);
+      const char* label = c ? interface_label(c->name) : nullptr;
+      if (label == nullptr) continue;
+      row_colour(row);
+      const std::string cells[] = {label, c->packets_received, c->packets_sent, c->bytes_received,
+                                   c->bytes_sent};
+      for (const std::string& cell : cells) {
+        const std::string shown = html_text(cell);
+        out("<td class=\"normal\">%s</td>\n", shown.c_str());
+      }
+      out_raw("</td></tr>\n");
+    }
+  }
+}
+
+void gen_product_info(int, char**) {
+  if (!load_boot_loader_settings()) return;
+  const std::string lan = html_text(boot_loader_setting(eth1_mac_key));
+  const std::string wan1 = html_text(boot_loader_setting(eth0_mac_key));
+  const std::string version = html_text(firmware_version());
+  out_raw("<table><tr><td colspan=\"2\" class=\"normal2bold\">Product Information Page</td></tr> <tr>");
+  out_raw(two_wans() ? "<td class=\"normal2bold\">Model Number</td> <td>: KB550 </td>"
+                     : "<td class=\"normal2bold\">Model Number</td> <td>: KB540 </td>");
+  out_raw("</tr> <tr>");
+  out("<td class=\"normal2bold\">Firmware Version</td> <td>: %s</td>", version.c_str());
+  out_raw("</tr> <tr>");
+  out("<td class=\"normal2bold\">LAN MAC Address</td> <td>: %s</td>", lan.c_str());
+  out_raw("</tr> <tr>");
+  out("<td class=\"normal2bold\">WAN1 MAC Address</td> <td>: %s</td>", wan1.c_str());
+  if (two_wans()) {
+    const std::string wan2 = html_text(boot_loader_setting(eth2_mac_key));
+    out_raw("</tr> <tr>");
+    out("<td class=\"normal2bold\">WAN2 MAC Address\t</td><td>: %s</td>", wan2.c_str());
+  }
+  out_raw("</tr> </table>");
+}
+
+}  // namespace pagewright

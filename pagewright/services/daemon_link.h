@@ -1,0 +1,53 @@
+// What the pages know of the modem daemons: their pid records, whether a
+// daemon is alive, and the SIGUSR1 that makes one rewrite its statistics.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace pagewright {
+
+// One 20-byte record of "/var/run/mdmrelay_pid_file": the device path
+// (zero-padded, 16 bytes) and the process id (16 bits, machine byte order,
+// bytes 16 and 17).
+struct PidRecord {
+  std::string device;  // up to its first zero byte
+  pid_t pid = 0;
+};
+inline constexpr std::size_t pid_record_size = 20;
+
+// The records of the pid file's bytes, whole records only (a record cut
+// short at the end is not given).
+std::vector<PidRecord> pid_records_of(std::string_view bytes);
+// The pid file's records; nullopt when it cannot be opened.
+std::optional<std::vector<PidRecord>> read_pid_records();
+
+// The state letter's word of "/proc/<pid>/status": the text between the
+// first "(" and the first ")" of its "State:" line ("zombie", "sleeping",
+// ...); nullopt without such a line or parentheses.
+std::optional<std::string> process_state_word(std::string_view status_text);
+
+// The liveness check: true when the first record's process exists as a
+// zombie; false in every other case (no pid file, no such process, any
+// other state).
+bool first_daemon_is_zombie();
+
+// True when pid names a running process (not a zombie) whose name
+// ("/proc/<pid>/comm") is "mdmrelay". Never true for 0 or 1.
+bool is_modem_daemon(pid_t pid);
+
+// Sends SIGUSR1 to pid only when is_modem_daemon(pid): a stale record may
+// name another program, which the signal would end. True when sent.
+bool ask_for_statistics(pid_t pid);
+
+// Sleeps the page's prescribed wait for a daemon: prescribed times the
+// factor of PAGEWRIGHT_TIME_SCALE (a positive decimal, tests only; 1 when
+// unset or invalid).
+void wait_for_daemon(std::chrono::milliseconds prescribed);
+
+}  // namespace pagewright

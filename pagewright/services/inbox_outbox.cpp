@@ -1,0 +1,320 @@
+#include "inbox_outbox.h"
+
+#include "request_text.h"
+#include "udp_exchange.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace pagewright {
+namespace {
+
+constexpr std::string_view field_separator = "^|^";
+constexpr char answer_word_separator = ' ';
+constexpr char outbox_time_separator = ':';
+constexpr char date_part_separator = '/';
+// The inbox compares this many characters of the date-format line.
+constexpr std::size_t inbox_format_compare = 10;
+constexpr std::size_t year_digits = 4;
+constexpr std::string_view day_first_setting = "dd/mm/yyyy";
+constexpr std::string_view month_first_setting = "mm/dd/yyyy";
+constexpr std::string_view year_first_setting = "yyyy-mm-dd";
+
+// A Unix datagram socket, closed when it goes out of scope.
+class UnixSocket {
+ public:
+  UnixSocket() : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+  ~UnixSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UnixSocket(const UnixSocket&) = delete;
+  UnixSocket& operator=(const UnixSocket&) = delete;
+  bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool unix_address(const char* path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::strlen(path);
+  if (length >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path, length);
+  return true;
+}
+
+const sockaddr* as_sockaddr(const sockaddr_un& address) {
+  return reinterpret_cast<const sockaddr*>(&address);
+}
+
+// Waits up to timeout for the socket to become readable, across
+// interruptions. 1 readable, 0 time-out, -1 the wait failed.
+int wait_readable(int fd, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd wait{fd, POLLIN, 0};
+    const int n = ::poll(&wait, 1, int(std::max<long long>(left.count(), 0)));
+    if (n >= 0) return n > 0 ? 1 : 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::string_view cut(std::string_view text, std::size_t limit) { return text.substr(0, limit); }
+
+std::vector<std::string_view> date_parts(std::string_view date) {
+  std::vector<std::string_view> parts;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = date.find(date_part_separator, at);
+    parts.push_back(date.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return parts;
+}
+
+std::string_view part(const std::vector<std::string_view>& parts, std::size_t i) {
+  return i < parts.size() ? parts[i] : std::string_view{};
+}
+
+std::string joined(std::string_view a, char separator, std::string_view b, std::string_view c) {
+  std::string out(a);
+  out += separator;
+  out += b;
+  out += separator;
+  out += c;
+  return out;
+}
+
+std::string field(const std::vector<std::string>& fields, std::size_t position) {
+  return position >= 1 && position <= fields.size() ? fields[position - 1] : std::string{};
+}
+
+}  // namespace
+
+std::chrono::milliseconds sql_reply_timeout() {
+  return reply_timeout_from(std::getenv(sql_timeout_variable), sql_default_timeout);
+}
+
+std::string display_request(std::string_view name, int number) {
+  std::string request = "display ";
+  request += name;
+  request += ' ';
+  request += std::to_string(number);
+  request += '\0';
+  return request;
+}
+
+bool is_display_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
+SqlDisplayAnswer answer_of(std::string_view datagram, SqlDisplayAnswer previous) {
+  const std::string_view text = text_of(datagram);
+  previous.reply_path.clear();
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < text.size() && words.size() < 2;) {
+    if (text[at] == answer_word_separator) {
+      ++at;
+      continue;
+    }
+    std::size_t end = text.find(answer_word_separator, at);
+    if (end == std::string_view::npos) end = text.size();
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  if (!words.empty()) previous.count = leading_decimal(words[0]);
+  if (words.size() > 1) previous.reply_path.assign(words[1]);
+  return previous;
+}
+
+SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_view name, int number) {
+  SqlDisplayResult result;
+  if (!is_display_name(name)) {
+    result.status = SqlDisplayStatus::refused_name;
+    return result;
+  }
+  UnixSocket socket;
+  if (!socket.valid()) {
+    result.status = SqlDisplayStatus::socket_error;
+    return result;
+  }
+  sockaddr_un client{}, service{};
+  ::unlink(addresses.client);
+  if (!unix_address(addresses.client, client) ||
+      ::bind(socket.fd(), as_sockaddr(client), sizeof client) != 0) {
+    result.status = SqlDisplayStatus::bind_error;
+    return result;
+  }
+  // Connected: only the service's datagrams are received, and a service
+  // that is not there is known at once instead of after the time-out.
+  const std::string request = display_request(name, number);
+  if (!unix_address(addresses.service, service) ||
+      ::connect(socket.fd(), as_sockaddr(service), sizeof service) != 0 ||
+      ::send(socket.fd(), request.data(), request.size(), MSG_NOSIGNAL) < 0) {
+    result.status = SqlDisplayStatus::no_answer;
+    return result;
+  }
+  const int ready = wait_readable(socket.fd(), sql_reply_timeout());
+  if (ready == 0) {
+    result.status = SqlDisplayStatus::no_answer;
+    return result;
+  }
+  result.status = SqlDisplayStatus::answered;
+  if (ready < 0) return result;
+  std::array<char, sql_answer_limit> buffer{};
+  const ssize_t n = ::recv(socket.fd(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+  if (n > 0) result.answer = answer_of(std::string_view(buffer.data(), std::size_t(n)), result.answer);
+  return result;
+}
+
+std::optional<std::string> ReplyRecordReader::next() {
+  if (ended_) return std::nullopt;
+  std::int32_t length = 0;
+  if (!in_.read(reinterpret_cast<char*>(&length), sizeof length) || length <= 0) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  const std::size_t kept = std::min<std::size_t>(std::size_t(length), message_text_limit);
+  std::string text(kept, '\0');
+  if (!in_.read(text.data(), std::streamsize(kept))) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  // The rest of a longer text is skipped; the record must still be whole.
+  const std::size_t skipped = std::size_t(length) - kept;
+  if (skipped > 0) {
+    in_.ignore(std::streamsize(skipped));
+    if (std::size_t(in_.gcount()) != skipped) {
+      ended_ = true;
+      return std::nullopt;
+    }
+  }
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+bool is_reply_file_path(std::string_view path) {
+  if (!path.starts_with(sql_reply_directory)) return false;
+  const std::string_view name = path.substr(sql_reply_directory.size());
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+bool remove_reply_file(const std::string& path) {
+  struct stat info {};
+  if (!is_reply_file_path(path) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool open_reply_file(const std::string& path, std::ifstream& in) {
+  // A FIFO or a device would block the page or never end.
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  in.open(path, std::ios::binary);
+  return in.is_open();
+}
+
+std::vector<std::string> record_fields(std::string_view text) {
+  std::vector<std::string> fields;
+  text = text_of(text);
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find(field_separator, at);
+    if (end == std::string_view::npos) break;
+    fields.emplace_back(text.substr(at, end - at));
+    at = end + field_separator.size();
+  }
+  return fields;
+}
+
+InboxMessage inbox_message_of(std::string_view record) {
+  const std::vector<std::string> fields = record_fields(record);
+  InboxMessage m;
+  m.sender = field(fields, 2);
+  m.date = cut(field(fields, 3), inbox_date_limit);
+  m.time = cut(field(fields, 4), inbox_time_limit);
+  m.text = field(fields, 5);
+  m.encoding = leading_decimal(field(fields, 7));
+  return m;
+}
+
+OutboxMessage outbox_message_of(std::string_view record) {
+  const std::vector<std::string> fields = record_fields(record);
+  OutboxMessage m;
+  m.id = leading_decimal(field(fields, 1));
+  m.user = cut(field(fields, 2), outbox_user_limit);
+  m.to = field(fields, 3);
+  m.text = field(fields, 4);
+  const std::string when = field(fields, 5);
+  const std::size_t colon = when.find(outbox_time_separator);
+  m.date = when.substr(0, colon);
+  if (colon != std::string::npos) m.time = when.substr(colon + 1);
+  m.handled_by = cut(field(fields, 6), outbox_handled_by_limit);
+  m.encoding = leading_decimal(field(fields, 7));
+  return m;
+}
+
+DateFormat inbox_date_format_of(std::string_view line) {
+  const std::string_view head = line.substr(0, inbox_format_compare);
+  if (head == day_first_setting) return DateFormat::day_first;
+  if (head == month_first_setting) return DateFormat::month_first;
+  if (head == year_first_setting) return DateFormat::year_first;
+  return DateFormat::none;
+}
+
+DateFormat outbox_date_format_of(std::string_view line) {
+  if (line == day_first_setting) return DateFormat::day_first;
+  if (line == month_first_setting) return DateFormat::month_first;
+  return DateFormat::year_first;
+}
+
+std::string inbox_date(std::string_view date, DateFormat format, std::string_view year) {
+  const auto parts = date_parts(date);
+  const std::string_view month = part(parts, 1), day = part(parts, 2);
+  switch (format) {
+    case DateFormat::day_first: return joined(day, '/', month, year);
+    case DateFormat::month_first: return joined(month, '/', day, year);
+    case DateFormat::year_first: return joined(year.substr(0, year_digits), '-', month, day);
+    case DateFormat::none: break;
+  }
+  return {};
+}
+
+std::string outbox_date(std::string_view date, DateFormat format) {
+  const auto parts = date_parts(date);
+  const std::string_view year = part(parts, 0), month = part(parts, 1), day = part(parts, 2);
+  switch (format) {
+    case DateFormat::day_first: return joined(day, '/', month, year);
+    case DateFormat::month_first: return joined(month, '/', day, year);
+    case DateFormat::year_first:
+    case DateFormat::none: break;
+  }
+  return joined(year.substr(0, year_digits), '-', month, day);
+}
+
+std::string current_year() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  std::array<char, 16> text{};
+  if (::localtime_r(&now, &local) == nullptr ||
+      std::strftime(text.data(), text.size(), "%Y", &local) == 0)
+    return {};
+  return text.data();
+}
+
+}  // namespace pagewright

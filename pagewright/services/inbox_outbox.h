@@ -1,0 +1,163 @@
+// The SQL display service as the inbox and outbox pages see it: the
+// "display" exchange over Unix datagram sockets, the reply files it names,
+// the message records in them and the date forms of the two lists.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pagewright {
+
+// --- The exchange -------------------------------------------------------------
+
+// The page binds the client address; the service listens on its own.
+struct SqlDisplayAddresses {
+  const char* client;
+  const char* service;
+};
+inline constexpr SqlDisplayAddresses inbox_sql_addresses{"/var/run/INBOXSQL_HTML_CM_TEMP",
+                                                         "/var/run/INBOXSQL_HTML_CM"};
+inline constexpr SqlDisplayAddresses outbox_sql_addresses{"/var/run/SQL_HTML_CM_TEMP",
+                                                          "/var/run/SQL_HTML_CM"};
+
+// The answer is one datagram of at most this many bytes: "<count> <path>".
+inline constexpr std::size_t sql_answer_limit = 100;
+// How long a page waits for the answer. Tests shorten it with
+// PAGEWRIGHT_SQL_TIMEOUT_MS (decimal milliseconds, 1 to 60000); the
+// appliance never sets it.
+inline constexpr std::chrono::milliseconds sql_default_timeout{20000};
+inline constexpr const char* sql_timeout_variable = "PAGEWRIGHT_SQL_TIMEOUT_MS";
+std::chrono::milliseconds sql_reply_timeout();
+
+enum class SqlDisplayStatus {
+  answered,      // an answer came (or the wait failed: the count stays 0)
+  no_answer,     // nothing within the time-out, or no service to send to
+  socket_error,  // the socket cannot be created ("Socket creation error")
+  bind_error,    // the client address cannot be bound ("Socket bind error")
+  refused_name,  // a name that would change the request's words; nothing sent
+};
+
+struct SqlDisplayAnswer {
+  int count = 0;           // messages of the whole list, not of the file
+  std::string reply_path;  // the reply file; empty when none was named
+};
+
+struct SqlDisplayResult {
+  SqlDisplayStatus status = SqlDisplayStatus::no_answer;
+  SqlDisplayAnswer answer;
+};
+
+// The request datagram: "display <name> <number>" and its zero byte.
+std::string display_request(std::string_view name, int number);
+// A name the request can carry as one word: not empty, no blank, no
+// control byte.
+bool is_display_name(std::string_view name);
+// The answer datagram read into the previous answer: the path is cleared,
+// the first blank-separated word (if any) gives the count, the second (if
+// any) the path. The text ends at its first zero byte.
+SqlDisplayAnswer answer_of(std::string_view datagram, SqlDisplayAnswer previous = {});
+
+// Sends one "display" request from the client address (removed first, then
+// bound) to the service and waits for the answer within sql_reply_timeout().
+SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_view name, int number);
+
+// --- Reply files ------------------------------------------------------------------
+
+// Where the service writes its reply files: the pages delete only a regular
+// file directly in this directory.
+inline constexpr std::string_view sql_reply_directory = "/var/run/sql_replies/";
+// The message text buffer: zeroed, 2800 bytes, so at most 2799 bytes count.
+inline constexpr std::size_t message_text_limit = 2799;
+
+// A reply file's records: a 4-byte signed length in machine byte order, then
+// that many bytes of text. A length of 0 or below, the end of the file, or a
+// record cut short by it end the list. Each text keeps at most
+// message_text_limit bytes (the rest of a longer one is skipped) and ends at
+// its first zero byte.
+class ReplyRecordReader {
+ public:
+  explicit ReplyRecordReader(std::istream& in) : in_(in) {}
+  std::optional<std::string> next();
+
+ private:
+  std::istream& in_;
+  bool ended_ = false;
+};
+
+// True when path names a place the pages may delete: directly in
+// sql_reply_directory, not "." or "..".
+bool is_reply_file_path(std::string_view path);
+// Deletes the reply file when is_reply_file_path() and it is a regular file
+// (not a link, a directory or a FIFO).
+bool remove_reply_file(const std::string& path);
+// Opens the reply file for reading when it is a regular file.
+bool open_reply_file(const std::string& path, std::ifstream& in);
+
+// --- Records ----------------------------------------------------------------------
+
+// The "^|^"-terminated fields of a record text; text after the last
+// separator is not a field.
+std::vector<std::string> record_fields(std::string_view text);
+
+inline constexpr std::size_t inbox_date_limit = 19;
+inline constexpr std::size_t inbox_time_limit = 19;
+inline constexpr std::size_t outbox_user_limit = 51;
+inline constexpr std::size_t outbox_handled_by_limit = 19;
+
+// Encoding 2: the text is hexadecimal UCS-2.
+inline constexpr int encoding_unicode_hex = 2;
+inline constexpr int encoding_unicode_decimal = 3;
+inline constexpr int encoding_unicode_arabic = 4;
+inline constexpr int encoding_unicode_hindi = 5;
+inline constexpr int encoding_unicode_any = 6;
+
+struct InboxMessage {
+  std::string sender;  // field 2
+  std::string date;    // field 3: yy/mm/dd
+  std::string time;    // field 4
+  std::string text;    // field 5
+  int encoding = 0;    // field 7
+};
+// A missing field reads as empty (encoding 0).
+InboxMessage inbox_message_of(std::string_view record);
+
+struct OutboxMessage {
+  int id = 0;              // field 1
+  std::string user;        // field 2
+  std::string to;          // field 3
+  std::string text;        // field 4
+  std::string date;        // field 5 before its first ':'
+  std::string time;        // field 5 after its first ':'
+  std::string handled_by;  // field 6
+  int encoding = 0;        // field 7
+};
+OutboxMessage outbox_message_of(std::string_view record);
+
+// --- Dates --------------------------------------------------------------------------
+
+inline constexpr const char* date_format_file = "/var/config/date_format";
+enum class DateFormat { day_first, month_first, year_first, none };
+
+// The inbox compares the first 10 characters of the setting's line; any
+// other line gives none (an empty date cell).
+DateFormat inbox_date_format_of(std::string_view line);
+// The outbox compares the whole line (its newline removed); any other line
+// is year-first.
+DateFormat outbox_date_format_of(std::string_view line);
+
+// The inbox date: the record's year is replaced by current_year.
+std::string inbox_date(std::string_view date, DateFormat format, std::string_view current_year);
+// The outbox date: year/month/day as the record holds them.
+std::string outbox_date(std::string_view date, DateFormat format);
+
+// The current calendar year of the system clock ("2026").
+std::string current_year();
+
+}  // namespace pagewright

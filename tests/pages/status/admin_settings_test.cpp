@@ -1,0 +1,197 @@
+// The administrator settings through the real pagewright: networks, allowed
+// networks, e-mail addresses and events, the backup file name and the CSV
+// export state.
+#include "tests/pages/engine/page_case.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace pagecase;
+using testsupport::file_exists;
+
+namespace {
+
+class AdminSettings : public PageCase {
+ protected:
+  // The output of one directive on the administrator's settings page.
+  std::string run(const std::string& directive, std::vector<std::string> env = {}) {
+    const auto r = page({tmpl("adminSettings.html", "[~webscript " + directive + "~]")}, std::move(env));
+    EXPECT_EQ(r.status, 0);
+    if (r.out.size() < 2 || r.out.front() != '[' || r.out.back() != ']') {
+      ADD_FAILURE() << r.out;
+      return r.out;
+    }
+    return r.out.substr(1, r.out.size() - 2);
+  }
+};
+
+std::string options(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& n : names) text += "<option value=\"" + n + "\">" + n + "\n";
+  return text;
+}
+
+const std::string networks =
+    "# name address mask\n"
+    "Any 0.0.0.0 0.0.0.0\n"
+    "LAN 192.168.1.0 255.255.255.0\n"
+    "LANInterface 192.168.1.1 255.255.255.255\n"
+    "WAN1 10.0.0.0 255.0.0.0\n"
+    "WAN2 10.1.0.0 255.255.0.0\n"
+    "WAN2Interface 10.1.0.1 255.255.255.255\n"
+    "WLAN 192.168.2.0 255.255.255.0\n"
+    "WLANInterface 192.168.2.1 255.255.255.255\n"
+    "office 172.16.0.0 255.255.0.0\n";
+
+TEST_F(AdminSettings, NetworksAllowedAndAvailable) {
+  write_file("/var/config/networks", networks);
+  // Without the administration networks every shown network is available.
+  EXPECT_EQ(run("admin_networks allowed"), "");
+  EXPECT_EQ(run("admin_networks available"),
+            options({"Any", "LAN", "LANInterface", "WAN1", "office"}));
+  EXPECT_EQ(run("admin_networks"), "");
+  EXPECT_EQ(run("admin_networks Allowed"), "");
+
+  write_file("/var/config/admin_networks", "LAN\nWAN1 \noffice\nWAN2\n");
+  EXPECT_EQ(run("admin_networks allowed"), options({"LAN", "office"}));
+  EXPECT_EQ(run("admin_networks available"), options({"Any", "LANInterface", "WAN1"}));
+
+  // A second WAN port and a separate wireless network show their names.
+  write_file("/var/run/model-no", "GW4-MDM-P2-Q1\n");
+  write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=enable\n");
+  EXPECT_EQ(run("admin_networks allowed"), options({"LAN", "WAN2", "office"}));
+  EXPECT_EQ(run("admin_networks available"),
+            options({"Any", "LANInterface", "WAN1", "WAN2Interface", "WLAN", "WLANInterface"}));
+  // A bridged wireless network does not.
+  write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=disable\n");
+  EXPECT_EQ(run("admin_networks available"), options({"Any", "LANInterface", "WAN1", "WAN2Interface"}));
+
+  // The run-time networks file comes first.
+  write_file("/var/run/networks", "runtime 1.1.1.0 255.255.255.0\n<b>&x 1.1.1.1 255.255.255.255\n");
+  EXPECT_EQ(run("admin_networks available"),
+            "<option value=\"runtime\">runtime\n<option value=\"&lt;b&gt;&amp;x\">&lt;b&gt;&amp;x\n");
+}
+
+TEST_F(AdminSettings, NetworksMissingFilePrintsNothing) {
+  write_file("/var/config/admin_networks", "LAN\n");
+  EXPECT_EQ(run("admin_networks allowed"), "");
+  EXPECT_EQ(run("admin_networks available"), "");
+}
+
+std::string cells(int row, const std::string& network, const std::string& mask) {
+  const std::string r = std::to_string(row);
+  return "<td id='td" + r + "0' class=\"celltop\"> " + std::to_string(row + 1) + "</td>\n" +
+         "<td id='td" + r + "1' class=\"celltop\"> " + network + "</td>\n" +
+         "<td id='td" + r + "2' class=\"celltop\"> " + mask + "</td>\n";
+}
+
+TEST_F(AdminSettings, AllowedNetworksRows) {
+  EXPECT_EQ(run("allowednetworks"), "");
+
+  const std::string grey = "<tr bgcolor=\"#EEEEEE\">\n", white = "<tr bgcolor=\"#FFFFFF\">\n";
+  const std::string row0 = white + cells(0, "w", "x") +
+                           "<td id='td03' class=\"celltop\" align=\"center\" colspan=\"2\">Static\n</td>\n</tr>\n";
+  const auto editable = [](int row) {
+    const std::string r = std::to_string(row);
+    return "<td id='td" + r + "3' class=\"celltop\" align=\"center\"><b><a href=\"javascript: callShowEdit('td" + r +
+           "');\">Edit</a></b>\n" + "<td id='td" + r + "4' class=\"celltop\" align=\"center\"><b><a href=\"javascript: frameDelete('td" +
+           r + "');\">Delete</a></b>\n</td>\n</tr>\n";
+  };
+  write_file("/var/config/allowed_networks", "w x\ny z\n");
+  EXPECT_EQ(run("allowednetworks"), row0 + grey + cells(1, "y", "z") + editable(1));
+
+  // A word without a partner ends the table; words are kept to 31
+  // characters and shown as text.
+  const std::string long_word(40, 'a');
+  write_file("/var/config/allowed_networks", "w x\n" + long_word + " <i>\n10.0.0.0 255.0.0.0 lonely");
+  EXPECT_EQ(run("allowednetworks"), row0 + grey + cells(1, long_word.substr(0, 31), "&lt;i&gt;") + editable(1) +
+                                        white + cells(2, "10.0.0.0", "255.0.0.0") + editable(2));
+}
+
+TEST_F(AdminSettings, EmailAddresses) {
+  EXPECT_EQ(run("admin_emailid"), "");
+  write_file("/var/config/admin_emailid", "#comment\nadmin@example.org\nops\"<x>@example.org\n");
+  EXPECT_EQ(run("admin_emailid"),
+            "<option value=\"admin@example.org\">admin@example.org\n"
+            "<option value=\"ops&quot;&lt;x&gt;@example.org\">ops\"&lt;x&gt;@example.org\n");
+}
+
+TEST_F(AdminSettings, EmailEvents) {
+  const std::string all_sent =
+      "Log_File_Full=1\nInvalid_Telnet_Login=0\nInvalid_Web_Login=1\nWan_Link_Down=1\n";
+  struct Case {
+    std::string model, notify, send, dont_send;
+  } cases[] = {
+      // One WAN port: the link event is never offered.
+      {"GW1-MDM\n", all_sent,
+       "<option value=\"Log_File_Full\">Log File Full\n<option value=\"Invalid_Web_Login\">Invalid Web Login\n",
+       "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n"},
+      {"GW1-MDM-P2\n", all_sent,
+       "<option value=\"Log_File_Full\">Log File Full\n<option value=\"Invalid_Web_Login\">Invalid Web Login\n"
+       "<option value=\"Wan_Link_Down\">Wan Link Down\n",
+       "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n"},
+      // A missing key is not sent; other values are in neither list.
+      {"GW1-MDM-P2\n", "Invalid_Telnet_Login=1\nInvalid_Web_Login=yes\n",
+       "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n",
+       "<option value=\"Log_File_Full\">Log File Full\n<option value=\"Wan_Link_Down\">Wan Link Down\n"},
+  };
+  for (const Case& c : cases) {
+    write_file("/var/run/model-no", c.model);
+    write_file("/var/config/email_notify", c.notify);
+    EXPECT_EQ(run("admin_email_notify send"), c.send) << c.model << c.notify;
+    EXPECT_EQ(run("admin_email_notify dont_send"), c.dont_send) << c.model << c.notify;
+    EXPECT_EQ(run("admin_email_notify"), "");
+    EXPECT_EQ(run("admin_email_notify sent"), "");
+  }
+}
+
+TEST_F(AdminSettings, EmailEventsWithoutSettingsAreNotSent) {
+  EXPECT_EQ(run("admin_email_notify send"), "");
+  EXPECT_EQ(run("admin_email_notify dont_send"),
+            "<option value=\"Log_File_Full\">Log File Full\n"
+            "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n"
+            "<option value=\"Invalid_Web_Login\">Invalid Web Login\n");
+}
+
+std::string utc_stamp(std::time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%d%b%Y-%H-%M-%S", &tm);  // the C locale's month names
+  return text;
+}
+
+// The backup name carries the UTC time, whatever the local time zone.
+TEST_F(AdminSettings, BackupNameInUtc) {
+  struct Case {
+    std::string model, prefix;
+  } cases[] = {{"", "GW1MD"}, {"GW1-MDM\n", "GW1MD"}, {"GW4-MDM\n", "GW4MD-8MD"}, {"GW8-MDM\n", "GW4MD-8MD"}};
+  for (const Case& c : cases) {
+    if (!c.model.empty()) write_file("/var/run/model-no", c.model);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::time_t before = std::time(nullptr);
+      const std::string name = run("confFileName", {"TZ=XST-14"});
+      const std::time_t after = std::time(nullptr);
+      if (before != after) continue;  // a second passed: try again
+      EXPECT_EQ(name, c.prefix + "-" + utc_stamp(before) + ".tar");
+      break;
+    }
+  }
+}
+
+TEST_F(AdminSettings, CsvExportState) {
+  const std::string page_text = "~webscript get_csv_file_name~~webscript get_csv_file~~webscript get_csv_file_name~";
+  const std::string path = tmpl("adminBackup.html", page_text);
+  EXPECT_EQ(page({path}).out, std::string("csvFileflag = \"0\";\ncsvFileName = \"0\";\n") +
+                                  "csvFileflag = \"0\";\ncsvFileName = \"0\";\n");
+  write_file("/var/run/csv_export", "");
+  write_file("/var/run/ab_csv.tar.gz", "archive");
+  // The export flag is removed in the page; the archive stays.
+  EXPECT_EQ(page({path}).out, std::string("csvFileflag = \"1\";\ncsvFileName = \"1\";\n") +
+                                  "csvFileflag = \"0\";\ncsvFileName = \"1\";\n");
+  EXPECT_FALSE(file_exists("/var/run/csv_export"));
+  EXPECT_TRUE(file_exists("/var/run/ab_csv.tar.gz"));
+}
+
+}  // namespace

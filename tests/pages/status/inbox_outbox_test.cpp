@@ -1,0 +1,337 @@
+// The inbox and outbox pages through the real pagewright against the SQL
+// display double: the "display" requests, the answers and reply files, the
+// rows, the date forms, the escaping of message texts, the reply file's
+// deletion and the service's silence.
+#include "tests/pages/engine/page_case.h"
+
+#include <cstdint>
+#include <sys/stat.h>
+
+using namespace pagecase;
+using testsupport::file_exists;
+
+namespace {
+
+const std::string reply_dir = "/var/run/sql_replies/";
+
+// One reply-file record: the length in machine byte order, then the text.
+std::string record(const std::string& text) {
+  const std::int32_t length = std::int32_t(text.size());
+  return std::string(reinterpret_cast<const char*>(&length), sizeof length) + text;
+}
+
+std::string fields(std::initializer_list<std::string> values) {
+  std::string text;
+  for (const std::string& v : values) text += v + "^|^";
+  return text;
+}
+
+std::string inbox_record(const std::string& from, const std::string& date, const std::string& time,
+                         const std::string& text, int encoding) {
+  return record(fields({"41", from, date, time, text, "x", std::to_string(encoding)}));
+}
+
+std::string outbox_record(int id, const std::string& user, const std::string& to, const std::string& text,
+                          const std::string& when, const std::string& handled_by, int encoding) {
+  return record(fields({std::to_string(id), user, to, text, when, handled_by, std::to_string(encoding)}));
+}
+
+std::string this_year() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return std::to_string(local.tm_year + 1900);
+}
+
+const std::string inbox_heading =
+    "<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=tableborder>"
+    "<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>";
+const std::string inbox_heading_end = "</table></td></tr><tr><td>&nbsp;</td></tr>";
+const std::string inbox_empty = "<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>";
+const std::string inbox_busy =
+    "<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
+    "secs...</b></p></td>";
+const std::string outbox_empty = "<p class=bdtext align=center><b>Outbox is Empty.</b></p>";
+
+std::string inbox_tabs(int count, int selected) {
+  std::string t = "<tr><td bgcolor=#4f7db0 class=pghdng>";
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    t += "<span id=anch" + n + "><a class=\"" + (i == selected ? "test" : "tab") +
+         "\" href=\"#\" onclick=changeColor(" + n + ")>Modem" + n + "</a></span>";
+  }
+  return t + "</td></tr>";
+}
+
+std::string inbox_top(const std::string& modem) {
+  return "<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=tableborder><tr><td "
+         "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
+         "onClick=\"cleanInbox(" +
+         modem +
+         ")\" class=button></td></tr></table><br><br><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" "
+         "width=\"100%\" align=\"center\" id=\"tab1\"><tr><td>"
+         "<table cellspacing=0 cellpadding=3 border=1 width=98% align=left class=table><tr bgcolor=#eff3f8><td "
+         "class=tablehdng>From</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
+         "class=tablehdng>Time</td></tr>";
+}
+
+std::string inbox_row(const std::string& colour, const std::string& from, const std::string& text,
+                      const std::string& date, const std::string& time) {
+  return "<tr bgcolor=\"#" + colour + "\">\n" +
+         "<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>" + from +
+         "</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+         "class=inputbox_lan>" +
+         text + "</textarea></td><td class=celltop>" + date + "</td><td class=celltop>" + time + "</td></tr>";
+}
+
+const std::string inbox_end = "<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>";
+
+class MessageLists : public PageCase {
+ protected:
+  void start_sql(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {testsupport::binary("bench/sql-display-double/sql-display-double")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ASSERT_TRUE(sql_.start(argv)) << sql_.error();
+    ASSERT_TRUE(sql_.wait_for_line("ready"));
+  }
+  // The answer to the list's requests, and the reply file put in place for
+  // each of them.
+  void answer(const std::string& list, const std::string& text, const std::string& reply = "") {
+    write_file("/var/bench/sql-" + list + "-answer", text + "\n");
+    if (!reply.empty() || text.find(' ') != std::string::npos)
+      write_file("/var/bench/sql-" + list + "-reply", reply);
+  }
+  // The requests the double received: "<list> <bytes>", decoded.
+  std::vector<std::string> sql_requests() const {
+    std::vector<std::string> out;
+    const std::string log = read_file("/var/bench/sql-display-received");
+    for (std::size_t at = 0; at < log.size();) {
+      const std::size_t end = log.find('\n', at);
+      const std::string line = log.substr(at, end - at);
+      at = end == std::string::npos ? log.size() : end + 1;
+      const std::size_t s1 = line.find(' '), s2 = line.find(' ', s1 + 1);
+      out.push_back(line.substr(0, s1) + " " + decode(line.substr(s2 + 1)));
+    }
+    return out;
+  }
+  testsupport::RunResult inbox(const std::vector<std::string>& words, std::vector<std::string> env = {}) {
+    std::vector<std::string> argv = {tmpl("smsInbox.html", "~webscript get_sms_inbox~")};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return page(argv, env);
+  }
+  testsupport::RunResult outbox(const std::string& start, std::vector<std::string> env = {}) {
+    return page({tmpl("smsSent.html", "~webscript get_sms_outbox~"), start}, env);
+  }
+
+  testsupport::Child sql_;
+};
+
+TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
+  write_file("/var/run/model-no", "GW4-MDM\n");
+  write_file("/var/run/user_id", "id=7\n");
+  write_file("/var/config/date_format", "dd/mm/yyyy\n");
+  start_sql();
+  answer("inbox", "25 " + reply_dir + "inbox-2",
+         inbox_record("+4912<b>", "24/05/17", "09:30:00", "<script>alert('x')</script> & more", 0) +
+             inbox_record("+4913", "99/12/31", "23:59:59", "00480069", 2));
+  const auto r = inbox({"11", "2"});
+  const std::string year = this_year();
+  const std::string bar =
+      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86% align=center "
+      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page 2 of 3</b>"
+      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;"
+      "<a href=\"smsInbox.html?7&1&2\"><font color=\"#336799\"><b><u>1</u></b></font></a>&nbsp;&nbsp;"
+      "<b><font color=\"#003466\">2</font></b>&nbsp;&nbsp;"
+      "<a href=\"smsInbox.html?7&21&2\"><font color=\"#336799\"><b><u>3</u></b></font></a>&nbsp;&nbsp;"
+      "&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">"
+      "&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" "
+      "onclick=\"submitpg('smsInbox.html?7','2',this);\"></td></tr></table></td></tr>"
+      "<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"3\">";
+  EXPECT_EQ(r.out,
+            inbox_heading + inbox_tabs(4, 2) + inbox_heading_end + inbox_top("2") +
+                inbox_row("FFFFFF", "+4912&lt;b&gt;", "&lt;script&gt;alert('x')&lt;/script&gt; &amp; more",
+                          "17/05/" + year, "09:30:00") +
+                inbox_row("FFFFFF", "+4913", "&#x0048;&#x0069;", "31/12/" + year, "23:59:59") + inbox_end +
+                bar);
+  EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("inbox display 2 11\0", 19)});
+  EXPECT_FALSE(file_exists(reply_dir + "inbox-2")) << "the reply file is deleted after reading";
+}
+
+TEST_F(MessageLists, InboxDateFormsAndRowColour) {
+  start_sql();
+  const std::string year = this_year();
+  struct Case {
+    const char* setting;
+    std::string date;
+  } cases[] = {
+      {"mm/dd/yyyy\n", "05/17/" + year},
+      {"yyyy-mm-dd\n", year + "-05-17"},
+      {"dd-mm-yyyy\n", ""},
+  };
+  for (const Case& c : cases) {
+    write_file("/var/config/date_format", c.setting);
+    answer("inbox", "10 " + reply_dir + "i", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
+    // Start index 1: white rows; one page: no pagination bar; one modem: no tabs.
+    EXPECT_EQ(inbox({"1", "1"}).out, inbox_heading + inbox_heading_end + inbox_top("1") +
+                                         inbox_row("FFFFFF", "+1", "hi", c.date, "08:00") + inbox_end)
+        << c.setting;
+  }
+  // No setting at all: an empty date cell. Start index 2 gives the grey row
+  // of its predecessor.
+  ::unlink("/var/config/date_format");
+  answer("inbox", "10 " + reply_dir + "i", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
+  EXPECT_NE(inbox({"2", "1"}).out.find(inbox_row("EEEEEE", "+1", "hi", "", "08:00")), std::string::npos);
+}
+
+TEST_F(MessageLists, InboxEmptyListsAndReplyFilesThatAreNotTheServices) {
+  start_sql();
+  const std::string top = inbox_heading + inbox_heading_end;
+  // Count 0: empty, and the reply file stays.
+  answer("inbox", "0 " + reply_dir + "zero", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
+  EXPECT_EQ(inbox({"1", "1"}).out, top + inbox_empty);
+  EXPECT_TRUE(file_exists(reply_dir + "zero"));
+  // A reply file that cannot be opened.
+  answer("inbox", "3 " + reply_dir + "missing");
+  ::unlink("/var/bench/sql-inbox-reply");
+  EXPECT_EQ(inbox({"1", "1"}).out, top + inbox_empty);
+  // A reply file without records: deleted, and the closing message.
+  answer("inbox", "3 " + reply_dir + "none", std::string(4, '\0'));
+  EXPECT_EQ(inbox({"1", "1"}).out,
+            top + "<tr><td><p class=bdtext align=center><b>Inbox is Empty.</b></p></tr></td>");
+  EXPECT_FALSE(file_exists(reply_dir + "none"));
+  // A reply file elsewhere is read but never deleted.
+  answer("inbox", "3 /var/config/kept", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
+  EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos);
+  EXPECT_TRUE(file_exists("/var/config/kept"));
+  // A FIFO named as the reply file would block the page: it counts as not
+  // openable.
+  ASSERT_EQ(::mkfifo((reply_dir + "fifo").c_str(), 0644), 0);
+  write_file("/var/bench/sql-inbox-answer", "3 " + reply_dir + "fifo\n");
+  ::unlink("/var/bench/sql-inbox-reply");
+  const auto r = inbox({"1", "1"});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, top + inbox_empty);
+}
+
+TEST_F(MessageLists, InboxSilentServiceMissingServiceAndABadModemArgument) {
+  const std::string top = inbox_heading + inbox_heading_end;
+  // No service at all: busy at once.
+  EXPECT_EQ(inbox({"1", "1"}).out, top + inbox_busy);
+  // A silent service: busy after the (shortened) bound.
+  start_sql({"--silent"});
+  const auto r = inbox({"1", "1"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, top + inbox_busy);
+  // A modem argument that is not a number is never sent nor printed.
+  const auto bad = inbox({"1", "1);alert(1"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
+  EXPECT_EQ(bad.out, top + inbox_empty);
+  EXPECT_EQ(sql_requests().size(), 1u);
+}
+
+const std::string admin_header =
+    "<table cellspacing=0 cellpadding=3 border=1 width=98% align=left class=table><tr bgcolor=#eff3f8><td "
+    "class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td class=tablehdng>User</td><td "
+    "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
+    "class=tablehdng>Time</td>";
+const std::string user_header =
+    "<table cellspacing=0 cellpadding=3 border=1 width=98% align=left class=table><tr bgcolor=#eff3f8><td "
+    "class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td class=tablehdng>To</td><td "
+    "class=tablehdng>SMS</td><td class=tablehdng>Date</td><td class=tablehdng>Time</td>";
+
+std::string outbox_clear(const std::string& user) {
+  return "<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=tableborder><tr><td align=left "
+         "class=bdtext>Clear Outbox</td><td align=right><input type=button value=Clear onClick=\"cleanOutbox('" +
+         user +
+         "')\" class=button></td></tr></table><br><br><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" "
+         "width=\"100%\" align=\"left\" id=\"tab1\"><tr><td>";
+}
+
+std::string textareas(const std::string& to, const std::string& text) {
+  return "<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>" + to +
+         "</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+         "class=inputbox_lan>" +
+         text + "</textarea></td>";
+}
+
+TEST_F(MessageLists, AdministratorsOutboxHasSevenColumnsAndEveryEncoding) {
+  write_file("/var/run/tmp_ses_file", "RADDR=10.0.0.9\nusername=admin\n");
+  write_file("/var/run/user_id", "id=3\n");
+  write_file("/var/config/date_format", "dd/mm/yyyy\n");
+  start_sql();
+  answer("outbox", "12 " + reply_dir + "out",
+         outbox_record(7, "operator", "+49<i>", "a<b>&c", "2026/05/17:09:30:00", "Modem1", 0) +
+             outbox_record(8, "admin", "+1", "00480069", "2025/01/02:10:00:00", "Modem2", 2) +
+             outbox_record(9, "admin", "+1", "00480069", "2025/01/02:10:00:00", "Modem2", 3) +
+             outbox_record(10, "admin", "+1", "06270644", "2025/01/02:10:00:00", "<Modem3>", 4));
+  const auto r = outbox("11");
+  auto row = [](const std::string& id, const std::string& by, const std::string& user, const std::string& to,
+                const std::string& text, const std::string& date, const std::string& time) {
+    return "<tr bgcolor=\"#FFFFFF\">\n<td class=celltop>" + id + "</td><td class=celltop>" + by +
+           "</td><td class=celltop>" + user + "</td>" + textareas(to, text) + "<td class=celltop>" + date +
+           "</td><td class=celltop>" + time + "</td></tr>";
+  };
+  const std::string bar =
+      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86% align=center "
+      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page 2 of 2</b>"
+      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;"
+      "<a href=\"smsSent.html?3&1\"><font color=\"#336799\"><b><u>1</u></b></font></a>&nbsp;&nbsp;"
+      "<b><font color=\"#003466\">2</font></b>&nbsp;&nbsp;"
+      "&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">"
+      "&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" "
+      "onclick=\"submitpg('smsSent.html?3','NULL',this);\"></td></tr></table></td></tr>"
+      "<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"2\">";
+  EXPECT_EQ(r.out, outbox_clear("admin") + admin_header +
+                       row("   7", "Modem1", "operator", "+49&lt;i&gt;", "a&lt;b&gt;&amp;c", "17/05/2026",
+                           "09:30:00") +
+                       row("   8", "Modem2", "admin", "+1", "48;69", "02/01/2025", "10:00:00") +
+                       row("   9", "Modem2", "admin", "+1", "72;105", "02/01/2025", "10:00:00") +
+                       row("  10", "&lt;Modem3&gt;", "admin", "+1", "&#x0627;&#x0644;", "02/01/2025",
+                           "10:00:00") +
+                       "<tr><td colspan=7 class=celldown>&nbsp;</td></tr></table>" + bar);
+  EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("outbox display admin 10\0", 24)});
+  EXPECT_FALSE(file_exists(reply_dir + "out"));
+}
+
+TEST_F(MessageLists, OrdinaryUsersOutboxHasSixColumnsAndYearFirstDates) {
+  write_file("/var/run/tmp_ses_file", "RADDR=10.0.0.9\nusername=sysadmin\n");
+  start_sql();
+  answer("outbox", "1 " + reply_dir + "out",
+         outbox_record(5, "sysadmin", "+1", "hi", "2026/05/17:09:30:00", "Modem1", 0));
+  for (const char* setting : {"", "yyyy-mm-dd\n", "dd/mm/yyyyx\n"}) {
+    write_file("/var/config/date_format", setting);
+    EXPECT_EQ(outbox("1").out, outbox_clear("sysadmin") + user_header +
+                                   "<tr bgcolor=\"#FFFFFF\">\n<td class=celltop>   5</td><td class=celltop>Modem1"
+                                   "</td>" +
+                                   textareas("+1", "hi") +
+                                   "<td class=celltop>2026-05-17</td><td class=celltop>09:30:00</td></tr>"
+                                   "<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>")
+        << setting;
+  }
+  EXPECT_EQ(sql_requests().front(), std::string("outbox display sysadmin 0\0", 26));
+}
+
+TEST_F(MessageLists, OutboxWithoutAnswerOrUserOrMessages) {
+  // No service: nothing at all.
+  write_file("/var/run/tmp_ses_file", "username=op\n");
+  EXPECT_EQ(outbox("1").out, "");
+  start_sql({"--silent"});
+  EXPECT_EQ(outbox("1", {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"}).out, "");
+  sql_.stop();
+  start_sql();
+  answer("outbox", "0 " + reply_dir + "out");
+  EXPECT_EQ(outbox("1").out, outbox_empty);
+  // A user name with a blank, or no user at all, would change the request:
+  // nothing is asked.
+  const std::size_t asked = sql_requests().size();
+  write_file("/var/run/tmp_ses_file", "username=a b\n");
+  EXPECT_EQ(outbox("1").out, outbox_empty);
+  ::unlink("/var/run/tmp_ses_file");
+  EXPECT_EQ(outbox("1").out, outbox_empty);
+  EXPECT_EQ(sql_requests().size(), asked);
+  // A user name with a quote is escaped in the script call.
+  write_file("/var/run/tmp_ses_file", "username=o'brien\n");
+  answer("outbox", "1 " + reply_dir + "out", outbox_record(1, "o'brien", "+1", "x", "2026/01/01:00:00", "M", 0));
+  EXPECT_NE(outbox("1").out.find(outbox_clear("o\\x27brien")), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The network, service and interface selections through the real
+// pagewright, on one- and two-WAN boxes with and without Wi-Fi.
+#include "tests/pages/engine/page_case.h"
+
+#include <string>
+#include <vector>
+
+using namespace pagecase;
+
+namespace {
+
+constexpr const char* one_wan = nullptr;  // no model file: the defaults
+constexpr const char* two_wans = "540-P2\n";
+constexpr const char* wifi_one_wan = "540-P1-Q1\n";
+constexpr const char* wifi_two_wans = "540-P2-Q1\n";
+
+class NetworkLists : public PageCase {
+ protected:
+  // The page of one directive on a box of the given model, with the Wi-Fi
+  // independence flag set or not.
+  std::string render(const std::string& directive, const char* model = one_wan,
+                     bool independent = false) {
+    if (model != nullptr) write_file("/var/run/model-no", model);
+    if (independent) write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=enable\n");
+    const auto r = page({tmpl("netNetworks.html", "[~webscript " + directive + "~]\n")});
+    EXPECT_EQ(r.status, 0);
+    return r.out;
+  }
+};
+
+constexpr const char* networks_file =
+    "# name address mask\n"
+    "Any 0.0.0.0 0.0.0.0\n"
+    "LAN 192.168.1.0 255.255.255.0\n"
+    "LANInterface 192.168.1.1 255.255.255.255\n"
+    "WAN1 0.0.0.0 0.0.0.0\n"
+    "WAN1Interface 81.2.3.4 255.255.255.255\n"
+    "WAN2 0.0.0.0 0.0.0.0\n"
+    "WAN2Interface 82.2.3.4 255.255.255.255\n"
+    "WLAN 10.9.0.0 255.255.0.0\n"
+    "WLANInterface 10.9.0.1 255.255.255.255\n"
+    "Office 10.1.0.0 255.255.0.0\n"
+    "Printer 10.1.0.7 255.255.255.255\n"
+    "Short 10.2.0.0\n"
+    "Last 10.3.0.0 255.255.0.0";  // no newline at the end
+
+std::string options(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += "<option value=\"" + n + "\">" + n + "\n";
+  return "[" + out + "]\n";
+}
+
+TEST_F(NetworkLists, NetworkListByBoxAndArgument) {
+  write_file("/var/config/networks", networks_file);
+  struct Case {
+    const char* directive;
+    const char* model;
+    bool independent;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"networklist", one_wan, false,
+       {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
+      {"networklist", two_wans, false,
+       {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "WAN2", "WAN2Interface", "Office",
+        "Printer", "Short", "Last"}},
+      // Bridged Wi-Fi has no network of its own.
+      {"networklist", wifi_one_wan, false,
+       {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
+      {"networklist", wifi_one_wan, true,
+       {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "WLAN", "WLANInterface", "Office",
+        "Printer", "Short", "Last"}},
+      // The independence flag alone makes no wireless network.
+      {"networklist", one_wan, true,
+       {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
+      {"networklist host", one_wan, false, {"LANInterface", "WAN1Interface", "Printer"}},
+      {"networklist host", wifi_two_wans, true,
+       {"LANInterface", "WAN1Interface", "WAN2Interface", "WLANInterface", "Printer"}},
+      {"networklist no_any", one_wan, false,
+       {"LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
+      {"networklist other", one_wan, false,
+       {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
+      {"networklist_wointerface", wifi_two_wans, true, {"Office", "Last"}},
+  };
+  for (const Case& c : cases) {
+    ::unlink("/var/run/model-no");
+    ::unlink("/var/config/wifi_ap_config");
+    EXPECT_EQ(render(c.directive, c.model, c.independent), options(c.want))
+        << c.directive << " on " << (c.model ? c.model : "default\n") << " flag " << c.independent;
+  }
+}
+
+TEST_F(NetworkLists, RunFileIsPreferredByTheNetworkListOnly) {
+  write_file("/var/config/networks", "Office 10.1.0.0 255.255.0.0\n");
+  write_file("/var/run/networks", "Pending 10.4.0.0 255.255.0.0\n");
+  EXPECT_EQ(render("networklist"), options({"Pending"}));
+  EXPECT_EQ(render("networklist_wointerface"), options({"Office"}));
+  ::unlink("/var/run/networks");
+  EXPECT_EQ(render("networklist"), options({"Office"}));
+}
+
+TEST_F(NetworkLists, MissingFilesPrintNothing) {
+  for (const char* directive :
+       {"networklist", "networklist host", "networklist_wointerface", "servicelist",
+        "service_type_array", "interface ext_name_server", "interface wins_name_server",
+        "interface alias", "interface", "interface other"})
+    EXPECT_EQ(render(directive), "[]\n") << directive;
+}
+
+TEST_F(NetworkLists, NamesFromTheFilesCannotBreakOutOfTheirPlace) {
+  write_file("/var/config/networks", "a\"><script>x</script> 10.1.0.0 255.255.0.0\n");
+  EXPECT_EQ(render("networklist"),
+            "[<option value=\"a&quot;&gt;&lt;script&gt;x&lt;/script&gt;\">"
+            "a\"&gt;&lt;script&gt;x&lt;/script&gt;\n]\n");
+  write_file("/var/config/services", "web\" tcp\"),alert(1)//\n");
+  EXPECT_EQ(render("service_type_array"),
+            "[var prtocolArr = new Array(\"tcp\\x22),alert(1)//\",\"\");]\n");
+  write_file("/var/config/if-aliases", "eth0:0:1.2.3.4\"<b>:255.0.0.0\n");
+  EXPECT_EQ(render("interface alias"),
+            "[<option value=\"eth0:0:1.2.3.4&quot;&lt;b&gt;:255.0.0.0\"> eth0 : 0 : 1.2.3.4\"&lt;b&gt; : "
+            "255.0.0.0\n]\n");
+}
+
+TEST_F(NetworkLists, ServicesAndTheirProtocols) {
+  write_file("/var/config/services",
+             "# dns udp\n"
+             "http tcp 80\n"
+             "lonely\n"
+             "\n"
+             "snmp udp 161\n");
+  EXPECT_EQ(render("servicelist"), options({"http", "lonely", "snmp"}));
+  // The comment's second word is a protocol too.
+  EXPECT_EQ(render("service_type_array"),
+            "[var prtocolArr = new Array(\"dns\",\"tcp\",\"udp\",\"\");]\n");
+  write_file("/var/config/services", "");
+  EXPECT_EQ(render("service_type_array"), "[var prtocolArr = new Array(\"\");]\n");
+}
+
+TEST_F(NetworkLists, NameServers) {
+  write_file("/var/config/resolv.conf", "nameserver 10.0.0.53\nnameserver  8.8.4.4\nnameserver\n");
+  EXPECT_EQ(render("interface ext_name_server"),
+            "[<option value=\"10.0.0.53\"> 10.0.0.53 \n<option value=\"8.8.4.4\"> 8.8.4.4 \n]\n");
+  write_file("/var/config/wins", "10.0.0.1 10.0.0.2\n10.0.0.3\n");
+  EXPECT_EQ(render("interface wins_name_server"),
+            "[<option value=\"10.0.0.1\">10.0.0.1 \n<option value=\"10.0.0.2\">10.0.0.2 \n"
+            "<option value=\"10.0.0.3\">10.0.0.3 \n]\n");
+}
+
+constexpr const char* alias_file =
+    "eth0:1:81.2.3.10:255.255.255.0\n"
+    "eth1:1:192.168.1.10:255.255.255.0\n"
+    "eth2:1:82.2.3.10:255.255.255.0\n"
+    "eth0:2:81.2.3.11:255.255.255.0\n"
+    "br0:2:192.168.1.11:255.255.255.0\n"
+    "ra0:1:10.9.0.10:255.255.0.0\n"
+    "lo:1:127.0.0.2:255.0.0.0\n"
+    "eth0:3:81.2.3.12\n";
+
+TEST_F(NetworkLists, AliasesOneIndexPerInterface) {
+  write_file("/var/config/if-aliases", alias_file);
+  // One WAN, no Wi-Fi: eth2 and ra0 are left out, br0 is shown as eth1.
+  EXPECT_EQ(render("interface alias"),
+            "[<option value=\"eth0:0:81.2.3.10:255.255.255.0\"> eth0 : 0 : 81.2.3.10 : 255.255.255.0\n"
+            "<option value=\"eth1:0:192.168.1.10:255.255.255.0\"> eth1 : 0 : 192.168.1.10 : 255.255.255.0\n"
+            "<option value=\"eth0:1:81.2.3.11:255.255.255.0\"> eth0 : 1 : 81.2.3.11 : 255.255.255.0\n"
+            "<option value=\"br0:1:192.168.1.11:255.255.255.0\"> eth1 : 1 : 192.168.1.11 : 255.255.255.0\n"
+            "]\n");
+  // Two WANs, bridged Wi-Fi: eth1 is shown as br0, eth2 counts on its own.
+  EXPECT_EQ(render("interface alias", wifi_two_wans),
+            "[<option value=\"eth0:0:81.2.3.10:255.255.255.0\"> eth0 : 0 : 81.2.3.10 : 255.255.255.0\n"
+            "<option value=\"eth1:0:192.168.1.10:255.255.255.0\"> br0 : 0 : 192.168.1.10 : 255.255.255.0\n"
+            "<option value=\"eth2:0:82.2.3.10:255.255.255.0\"> eth2 : 0 : 82.2.3.10 : 255.255.255.0\n"
+            "<option value=\"eth0:1:81.2.3.11:255.255.255.0\"> eth0 : 1 : 81.2.3.11 : 255.255.255.0\n"
+            "<option value=\"br0:1:192.168.1.11:255.255.255.0\"> br0 : 1 : 192.168.1.11 : 255.255.255.0\n"
+            "]\n");
+  // A separate wireless network: ra0 is listed, the LAN is eth1.
+  EXPECT_EQ(render("interface alias", wifi_one_wan, true),
+            "[<option value=\"eth0:0:81.2.3.10:255.255.255.0\"> eth0 : 0 : 81.2.3.10 : 255.255.255.0\n"
+            "<option value=\"eth1:0:192.168.1.10:255.255.255.0\"> eth1 : 0 : 192.168.1.10 : 255.255.255.0\n"
+            "<option value=\"eth0:1:81.2.3.11:255.255.255.0\"> eth0 : 1 : 81.2.3.11 : 255.255.255.0\n"
+            "<option value=\"br0:1:192.168.1.11:255.255.255.0\"> eth1 : 1 : 192.168.1.11 : 255.255.255.0\n"
+            "<option value=\"ra0:0:10.9.0.10:255.255.0.0\"> ra0 : 0 : 10.9.0.10 : 255.255.0.0\n"
+            "]\n");
+}
+
+TEST_F(NetworkLists, PhysicalInterfaces) {
+  struct Case {
+    const char* model;
+    bool independent;
+    const char* want;
+  } cases[] = {
+      {one_wan, false, "<option value=\"eth1\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"},
+      {two_wans, false,
+       "<option value=\"eth1\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"
+       "<option value=\"eth2\">WAN2</option>\n"},
+      {wifi_one_wan, false, "<option value=\"br0\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"},
+      {wifi_two_wans, true,
+       "<option value=\"eth1\">LAN</option>\n<option value=\"ra0\">WLAN</option>\n"
+       "<option value=\"eth0\">WAN1</option>\n<option value=\"eth2\">WAN2</option>\n"},
+      {"540-P1-Q2\n", true, "<option value=\"eth1\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"},
+  };
+  for (const Case& c : cases) {
+    ::unlink("/var/config/wifi_ap_config");
+    EXPECT_EQ(render("interfacelist", c.model, c.independent), std::string("[") + c.want + "]\n")
+        << (c.model ? c.model : "default\n") << " flag " << c.independent;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The SQL display service's forms: request, answer, reply-file records,
+// message fields, dates and the reply files the pages may delete.
+#include "pagewright/services/inbox_outbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace pagewright;
+
+std::string record(const std::string& text, std::int32_t length) {
+  return std::string(reinterpret_cast<const char*>(&length), sizeof length) + text;
+}
+std::string record(const std::string& text) { return record(text, std::int32_t(text.size())); }
+
+std::vector<std::string> records_of(const std::string& bytes) {
+  std::istringstream in(bytes);
+  ReplyRecordReader reader(in);
+  std::vector<std::string> out;
+  while (auto r = reader.next()) out.push_back(*r);
+  return out;
+}
+
+TEST(DisplayExchange, RequestAndNames) {
+  EXPECT_EQ(display_request("3", 11), std::string("display 3 11\0", 13));
+  EXPECT_EQ(display_request("admin", 0), std::string("display admin 0\0", 16));
+  for (const char* good : {"1", "admin", "o'brien", "user.name"}) EXPECT_TRUE(is_display_name(good)) << good;
+  for (const char* bad : {"", "a b", "a\tb", "a\nb", "\x7f"}) EXPECT_FALSE(is_display_name(bad)) << bad;
+}
+
+TEST(DisplayExchange, Answers) {
+  struct Case {
+    std::string datagram;
+    int count;
+    std::string path;
+  } cases[] = {
+      {"25 /var/run/sql_replies/a", 25, "/var/run/sql_replies/a"},
+      {"  7   /p  extra", 7, "/p"},
+      {"3", 3, ""},
+      {"abc /p", 0, "/p"},
+      {std::string("4 /p\0ignored", 12), 4, "/p"},
+      {"", 9, ""},  // nothing: the count stays
+  };
+  for (const Case& c : cases) {
+    const SqlDisplayAnswer a = answer_of(c.datagram, {9, "/old"});
+    EXPECT_EQ(a.count, c.count) << c.datagram;
+    EXPECT_EQ(a.reply_path, c.path) << c.datagram;
+  }
+}
+
+TEST(ReplyRecords, WholeRecordsOnly) {
+  EXPECT_EQ(records_of(record("a^|^") + record("b^|^")), (std::vector<std::string>{"a^|^", "b^|^"}));
+  // A length of 0 ends the list, so does a negative one.
+  EXPECT_EQ(records_of(record("a") + record("", 0) + record("b")), std::vector<std::string>{"a"});
+  EXPECT_EQ(records_of(record("a") + record("zz", -2) + record("b")), std::vector<std::string>{"a"});
+  // A record cut short by the end of the file is not given; nor is a
+  // length cut short.
+  EXPECT_EQ(records_of(record("a") + record("bc", 5)), std::vector<std::string>{"a"});
+  EXPECT_EQ(records_of(record("a") + "\x01\x00"), std::vector<std::string>{"a"});
+  // A huge length allocates nothing and ends the list.
+  EXPECT_EQ(records_of(record("x", 0x7fffffff)), std::vector<std::string>{});
+  // A text ends at its first zero byte.
+  EXPECT_EQ(records_of(record(std::string("ab\0cd", 5))), std::vector<std::string>{"ab"});
+}
+
+TEST(ReplyRecords, LongTextsAreCutAndTheNextRecordStillFound) {
+  const std::string long_text(3000, 'L');
+  const auto records = records_of(record(long_text) + record("next"));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], std::string(2799, 'L'));
+  EXPECT_EQ(records[1], "next");
+  // Cut short inside the skipped part: not given.
+  EXPECT_EQ(records_of(record(std::string(2900, 'L'), 3000)), std::vector<std::string>{});
+}
+
+TEST(MessageFields, InboxAndOutbox) {
+  EXPECT_EQ(record_fields("a^|^^|^b^|^tail"), (std::vector<std::string>{"a", "", "b"}));
+  const InboxMessage in = inbox_message_of("1^|^+49^|^" + std::string(25, 'd') + "^|^10:00^|^hi^|^x^|^2^|^");
+  EXPECT_EQ(in.sender, "+49");
+  EXPECT_EQ(in.date, std::string(19, 'd'));
+  EXPECT_EQ(in.time, "10:00");
+  EXPECT_EQ(in.text, "hi");
+  EXPECT_EQ(in.encoding, 2);
+  // Missing fields are empty; the encoding is then 0.
+  const InboxMessage short_one = inbox_message_of("1^|^+49^|^24/05/17");
+  EXPECT_EQ(short_one.sender, "+49");
+  EXPECT_EQ(short_one.date, "");
+  EXPECT_EQ(short_one.encoding, 0);
+
+  const OutboxMessage out = outbox_message_of("12^|^" + std::string(60, 'u') + "^|^+1^|^text^|^2026/05/17:09:30:00^|^" +
+                                              std::string(30, 'h') + "^|^3^|^");
+  EXPECT_EQ(out.id, 12);
+  EXPECT_EQ(out.user, std::string(51, 'u'));
+  EXPECT_EQ(out.to, "+1");
+  EXPECT_EQ(out.text, "text");
+  EXPECT_EQ(out.date, "2026/05/17");
+  EXPECT_EQ(out.time, "09:30:00");
+  EXPECT_EQ(out.handled_by, std::string(19, 'h'));
+  EXPECT_EQ(out.encoding, 3);
+  const OutboxMessage no_time = outbox_message_of("1^|^u^|^t^|^x^|^2026/05/17^|^h^|^0^|^");
+  EXPECT_EQ(no_time.date, "2026/05/17");
+  EXPECT_EQ(no_time.time, "");
+}
+
+TEST(MessageDates, Forms) {
+  EXPECT_EQ(inbox_date_format_of("dd/mm/yyyy"), DateFormat::day_first);
+  EXPECT_EQ(inbox_date_format_of("dd/mm/yyyy and more"), DateFormat::day_first);  // ten characters compared
+  EXPECT_EQ(inbox_date_format_of("mm/dd/yyyy"), DateFormat::month_first);
+  EXPECT_EQ(inbox_date_format_of("yyyy-mm-dd"), DateFormat::year_first);
+  EXPECT_EQ(inbox_date_format_of("dd/mm/yy"), DateFormat::none);
+  EXPECT_EQ(inbox_date_format_of(""), DateFormat::none);
+  EXPECT_EQ(outbox_date_format_of("dd/mm/yyyy"), DateFormat::day_first);
+  EXPECT_EQ(outbox_date_format_of("mm/dd/yyyy"), DateFormat::month_first);
+  EXPECT_EQ(outbox_date_format_of("dd/mm/yyyy "), DateFormat::year_first);  // the whole line is compared
+  EXPECT_EQ(outbox_date_format_of(""), DateFormat::year_first);
+
+  EXPECT_EQ(inbox_date("24/05/17", DateFormat::day_first, "2026"), "17/05/2026");
+  EXPECT_EQ(inbox_date("24/05/17", DateFormat::month_first, "2026"), "05/17/2026");
+  EXPECT_EQ(inbox_date("24/05/17", DateFormat::year_first, "2026"), "2026-05-17");
+  EXPECT_EQ(inbox_date("24/05/17", DateFormat::none, "2026"), "");
+  EXPECT_EQ(inbox_date("garbage", DateFormat::day_first, "2026"), "//2026");
+  EXPECT_EQ(outbox_date("2026/05/17", DateFormat::day_first), "17/05/2026");
+  EXPECT_EQ(outbox_date("2026/05/17", DateFormat::month_first), "05/17/2026");
+  EXPECT_EQ(outbox_date("202612/05/17", DateFormat::year_first), "2026-05-17");
+  EXPECT_EQ(current_year().size(), 4u);
+}
+
+TEST(ReplyFiles, OnlyFilesOfTheReplyDirectoryMayBeDeleted) {
+  for (const char* yes : {"/var/run/sql_replies/inbox", "/var/run/sql_replies/a.b"})
+    EXPECT_TRUE(is_reply_file_path(yes)) << yes;
+  for (const char* no : {"/var/run/sql_replies/", "/var/run/sql_replies/..", "/var/run/sql_replies/.",
+                         "/var/run/sql_replies/a/b", "/var/run/sql_replies/../config/lb_conf",
+                         "/var/config/lb_conf", "var/run/sql_replies/a", "/var/run/sql_repliesX/a"})
+    EXPECT_FALSE(is_reply_file_path(no)) << no;
+}
+
+}  // namespace
