@@ -15,6 +15,15 @@ std::string title_of(const Row& r, const TableHeader& h) {
   return t;
 }
 
+// Seconds for a second and more, milliseconds below.
+std::string wall_text(double seconds) {
+  char buf[512];
+  if (seconds >= 1) std::snprintf(buf, sizeof buf, "%.3f s", seconds);
+  else if (seconds >= 0.01) std::snprintf(buf, sizeof buf, "%.1f ms", 1000 * seconds);
+  else std::snprintf(buf, sizeof buf, "%.3f ms", 1000 * seconds);
+  return buf;
+}
+
 }  // namespace
 
 void print_table(const TableHeader& h, const std::vector<Row>& rows) {
@@ -35,8 +44,8 @@ void print_table(const TableHeader& h, const std::vector<Row>& rows) {
                   r.result.error.c_str());
       continue;
     }
-    std::printf("| %s | %ld ms | %zu | %.3f s | %.3f ms | %.2f MiB | %.4f ms |\n", title.c_str(), r.spec.delay_ms,
-                r.result.count, r.result.wall_per_sms, 1000 * r.result.cpu_per_sms,
+    std::printf("| %s | %ld ms | %zu | %s | %.3f ms | %.2f MiB | %.3f ms |\n", title.c_str(), r.spec.delay_ms,
+                r.result.count, wall_text(r.result.wall_per_sms).c_str(), 1000 * r.result.cpu_per_sms,
                 double(r.result.peak_rss_kib) / 1024, 1000 * r.result.idle_cpu_per_second);
   }
 }
