@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     }
   }
   const std::size_t jobs = s.jobs == 0 ? children.size() : s.jobs;
-  std::printf("peer benchmark: %zu runs, %zu at a time; files kept in %s\n", children.size(), jobs, s.keep.c_str());
+  std::printf("peer benchmark: runs %zu, at a time %zu; files kept in %s\n", children.size(), jobs, s.keep.c_str());
   for (;;) {
     std::size_t active = 0, waiting = 0;
     for (auto& c : children) {
