@@ -58,6 +58,8 @@ inline constexpr std::size_t issue_reply_max = 299;      // issue_command_to_mod
 inline constexpr std::size_t ind_look_max = 128;         // one look for "IND: 4"
 inline constexpr std::size_t initstring_reply_max = 127;
 inline constexpr std::size_t initstring_line_max = 126;
+// A read that ends inside a received message goes on up to this size.
+inline constexpr std::size_t message_read_max = 64 * 1024;
 inline constexpr std::size_t sweep_chunk_size = 2048;    // chunks of 2047 bytes
 inline constexpr std::size_t sweep_buffer_size = 11200;
 inline constexpr std::size_t sweep_max_chunks = 5;
@@ -102,6 +104,11 @@ inline constexpr std::string_view send_command = "AT+CMGS";
 inline constexpr std::string_view read_command = "AT+CMGR";
 inline constexpr std::string_view delete_command = "AT+CMGD";
 inline constexpr char ctrl_z = '\x1a';
+inline constexpr char esc = '\x1b';
+// Bytes that end a command line or a text entry.
+inline constexpr std::string_view command_breakers = "\r\n\x1a\x1b";
+// What stands in for Ctrl-Z and ESC in a text of encoding 0 or 1.
+inline constexpr char text_breaker_stand_in = '?';
 // Written once at start-up, before the reset.
 inline constexpr std::string_view cancel_text_entry = "\x1b\r";
 // The board driver's reset requests.
@@ -117,6 +124,11 @@ inline constexpr std::string_view status_enabled = "Enabled";
 
 inline constexpr std::string_view international_refusal =
     "International messaging is disabled, message cannot be sent.";
+
+inline constexpr std::string_view not_hex_refusal =
+    "Message text is not hexadecimal, message cannot be sent.";
+inline constexpr std::string_view no_length_refusal =
+    "Message length is not positive, message cannot be sent.";
 
 // The job id reported for a SIGUSR2 set-aside while the SIM is ready.
 inline constexpr unsigned all_ones_job_id = 4294967295u;

@@ -143,9 +143,9 @@ std::string Rig::start() {
     pending.push_back({&sms_listener_, "sms-report-listener"});
   }
   if (options_.start_load_distributor) {
-    if (auto e = launch(load_distributor_, "load-distributor",
-                        {program("bench/load-distributor/load-distributor")});
-        !e.empty())
+    std::vector<std::string> argv = {program("bench/load-distributor/load-distributor")};
+    argv.insert(argv.end(), options_.load_distributor_args.begin(), options_.load_distributor_args.end());
+    if (auto e = launch(load_distributor_, "load-distributor", argv); !e.empty())
       return e;
     pending.push_back({&load_distributor_, "load-distributor"});
   }

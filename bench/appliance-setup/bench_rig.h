@@ -32,6 +32,7 @@ struct RigOptions {
   int encoding_hint = -1;
   bool start_sms_listener = true;
   bool start_load_distributor = true;
+  std::vector<std::string> load_distributor_args;  // more options for it
   bool start_syslog_listener = true;
   bool start_simulators = true;
   std::vector<std::string> simulator_args;

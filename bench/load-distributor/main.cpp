@@ -1,7 +1,7 @@
 // load-distributor: stands in for the process that hands out jobs and
 // learns from the daemons when a modem is free and a job is done.
 //
-//   load-distributor [--fifo PATH] [--record FILE] [--away-after N]
+//   load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]
 //
 // Creates the FIFO PATH (default /var/run/LD_FIFO) unless it exists, opens
 // it for reading (so a daemon's blocking open for writing proceeds), prints
@@ -16,12 +16,18 @@
 // records an unfinished line without line feed and opens the FIFO again,
 // so daemons may come, go and restart.
 //
+// With --state FILE it also keeps each modem's free or busy state and its
+// job results (modem_state.h) and replaces FILE whole after every line that
+// changed them; the SMS server hands its jobs to the free modems it lists.
+//
 // Going away, to show a daemon a vanished reader: SIGUSR1 (or the N-th line
 // with --away-after N) reads what is in the FIFO, closes the read side and
 // prints "away"; SIGUSR2 opens it again and prints "back". SIGTERM ends it
 // with status 0.
 #include "bench/appliance-setup/bench_paths.h"
+#include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_records.h"
+#include "bench/load-distributor/modem_state.h"
 
 #include <cerrno>
 #include <csignal>
@@ -43,6 +49,8 @@ struct Reader {
   int fd = -1;
   std::string partial;
   long lines = 0;
+  std::string state_path;
+  load_distributor::Modems modems{};
 
   bool open_fifo() {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -53,6 +61,10 @@ struct Reader {
     if (::write(record, r.data(), r.size()) != ssize_t(r.size()))
       std::fprintf(stderr, "load-distributor: write record: %s\n", std::strerror(errno));
     ++lines;
+    if (!state_path.empty() && load_distributor::apply_line(modems, line)) {
+      const std::string e = bench::write_file_atomically(state_path, load_distributor::state_text(modems));
+      if (!e.empty()) std::fprintf(stderr, "load-distributor: %s\n", e.c_str());
+    }
   }
   // Records the complete lines of partial (and pieces that grew too long).
   void take_lines() {
@@ -116,11 +128,13 @@ int main(int argc, char** argv) {
       r.path = argv[++i];
     } else if (a == "--record" && i + 1 < argc) {
       record = argv[++i];
+    } else if (a == "--state" && i + 1 < argc) {
+      r.state_path = argv[++i];
     } else if (a == "--away-after" && i + 1 < argc) {
       away_after = std::strtol(argv[++i], nullptr, 10);
     } else {
-      std::fprintf(stderr, "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N]\n");
-      return 2;
+      std::fprintf(stderr, "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n");
+      return a == "--help" ? 0 : 2;
     }
   }
   sigset_t mask;

@@ -2,6 +2,7 @@
 
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/wire/builders.h"
+#include "mdmrelay/wire/messages.h"
 #include "mdmrelay/wire/text.h"
 
 #include <algorithm>
@@ -51,6 +52,13 @@ void AtLink::mark_exchange() {
 }
 
 bool AtLink::write_at_command(std::string_view command) {
+  // A line end, Ctrl-Z or ESC inside a command would end it and start
+  // another (or a text entry): such a command is not written.
+  if (command.find_first_of(command_breakers) != std::string_view::npos) {
+    host_.warn(format("mdmrelay: a command holding a line end, Ctrl-Z or ESC is not sent: %.*s",
+                      static_cast<int>(command.size()), command.data()));
+    return false;
+  }
   const bool text_written = line_.write(command);
   const bool end_written = line_.write("\r\n");
   mark_exchange();
@@ -86,10 +94,26 @@ std::optional<std::string> AtLink::read_line_now(std::size_t max) {
 }
 
 std::optional<std::string> AtLink::read_reply_now(std::size_t max, ReplyEnd end) {
-  if (!complete()) return read_line_now(max);
+  if (!complete()) {
+    auto r = read_line_now(max);
+    if (r) read_rest_of_messages(*r);
+    return r;
+  }
   auto r = read_until(read_moment_, max, end);
+  if (r) read_rest_of_messages(*r);
   read_moment_ = host_.now();
   return r;
+}
+
+void AtLink::read_rest_of_messages(std::string& text) {
+  while (text.size() < message_read_max && ends_inside_message(text)) {
+    if (line_.wait_readable(times_.duration(Delay::reply_settle)) != ModemLine::Wait::ready) return;
+    auto more = line_.read(std::min(general_reply_max, message_read_max - text.size()));
+    if (!more || more->empty()) return;
+    const std::string_view piece = up_to_nul(*more);
+    text.append(piece);
+    if (piece.size() < more->size()) return;  // a NUL ends the text
+  }
 }
 
 std::optional<std::string> AtLink::read_until(std::chrono::microseconds deadline, std::size_t max,
@@ -159,8 +183,7 @@ std::string AtLink::read_from_ttyfd(std::size_t buffer_size) {
     text = std::move(*r);
     break;
   }
-  const std::size_t cmt = text.find("+CMT:");
-  if (cmt != std::string::npos) events_.received_indications(std::string_view(text).substr(cmt), true);
+  if (contains(text, "+CMT:")) events_.received_indications(text, true);
   events_.sim_state_text(text);
   return text;
 }
@@ -200,10 +223,10 @@ void AtLink::issue_command_to_modem(std::string_view command) {
     if (!has_cmt) write_livelog(*reply, Direction::recv);
     events_.sim_state_text(*reply);
     if (has_cmt) {
-      events_.received_indications(std::string_view(*reply).substr(reply->find("+CMT:")), true);
+      events_.received_indications(*reply, true);
       write_livelog(*reply, Direction::recv);
     }
-    if (contains(*reply, "OK")) {
+    if (contains(outside_messages(*reply), "OK")) {
       busy.release(true);
       return;
     }
@@ -214,9 +237,9 @@ void AtLink::issue_command_to_modem(std::string_view command) {
   }
 }
 
-ReplyCode AtLink::check_response(std::string_view reply) {
+ReplyCode AtLink::check_send_reply(std::string_view reply) {
   events_.sim_state_text(reply);
-  return mdmrelay::check_response(reply);
+  return send_reply_code(reply);
 }
 
 }  // namespace mdmrelay

@@ -43,7 +43,9 @@ class AtLink {
   Exchange exchange() const { return exchange_; }
   bool complete() const { return exchange_ == Exchange::complete; }
 
-  // The command and CR LF, as two writes; false when either failed.
+  // The command and CR LF, as two writes; false when either failed. A
+  // command holding CR, LF, Ctrl-Z or ESC is refused (warning, nothing
+  // written).
   bool write_at_command(std::string_view command);
   // Bytes as they stand (a message text, the end of a text entry).
   bool write_text(std::string_view bytes);
@@ -51,8 +53,13 @@ class AtLink {
   void pause_before_reply(Delay settle);
   ModemLine::Wait wait_for_reply_start(Delay timeout);
   // Replies are texts: whatever follows a NUL byte is dropped. Nothing on a
-  // read error.
+  // read error. A read that ends inside a message ("+CMT:" and its text) is
+  // read on until the message is whole (each further piece waited for up to
+  // the reply settle, at most message_read_max bytes in all).
   std::optional<std::string> read_reply_now(std::size_t max, ReplyEnd end);
+  // A text read that ends inside a received message: read on until the
+  // message is whole (each piece waited for up to the reply settle).
+  void read_rest_of_messages(std::string& text);
   // Complete exchange: reads until the reply is whole or the deadline.
   std::optional<std::string> read_until(std::chrono::microseconds deadline, std::size_t max, ReplyEnd end);
 
@@ -67,8 +74,9 @@ class AtLink {
   // does not learn the outcome. Releases a modem_busy it took and then runs
   // a due sweep (not after three failed writes).
   void issue_command_to_modem(std::string_view command);
-  // The reply's SIM indications are seen, then it is classified.
-  ReplyCode check_response(std::string_view reply);
+  // The reply to a text: its SIM indications are seen, then it is
+  // classified (its own "+CMGS:" and OK, wire/replies.h).
+  ReplyCode check_send_reply(std::string_view reply);
 
   void write_livelog(std::string_view text, Direction direction);
   void write_smslog(std::string_view number, SmsEvent event, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon/files.h"
+#include "mdmrelay/wire/messages.h"
 #include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
@@ -27,6 +28,13 @@ void ModemSetup::handle_wind_indication(std::string_view text) {
   }
 }
 
+void ModemSetup::modem_text(std::string_view text) {
+  // An SMS delivered once AT+CNMI is set (in the reply to an init string,
+  // say) is reported, not only logged.
+  if (contains(text, "+CMT:")) events_.received_indications(text, true);
+  handle_wind_indication(text);
+}
+
 // The modem announces that it is ready with "+WIND: 4": up to nine looks,
 // one every ind_look_interval.
 void ModemSetup::look_for_ready() {
@@ -35,7 +43,8 @@ void ModemSetup::look_for_ready() {
       const auto seen = link_.line().read(ind_look_max);
       std::string text = seen ? std::string(up_to_nul(*seen)) : std::string();
       if (!text.empty()) {
-        handle_wind_indication(text);
+        link_.read_rest_of_messages(text);
+        modem_text(text);
         if (parse_wind(text).ready) return;
       }
       link_.host().sleep(link_.times().duration(Delay::ind_look_interval));
@@ -46,9 +55,10 @@ void ModemSetup::look_for_ready() {
   for (int look = 0; look < ind_looks; ++look) {
     const auto look_end = link_.now() + link_.times().duration(Delay::ind_look_interval);
     for (;;) {
-      const auto seen = link_.read_until(look_end, ind_look_max, ReplyEnd::unsolicited);
+      auto seen = link_.read_until(look_end, ind_look_max, ReplyEnd::unsolicited);
       if (seen && !seen->empty()) {
-        handle_wind_indication(*seen);
+        link_.read_rest_of_messages(*seen);
+        modem_text(*seen);
         if (parse_wind(*seen).ready) return;
       }
       if (link_.now() >= look_end) break;
@@ -74,8 +84,8 @@ InitResult ModemSetup::init_modem() {
       const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
       if (reply && !reply->empty()) {
         link_.write_livelog(*reply, Direction::recv);
-        handle_wind_indication(*reply);
-        if (contains(*reply, "OK")) failed = false;
+        modem_text(*reply);
+        if (contains(outside_messages(*reply), "OK")) failed = false;
       }
     }
     if (!failed) {
@@ -99,7 +109,7 @@ void ModemSetup::apply_init_strings() {
     link_.write_livelog(init->command, Direction::send);
     link_.pause_before_reply(Delay::initstring_reply);
     const std::string reply = link_.read_reply_now(initstring_reply_max, ReplyEnd::final_result).value_or("");
-    handle_wind_indication(reply);
+    modem_text(reply);
     link_.write_livelog(reply, Direction::recv);
   }
   charset_.after_init_strings();
@@ -147,11 +157,14 @@ void ModemSetup::resetmodem(std::string_view command) {
 
 void ModemSetup::end_text_entry() {
   // ESC ends a text entry (to a modem in command mode it is a line of its
-  // own, refused); the answer is dropped.
+  // own, refused); the answer is read for what came with it (a received
+  // SMS), not discarded.
   link_.write_text(cancel_text_entry);
   link_.pause_before_reply(Delay::reply_settle);
-  if (link_.complete()) (void)link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
-  link_.line().discard_input();
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) != ModemLine::Wait::ready) return;
+  const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
+  if (!reply || reply->empty()) return;
+  modem_text(*reply);
 }
 
 }  // namespace mdmrelay

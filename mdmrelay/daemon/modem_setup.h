@@ -41,6 +41,8 @@ class ModemSetup {
  private:
   void look_for_ready();
   bool driver_reset();
+  // A reply read here: its received SMS reported, its SIM indications seen.
+  void modem_text(std::string_view text);
 
   const Config& config_;
   AtLink& link_;

@@ -4,8 +4,10 @@
 #include "mdmrelay/daemon/files.h"
 #include "mdmrelay/wire/builders.h"
 #include "mdmrelay/wire/charset.h"
+#include "mdmrelay/wire/messages.h"
 #include "mdmrelay/wire/text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace mdmrelay {
@@ -32,8 +34,12 @@ void Receiver::report_received(const ReceivedSms& sms, bool stored) {
   link_.host().send_to_sms_server(build_smsg(config_.modem_index, sms.sender, sms.date, sms.time, text, sms.coding));
 }
 
-void Receiver::read_new_sms(std::string_view piece) {
-  const ReceivedSms sms = parse_cmt(piece);
+void Receiver::unreadable_message(std::string_view tag, std::string_view raw) {
+  link_.write_smslog(tag, SmsEvent::failed_to, raw);
+}
+
+void Receiver::read_new_sms(const MessageBlock& block) {
+  const ReceivedSms sms = parse_message(block);
   switch (sms.result) {
     case ReceivedSms::Result::ok:
       report_received(sms, false);
@@ -43,31 +49,35 @@ void Receiver::read_new_sms(std::string_view piece) {
       events_.reset_modem(default_reset_command);
       return;
     case ReceivedSms::Result::incomplete:
-      link_.trace("mdmrelay", "read_new_sms", "incomplete +CMT: header dropped");
+      unreadable_message("+CMT:", block.raw);
       return;
   }
 }
 
 void Receiver::report_stored_message(std::string_view reply) {
-  const ReceivedSms sms = parse_cmgr(reply);
-  switch (sms.result) {
-    case ReceivedSms::Result::ok:
-      report_received(sms, true);
-      return;
-    case ReceivedSms::Result::no_sca:
-      link_.trace("mdmrelay", "report_stored_message", "no service centre address: resetting the modem");
-      events_.reset_modem(default_reset_command);
-      return;
-    case ReceivedSms::Result::incomplete:
-      link_.trace("mdmrelay", "report_stored_message", "incomplete +CMGR: header dropped");
-      return;
+  for (const MessageBlock& block : find_messages(reply)) {
+    if (block.tag != MessageTag::cmgr) continue;
+    const ReceivedSms sms = parse_message(block);
+    switch (sms.result) {
+      case ReceivedSms::Result::ok:
+        report_received(sms, true);
+        return;
+      case ReceivedSms::Result::no_sca:
+        link_.trace("mdmrelay", "report_stored_message", "no service centre address: resetting the modem");
+        events_.reset_modem(default_reset_command);
+        return;
+      case ReceivedSms::Result::incomplete:
+        unreadable_message("+CMGR:", block.raw);
+        return;
+    }
   }
 }
 
 void Receiver::read_new_sms_buffer(std::string_view text, bool count) {
-  for (std::string_view piece : split_cmt(text)) {
+  for (const MessageBlock& block : find_messages(text)) {
+    if (block.tag != MessageTag::cmt) continue;
     if (count) stats_.count_received();
-    read_new_sms(piece);
+    read_new_sms(block);
   }
 }
 
@@ -77,10 +87,10 @@ void Receiver::receive_new_sms() {
   if (!r || r->empty()) return;
   const std::string& text = *r;
   if (contains(text, "+CMT:")) {
-    read_new_sms_buffer(std::string_view(text).substr(text.find("+CMT:")), true);
+    read_new_sms_buffer(text, true);
     link_.write_livelog(text, Direction::recv);
   }
-  if (contains(text, "CSQ:")) {
+  if (contains(outside_messages(text), "CSQ:")) {
     if (const auto v = parse_csq(text, "CSQ:")) stats_.set_sig_val(*v);
   }
   link_.write_livelog(text, Direction::recv);
@@ -100,14 +110,18 @@ void Receiver::read_stored_message(int index) {
   if (!written) return;
   link_.pause_before_reply(Delay::readmsg_settle);
   const std::string reply = link_.read_from_ttyfd(general_reply_max + 1);
-  const std::size_t at = reply.find("+CMGR:");
-  if (at == std::string::npos) {
+  // The "+CMT:" indications of the reply were handed on as it was read; a
+  // "+CMGR:" inside one of their texts is no stored message.
+  const auto blocks = find_messages(reply);
+  const bool stored = std::any_of(blocks.begin(), blocks.end(),
+                                  [](const MessageBlock& b) { return b.tag == MessageTag::cmgr; });
+  if (!stored) {
     link_.write_livelog(reply, Direction::recv);
     link_.write_smslog(read_cmd, SmsEvent::failed_to, read_cmd + " failed");
     return;
   }
   busy.release(false);
-  report_stored_message(std::string_view(reply).substr(at));
+  report_stored_message(reply);
   stats_.count_received();
   link_.write_livelog(reply, Direction::recv);
   const std::string delete_cmd =
@@ -143,11 +157,12 @@ void Receiver::sweep_unread_messages() {
     }
     link_.write_livelog(*r, Direction::recv);
     listing += *r;
-    if (contains(*r, "OK") || contains(*r, "ERROR")) break;
+    // The listing's own result ends it, not an "OK" in one of its texts.
+    const std::string results = outside_messages(listing);
+    if (contains(results, "OK") || contains(results, "ERROR")) break;
   }
   if (!abandoned) {
-    const std::size_t cmt = listing.find("+CMT:");
-    if (cmt != std::string::npos) read_new_sms_buffer(std::string_view(listing).substr(cmt), true);
+    if (contains(listing, "+CMT:")) read_new_sms_buffer(listing, true);
     const std::vector<int> indexes = parse_cmgl(listing);
     for (int index : indexes) read_stored_message(index);
     if (!indexes.empty()) {
@@ -165,7 +180,8 @@ void Receiver::sweep_unread_messages() {
 
 void Receiver::signal_strength_query() {
   const std::string& query = state_.query_command;
-  link_.line().discard_input();
+  // What the modem said before the query is read, not discarded.
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receive_new_sms();
   const bool written = link_.write_at_command(query);
   link_.write_livelog(query, Direction::send);
   if (!written) return;

@@ -26,7 +26,8 @@ class Receiver {
   void receive_new_sms();
   // Waits up to wait for modem output and reads it as above.
   void wait_for_any_CMT(Delay wait);
-  // Each "+CMT:" piece of text is a received SMS (counted when count).
+  // Each "+CMT:" message of a modem text is a received SMS (counted when
+  // count); the texts of messages are not searched for more.
   void read_new_sms_buffer(std::string_view text, bool count);
   // Reads, reports and deletes the stored message of index.
   void read_stored_message(int index);
@@ -44,7 +45,9 @@ class Receiver {
   std::optional<char> mung_character(const char* key) const;
 
  private:
-  void read_new_sms(std::string_view piece);
+  void read_new_sms(const MessageBlock& block);
+  // A message whose header lacks a field: its raw text goes to the faillog.
+  void unreadable_message(std::string_view tag, std::string_view raw);
   // The stored message of a "+CMGR:" reply, reported as received.
   void report_stored_message(std::string_view reply);
   void report_received(const ReceivedSms& sms, bool stored);

@@ -28,6 +28,26 @@ enum class Arrival { read, silent, port_failed };
 
 constexpr int send_attempts = 3;
 
+bool is_hex_encoding(int encoding) { return encoding >= 2; }
+
+bool all_hex_digits(std::string_view text) {
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// Ctrl-Z would end the text entry early (the rest becoming a command line)
+// and ESC would cancel it: both are replaced. True when one was there.
+bool replace_text_breakers(std::string& text) {
+  bool replaced = false;
+  for (char& c : text)
+    if (c == ctrl_z || c == esc) {
+      c = text_breaker_stand_in;
+      replaced = true;
+    }
+  return replaced;
+}
+
 int result_number(SendResult r) { return static_cast<int>(r); }
 
 // A reply after AT+CMGS or the text: read, the modem stayed silent for the
@@ -48,6 +68,23 @@ Arrival wait_for_send_reply(AtLink& link, std::string& reply, ReplyEnd end) {
 
 }  // namespace
 
+void Sender::read_rest_of_send_reply(std::string& reply) {
+  // The message reference came, its OK not yet: it is waited for (the send
+  // counts only with both), within the send time-out.
+  const auto deadline = link_.now() + link_.times().duration(Delay::send_timeout);
+  while (reply.size() < message_read_max) {
+    const SendReply r = classify_send_reply(reply);
+    if (!r.reference || r.ok_after_reference || r.error) return;
+    const auto now = link_.now();
+    if (now >= deadline) return;
+    if (link_.line().wait_readable(deadline - now) != ModemLine::Wait::ready) return;
+    link_.pause_before_reply(Delay::reply_settle);
+    const auto more = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
+    if (!more || more->empty()) return;
+    reply += *more;
+  }
+}
+
 SendResult Sender::sendsms(std::string number, std::string text, int encoding, CharsetState switched) {
   const CheckedNumber checked = check_number(number, state_.max_digits);
   number = checked.number;
@@ -56,8 +93,15 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
     return SendResult::failed;
   }
   if (checked.digits == 0) return SendResult::failed;
+  if (is_hex_encoding(encoding) && !all_hex_digits(text)) {
+    link_.write_smslog(number, SmsEvent::failed_to, not_hex_refusal);
+    return SendResult::failed;
+  }
   if (const auto c = receiver_.mung_character("mung_outgoing_sms_plus")) replace_all(text, '+', *c);
   replace_all(text, '\r', '\n');
+  if (!is_hex_encoding(encoding) && replace_text_breakers(text))
+    link_.host().warn(format("mdmrelay: Ctrl-Z or ESC in the text to %s replaced by \"%c\"", number.c_str(),
+                             text_breaker_stand_in));
 
   const std::string command =
       format("%.*s=%s", static_cast<int>(send_command.size()), send_command.data(), number.c_str());
@@ -98,8 +142,7 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
     link_.write_livelog(reply, Direction::recv);
     events_.sim_state_text(reply);
     // An SMS delivered while the modem answers the command is not lost.
-    if (const std::size_t cmt = reply.find("+CMT:"); cmt != std::string::npos)
-      receiver_.read_new_sms_buffer(std::string_view(reply).substr(cmt), true);
+    if (contains(reply, "+CMT:")) receiver_.read_new_sms_buffer(reply, true);
     if (!state_.sim_ready) return SendResult::sim_not_ready;
     if (!has_prompt(reply)) {
       if (++failures >= send_attempts) return fail_for_good();
@@ -108,6 +151,7 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
       continue;
     }
     std::string payload = encoding == 0 ? iso_to_pcc(text) : text;
+    replace_text_breakers(payload);  // none left, whatever the conversion gave
     payload.push_back(ctrl_z);
     if (!link_.write_text(payload)) return SendResult::failed;
     link_.write_livelog(text, Direction::send);
@@ -118,11 +162,11 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
       after_silence();
       continue;
     }
+    read_rest_of_send_reply(reply);
     if (const auto index = parse_cmti(reply)) receiver_.read_stored_message(*index);
-    const std::size_t cmt = reply.find("+CMT:");
-    if (cmt != std::string::npos) receiver_.read_new_sms_buffer(std::string_view(reply).substr(cmt), true);
+    if (contains(reply, "+CMT:")) receiver_.read_new_sms_buffer(reply, true);
     link_.write_livelog(reply, Direction::recv);
-    if (link_.check_response(reply) == ReplyCode::accepted) {
+    if (link_.check_send_reply(reply) == ReplyCode::accepted) {
       stats_.count_sent();
       link_.write_smslog(number, SmsEvent::sent_to, text);
       return SendResult::sent;
@@ -135,12 +179,8 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
 }
 
 void Sender::after_part() {
-  if (!link_.complete()) {
-    link_.line().discard_input_and_output();
-    return;
-  }
-  // The reply was read to its end: what follows it is the modem's own
-  // output (a received SMS, say), read as the main loop reads it.
+  // What follows the reply is the modem's own output (a received SMS, say),
+  // read as the main loop reads it, never discarded.
   if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receiver_.receive_new_sms();
 }
 
@@ -247,6 +287,16 @@ void Sender::hold(PendingMessage p, const DirectMessage& m) {
 
 void Sender::send_direct_message(const DirectMessage& m) {
   state_.last_job_id = m.job_id;
+  // Nothing to send is no success: a declared length of 0 or less, or a
+  // hexadecimal text that is not one.
+  std::string_view refusal;
+  if (m.declared_length <= 0) refusal = no_length_refusal;
+  else if (is_hex_encoding(m.encoding) && !all_hex_digits(m.text)) refusal = not_hex_refusal;
+  if (!refusal.empty()) {
+    link_.write_smslog(m.number, SmsEvent::failed_to, refusal);
+    ld_.job_result(0, m.job_id);
+    return;
+  }
   charset_.set_current_encoding(m.encoding);
   PendingMessage p;
   p.number = m.number;

@@ -56,6 +56,8 @@ class Sender {
   // After each part: what the modem said meanwhile is dropped (timed) or
   // read as unsolicited output (complete).
   void after_part();
+  // A text's reply that holds "+CMGS:" but not yet its OK is read on.
+  void read_rest_of_send_reply(std::string& reply);
   SendResult send_parts(PendingMessage& p);
   void finish_pending(const PendingMessage& p, SendResult last);
   // A direct message waits for the SIM (at most max_pending_messages).

@@ -4,7 +4,18 @@
 #include "mdmrelay/daemon/files.h"
 #include "mdmrelay/wire/text.h"
 
+#include <limits>
+
 namespace mdmrelay {
+
+namespace {
+
+// Counters stop at their maximum instead of overflowing.
+void count_up(int& counter) {
+  if (counter < std::numeric_limits<int>::max()) ++counter;
+}
+
+}  // namespace
 
 Stats::Stats() { values_.sim_status = std::string(status_no_sim); }
 
@@ -61,19 +72,20 @@ std::string Stats::sim_status() const {
 
 void Stats::count_sent() {
   std::lock_guard<std::mutex> g(lock_);
-  ++sent_;
-  ++values_.sms_count;
+  count_up(sent_);
+  count_up(values_.sms_count);
   mirror();
 }
 
 void Stats::count_received() {
   std::lock_guard<std::mutex> g(lock_);
-  ++received_;
+  count_up(received_);
 }
 
 bool Stats::tick() {
   std::lock_guard<std::mutex> g(lock_);
-  tick_counter_ += 2;
+  // The tick count only marks every fifteenth tick.
+  tick_counter_ = tick_counter_ % 30 + 2;
   values_.send_rate = sent_ >> 1;
   values_.recv_rate = received_ >> 1;
   sent_ = 0;

@@ -138,10 +138,22 @@ void ApplianceHost::send_to_sms_server(std::string_view datagram) {
   sockaddr_un addr {};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, sms_server_socket.data(), sms_server_socket.size());
-  // A full or missing receiver loses the report rather than hold the daemon.
-  if (::sendto(server_socket_, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-               reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0)
-    trace(format("debug: mdmrelay: sendmessagetosmsserver: %s", std::strerror(errno)));
+  // A receiver that is behind (a burst of received SMS fills its queue of
+  // a few datagrams) is given a moment, up to a second; a missing receiver,
+  // or one that stays full, loses the report rather than hold the daemon.
+  constexpr int full_queue_retries = 50;
+  for (int attempt = 0;; ++attempt) {
+    if (::sendto(server_socket_, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr*>(&addr), sizeof addr) >= 0)
+      return;
+    const int error = errno;
+    const bool full = error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+    if (!full || attempt >= full_queue_retries) {
+      trace(format("debug: mdmrelay: sendmessagetosmsserver: %s", std::strerror(error)));
+      return;
+    }
+    sleep(times_.duration(Delay::quiet_gap));
+  }
 }
 
 void ApplianceHost::set_status_byte(char value) {

@@ -1,9 +1,52 @@
 #include "mdmrelay/wire/replies.h"
 
 #include "mdmrelay/appliance.h"
+#include "mdmrelay/wire/messages.h"
 #include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
+
+bool has_prompt(std::string_view reply) { return contains(outside_messages(reply), ">"); }
+
+namespace {
+
+// The lines of a reply outside its messages, trimmed of CR.
+template <typename F>
+void for_each_reply_line(std::string_view reply, F&& f) {
+  const std::string text = outside_messages(reply);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    while (!line.empty() && line.front() == '\r') line.remove_prefix(1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line, end != std::string_view::npos);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+bool starts(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+SendReply classify_send_reply(std::string_view reply) {
+  SendReply r;
+  for_each_reply_line(reply, [&](std::string_view line, bool ended) {
+    if (starts(line, "+CMGS:")) r.reference = true;
+    (void)ended;  // a reply read up to its very last byte ends without CR LF
+    if (line == "OK" && r.reference) r.ok_after_reference = true;
+    if (line == "ERROR" || starts(line, "+CMS ERROR:") || starts(line, "+CME ERROR:")) r.error = true;
+  });
+  return r;
+}
+
+ReplyCode send_reply_code(std::string_view reply) {
+  const SendReply r = classify_send_reply(reply);
+  if (r.ok_after_reference) return ReplyCode::accepted;
+  if (r.error) return ReplyCode::error;
+  return ReplyCode::none;
+}
 
 ReplyCode check_response(std::string_view reply) {
   if (contains(reply, "OK")) return ReplyCode::accepted;
@@ -12,8 +55,9 @@ ReplyCode check_response(std::string_view reply) {
   return ReplyCode::none;
 }
 
-WindIndications parse_wind(std::string_view text) {
+WindIndications parse_wind(std::string_view modem_text) {
   WindIndications w;
+  const std::string text = outside_messages(modem_text);
   constexpr std::string_view tag = "+WIND:";
   for (std::size_t at = text.find(tag); at != std::string_view::npos; at = text.find(tag, at + 1)) {
     std::size_t i = at + tag.size();
@@ -31,18 +75,6 @@ WindIndications parse_wind(std::string_view text) {
   return w;
 }
 
-std::vector<std::string_view> split_cmt(std::string_view text) {
-  constexpr std::string_view tag = "+CMT:";
-  std::vector<std::string_view> pieces;
-  std::size_t at = text.find(tag);
-  while (at != std::string_view::npos) {
-    const std::size_t next = text.find(tag, at + tag.size());
-    pieces.push_back(text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-    at = next;
-  }
-  return pieces;
-}
-
 int coding_flag(std::string_view region) {
   if (region.size() < 10) return 0;
   const std::string_view tail = region.substr(9);
@@ -51,57 +83,49 @@ int coding_flag(std::string_view region) {
   return 0;
 }
 
-namespace {
-
-// The fields after the sender, common to both headers. tokens stands just
-// after the sender's closing quote; original is the uncut text.
-ReceivedSms parse_after_sender(Tokens& tokens, std::string_view sender, std::string_view original) {
+ReceivedSms parse_message(const MessageBlock& block) {
   ReceivedSms sms;
-  sms.sender = std::string(sender);
-  if (!tokens.next("\"")) return sms;  // the empty name field
-  const auto date = tokens.next(",");
-  if (!date) return sms;
-  const auto time = tokens.next("\"");
-  if (!time) return sms;
-  const auto region = tokens.next("\"");
-  if (!region) return sms;
-  sms.date = std::string(*date);
-  std::string_view t = *time;
-  std::size_t zone = t.find('+');
-  if (zone == std::string_view::npos) zone = t.find('-');
-  sms.time = std::string(t.substr(0, zone));
-  sms.coding = coding_flag(*region);
-  // An empty address ("") is an address all the same; strtok alone would
-  // take the rest of the header for it and drop the message.
-  if (!tokens.skip('"') && !tokens.next("\"")) {
-    sms.result = ReceivedSms::Result::no_sca;
-    return sms;
+  if (!block.text_ended) return sms;
+  const auto layout = message_layout(block.tag, header_fields(block.header));
+  if (!layout || layout->sender.value.empty()) return sms;
+  const auto stamp = parse_time_stamp(layout->time_stamp.value);
+  if (!stamp) return sms;
+  sms.sender = std::string(layout->sender.value);
+  sms.date = stamp->date;
+  sms.time = stamp->time;
+  if (layout->full) {
+    // An empty address ("") is an address all the same; a field left out
+    // is none.
+    if (!layout->sca || (!layout->sca->quoted && layout->sca->value.empty())) {
+      sms.result = ReceivedSms::Result::no_sca;
+      return sms;
+    }
+    const std::size_t from = layout->time_stamp.end;
+    const std::size_t to = layout->sca->begin;
+    sms.coding = coding_flag(to > from ? block.header.substr(from, to - from) : std::string_view());
   }
-  if (!tokens.next(",") || !tokens.next("\r\n") || !tokens.next("\r\n")) return sms;
-  const std::size_t header_end = original.find("\r\n");
-  if (header_end == std::string_view::npos) return sms;
-  std::string_view body = original.substr(header_end + 2);
-  sms.text = std::string(body.substr(0, body.find("\r\n")));
+  sms.text = std::string(block.text);
   sms.result = ReceivedSms::Result::ok;
   return sms;
 }
 
-ReceivedSms parse_header(std::string_view text, char sender_after) {
-  text = up_to_nul(text);
-  const std::string_view copy = text.substr(0, general_reply_max);
-  const std::size_t mark = copy.find(sender_after);
-  if (mark == std::string_view::npos || mark + 2 > copy.size()) return {};
-  Tokens tokens(copy.substr(mark + 2));
-  const auto sender = tokens.next("\"");
-  if (!sender) return {};
-  return parse_after_sender(tokens, *sender, text);
+namespace {
+
+ReceivedSms parse_first(std::string_view text, MessageTag tag) {
+  for (const MessageBlock& b : find_messages(up_to_nul(text)))
+    if (b.tag == tag) return parse_message(b);
+  return {};
+}
+
+bool is_line_start(std::string_view text, std::size_t at) {
+  return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
 }
 
 }  // namespace
 
-ReceivedSms parse_cmt(std::string_view piece) { return parse_header(piece, ' '); }
+ReceivedSms parse_cmt(std::string_view piece) { return parse_first(piece, MessageTag::cmt); }
 
-ReceivedSms parse_cmgr(std::string_view reply) { return parse_header(reply, ','); }
+ReceivedSms parse_cmgr(std::string_view reply) { return parse_first(reply, MessageTag::cmgr); }
 
 std::string decode_hex_text(std::string_view hex) {
   auto nibble = [](char c) -> int {
@@ -123,39 +147,38 @@ std::string decode_hex_text(std::string_view hex) {
 }
 
 std::vector<int> parse_cmgl(std::string_view listing) {
-  constexpr std::string_view tag = "+CMGL:";
   std::vector<int> indexes;
-  for (std::size_t at = listing.find(tag); at != std::string_view::npos; at = listing.find(tag, at + 1)) {
-    if (at != 0 && listing[at - 1] != '\n' && listing[at - 1] != '\r') continue;
-    std::string_view rest = listing.substr(at + tag.size());
-    const std::size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) continue;
-    rest = rest.substr(0, comma);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    if (rest.empty() || rest.front() < '0' || rest.front() > '9') continue;
-    indexes.push_back(read_int(rest));
+  for (const MessageBlock& b : find_messages(listing)) {
+    if (b.tag != MessageTag::cmgl || !is_line_start(listing, b.begin)) continue;
+    const auto fields = header_fields(b.header);
+    if (fields.size() < 2 || fields[0].quoted) continue;
+    const std::string_view index = fields[0].value;
+    if (index.empty() || index.front() < '0' || index.front() > '9') continue;
+    indexes.push_back(read_int(index));
   }
   return indexes;
 }
 
-std::optional<int> parse_csq(std::string_view reply, std::string_view marker) {
+std::optional<int> parse_csq(std::string_view modem_text, std::string_view marker) {
   if (marker.empty()) return std::nullopt;
+  const std::string reply = outside_messages(modem_text);
   const std::size_t at = reply.find(marker);
   if (at == std::string_view::npos) return std::nullopt;
   const std::size_t colon = reply.find(':', at);
   if (colon == std::string_view::npos) return std::nullopt;
-  std::string_view rest = reply.substr(colon + 1);
+  std::string_view rest = std::string_view(reply).substr(colon + 1);
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (rest.empty() || rest.front() < '0' || rest.front() > '9') return std::nullopt;
   return read_int(rest);
 }
 
-std::optional<int> parse_cmti(std::string_view reply) {
+std::optional<int> parse_cmti(std::string_view modem_text) {
+  const std::string reply = outside_messages(modem_text);
   const std::size_t at = reply.find("+CMTI:");
   if (at == std::string_view::npos) return std::nullopt;
   const std::size_t comma = reply.find(',', at);
   if (comma == std::string_view::npos) return std::nullopt;
-  return read_int_strict(reply.substr(comma + 1, 16));
+  return read_int_strict(std::string_view(reply).substr(comma + 1, 16));
 }
 
 std::string_view cut_at_ok(std::string_view text) {

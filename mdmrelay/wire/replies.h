@@ -4,6 +4,8 @@
 // between or after them.
 #pragma once
 
+#include "mdmrelay/wire/messages.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +22,22 @@ namespace mdmrelay {
 enum class ReplyCode { none = 0, accepted = 1, error = 2 };
 ReplyCode check_response(std::string_view reply);
 
-// SIM indications:
+// The reply to a text sent after the prompt counts as sent only with its
+// own reference line and a final OK after it:
+//   "\r\n+CMGS: 12\r\n\r\nOK\r\n"            -> accepted
+//   "\r\n+CMS ERROR: 500\r\n"                 -> error
+//   "\r\n+CMGS: 12\r\n"                       -> none (its OK is still to come)
+//   "\r\nOK\r\n", an "OK" in another line     -> none
+// Lines of received messages in the reply are not looked at.
+struct SendReply {
+  bool reference = false;           // a "+CMGS:" line
+  bool ok_after_reference = false;  // an "OK" line after it
+  bool error = false;               // "ERROR", "+CMS ERROR:", "+CME ERROR:"
+};
+SendReply classify_send_reply(std::string_view reply);
+ReplyCode send_reply_code(std::string_view reply);
+
+// SIM indications (the texts of received messages are not looked at):
 //   "\r\n+WIND: 0\r\n"   SIM removed
 //   "\r\n+WIND: 1\r\n"   SIM inserted, not ready yet
 //   "\r\n+WIND: 4\r\n"   modem ready
@@ -33,21 +50,19 @@ struct WindIndications {
 };
 WindIndications parse_wind(std::string_view text);
 
-// The pieces of a text holding received SMS: each runs from one "+CMT:" to
-// the next (or to the end). Text before the first "+CMT:" is not a piece.
-std::vector<std::string_view> split_cmt(std::string_view text);
-
 // A received SMS, from a direct indication (AT+CSDH=1 layout)
 //   +CMT: "+123",,"21/03/05,10:11:12+04",145,4,0,0,"+447785016005",145,2\r\nHi\r\n
 // or from a stored-message reply
 //   +CMGR: "REC UNREAD","+123",,"21/03/05,10:11:12+04",145,4,0,0,"+447785016005",145,2\r\nHi\r\n\r\nOK\r\n
-// The header is cut into tokens as strtok cuts it (quotes, then commas, then
-// line ends); the text is the first line after the header, taken from the
-// uncut text. The time loses its time-zone suffix (from "+", else "-").
+// Also without the blank after the colon, with a name field ("Bob", "" or
+// none), without the AT+CSDH=1 fields (coding 0, no service centre asked
+// for), with a four-digit year (the date reported as yy/mm/dd). The text is
+// framed as wire/messages.h says. The time loses its time-zone suffix (from
+// "+", else "-").
 struct ReceivedSms {
   enum class Result {
     ok,           // every field present
-    incomplete,   // a field is missing: drop without report
+    incomplete,   // a field is missing: no report
     no_sca,       // no service-centre address: drop and reset the modem
   };
   Result result = Result::incomplete;
@@ -57,9 +72,10 @@ struct ReceivedSms {
   int coding = 0;  // 2 UCS2, 1 8-bit, 0 default alphabet
   std::string text;
 };
-// piece starts at "+CMT:"; the sender is found after the first blank.
+// One message of a modem text (wire/messages.h).
+ReceivedSms parse_message(const MessageBlock& block);
+// The first "+CMT:" (or "+CMGR:") message of a text.
 ReceivedSms parse_cmt(std::string_view piece);
-// reply starts at "+CMGR:"; the sender is found after the first comma.
 ReceivedSms parse_cmgr(std::string_view reply);
 
 // The coding flag from the field region between the time stamp's closing
@@ -75,8 +91,8 @@ std::string decode_hex_text(std::string_view hex);
 // The indexes of a listing of unread messages, in order:
 //   \r\n+CMGL: 1,"REC UNREAD","+123",,"21/03/05,10:11:12+04",145,4,0,0,"+44..",145,2\r\nHi\r\n
 //   +CMGL: 3,"REC UNREAD",...\r\nHo\r\n\r\nOK\r\n
-// Only entries at the start of a line count, so a message text holding
-// "+CMGL:" adds nothing; an entry without digits is skipped.
+// Only entries at the start of a line count, and never a line of a message
+// text; an entry without digits is skipped.
 std::vector<int> parse_cmgl(std::string_view listing);
 
 // The signal value of a signal-quality reply:
@@ -90,8 +106,8 @@ std::optional<int> parse_csq(std::string_view reply, std::string_view marker);
 // (the integer after the first comma that follows "+CMTI:").
 std::optional<int> parse_cmti(std::string_view reply);
 
-// The text prompt after AT+CMGS: "\r\n> ".
-inline bool has_prompt(std::string_view reply) { return reply.find('>') != std::string_view::npos; }
+// The text prompt after AT+CMGS: "\r\n> " (a ">" outside message texts).
+bool has_prompt(std::string_view reply);
 
 // "RECV FROM" lines carry the text cut at its first "\r\nOK".
 std::string_view cut_at_ok(std::string_view text);

@@ -1,5 +1,9 @@
 #include "mdmrelay/wire/reply_end.h"
 
+#include "mdmrelay/wire/messages.h"
+
+#include <string>
+
 namespace mdmrelay {
 
 namespace {
@@ -16,39 +20,33 @@ bool is_final_result(std::string_view line) {
   return line == "OK" || line == "ERROR" || starts_with(line, "+CME ERROR:") || starts_with(line, "+CMS ERROR:");
 }
 
-bool is_message_header(std::string_view line) {
-  return starts_with(line, "+CMT:") || starts_with(line, "+CMGR:") || starts_with(line, "+CMGL:");
-}
-
 bool is_prompt(std::string_view line) { return line == ">" || starts_with(line, "> "); }
 
 struct Scan {
   bool final_result = false;
   bool prompt = false;
-  bool awaiting_text_line = false;  // a header's text line has not ended yet
+  bool awaiting_text = false;  // a message's header or text is not whole yet
 };
 
+// Result codes and the prompt are looked for outside the messages' texts.
 Scan scan(std::string_view text) {
   Scan s;
-  bool next_is_text = false;
+  s.awaiting_text = ends_inside_message(text);
+  const std::string outside = outside_messages(text);
+  const std::string_view rest = outside;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = text.find('\n', start);
+    const std::size_t end = rest.find('\n', start);
     const bool ended = end != std::string_view::npos;
-    const std::string_view raw = text.substr(start, ended ? end - start : std::string_view::npos);
+    const std::string_view raw = rest.substr(start, ended ? end - start : std::string_view::npos);
     // A line end of "\r\n": the CR before the line feed belongs to the line.
     const std::string_view line = trim_cr(raw);
     if (!ended) {
       // The unfinished tail: only the prompt is recognised there.
-      if (!next_is_text && is_prompt(line)) s.prompt = true;
-      s.awaiting_text_line = next_is_text;
+      if (is_prompt(line)) s.prompt = true;
       return s;
     }
-    if (next_is_text) {
-      next_is_text = false;
-    } else if (is_message_header(line)) {
-      next_is_text = true;
-    } else if (is_final_result(line)) {
+    if (is_final_result(line)) {
       s.final_result = true;
     } else if (is_prompt(line)) {
       s.prompt = true;
@@ -74,7 +72,7 @@ bool reply_complete(std::string_view text, ReplyEnd end) {
 
 bool lines_complete(std::string_view text) {
   if (text.empty() || text.back() != '\n') return false;
-  return !scan(text).awaiting_text_line;
+  return !scan(text).awaiting_text;
 }
 
 }  // namespace mdmrelay

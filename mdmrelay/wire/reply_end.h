@@ -6,8 +6,8 @@
 //   "\r\n+CME ERROR: 515\r\n", "\r\n+CMS ERROR: 500\r\n"   final result codes
 //   "\r\n> "                                                the text prompt
 //
-// The line after a message header ("+CMT:", "+CMGR:", "+CMGL:") is the
-// message's text and never a result code, so an SMS reading "OK" that
+// The text of a message ("+CMT:", "+CMGR:", "+CMGL:", framed as
+// wire/messages.h says) is never a result code, so an SMS reading "OK" that
 // arrives in the middle of a reply does not end it. A result code counts
 // only once its line is ended.
 #pragma once
@@ -25,8 +25,8 @@ enum class ReplyEnd {
 // True when text holds the end that end expects.
 bool reply_complete(std::string_view text, ReplyEnd end);
 
-// True when text is not empty, ends with a line end and every message
-// header in it has its text line.
+// True when text is not empty, ends with a line end and every message in
+// it is whole.
 bool lines_complete(std::string_view text);
 
 }  // namespace mdmrelay

@@ -1,5 +1,6 @@
 #include "fragments.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 
@@ -20,9 +21,9 @@ constexpr int page_of_pages_block = 100;
 enum class PageNameForm { address_book, sent, edit_group, other };
 
 PageNameForm form_of(std::string_view page_name) {
-  if (page_name == "smsPhone.html") return PageNameForm::address_book;
-  if (page_name == "smsSent.html") return PageNameForm::sent;
-  if (page_name == "smsEditgrp.html") return PageNameForm::edit_group;
+  if (page_name == phone_book_page) return PageNameForm::address_book;
+  if (page_name == outbox_page) return PageNameForm::sent;
+  if (page_name == group_members_page) return PageNameForm::edit_group;
   return PageNameForm::other;
 }
 

@@ -60,8 +60,8 @@ std::optional<std::string_view> network_name_of_read(std::string_view read) {
 }
 
 bool network_shown(std::string_view name, bool second_wan, bool separate_wireless) {
-  if (name == "WAN2" || name == "WAN2Interface") return second_wan;
-  if (name == "WLAN" || name == "WLANInterface") return separate_wireless;
+  if (name == wan2_short_network || name == wan2_network) return second_wan;
+  if (name == wlan_short_network || name == wlan_network) return separate_wireless;
   return true;
 }
 

@@ -4,6 +4,8 @@
 // values out.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <ctime>
 #include <cstddef>
 #include <optional>
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace pagewright {
-
-inline constexpr const char* networks_run_file = "/var/run/networks";
-inline constexpr const char* networks_config_file = "/var/config/networks";
-inline constexpr const char* admin_networks_file = "/var/config/admin_networks";
-inline constexpr const char* allowed_networks_file = "/var/config/allowed_networks";
-inline constexpr const char* admin_emailid_file = "/var/config/admin_emailid";
-inline constexpr const char* email_notify_file = "/var/config/email_notify";
-inline constexpr const char* csv_export_flag_file = "/var/run/csv_export";
-inline constexpr const char* csv_export_archive = "/var/run/ab_csv.tar.gz";
 
 // The networks file is read 255 characters at a time.
 inline constexpr std::size_t networks_read_size = 255;

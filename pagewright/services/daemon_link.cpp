@@ -15,17 +15,13 @@ namespace {
 
 constexpr std::size_t pid_record_device_size = 16;
 constexpr std::size_t pid_record_pid_offset = 16;
-constexpr std::string_view daemon_process_name = "mdmrelay";
-constexpr std::string_view zombie_state = "zombie";
-constexpr std::string_view state_prefix = "State:";
 // "/proc/<pid>/status" lines are read 198 characters at a time.
 constexpr std::size_t status_line_limit = 198;
-constexpr const char* time_scale_variable = "PAGEWRIGHT_TIME_SCALE";
 
 std::optional<std::string> read_whole(const std::string& path) { return read_file_text(path.c_str()); }
 
 std::string proc_path(pid_t pid, const char* leaf) {
-  return "/proc/" + std::to_string(pid) + "/" + leaf;
+  return std::string(proc_directory) + std::to_string(pid) + "/" + leaf;
 }
 
 }  // namespace
@@ -66,16 +62,16 @@ std::optional<std::string> process_state_word(std::string_view status_text) {
 bool first_daemon_is_zombie() {
   const auto records = read_pid_records();
   if (!records || records->empty()) return false;
-  const auto status = read_whole(proc_path(records->front().pid, "status"));
+  const auto status = read_whole(proc_path(records->front().pid, proc_status_leaf));
   if (!status) return false;
   return process_state_word(*status) == zombie_state;
 }
 
 bool is_modem_daemon(pid_t pid) {
   if (pid <= 1) return false;
-  const auto comm = read_whole(proc_path(pid, "comm"));
+  const auto comm = read_whole(proc_path(pid, proc_comm_leaf));
   if (!comm || std::string_view(*comm).substr(0, comm->find('\n')) != daemon_process_name) return false;
-  const auto status = read_whole(proc_path(pid, "status"));
+  const auto status = read_whole(proc_path(pid, proc_status_leaf));
   return status && process_state_word(*status) != zombie_state;
 }
 

@@ -3,6 +3,8 @@
 #include "request_text.h"
 #include "udp_exchange.h"
 
+#include "common-corvane/parsing/appliance_paths.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +19,6 @@
 namespace pagewright {
 namespace {
 
-constexpr std::string_view field_separator = "^|^";
 constexpr char answer_word_separator = ' ';
 constexpr char outbox_time_separator = ':';
 constexpr char date_part_separator = '/';
@@ -234,10 +235,10 @@ std::vector<std::string> record_fields(std::string_view text) {
   std::vector<std::string> fields;
   text = text_of(text);
   for (std::size_t at = 0;;) {
-    const std::size_t end = text.find(field_separator, at);
+    const std::size_t end = text.find(corvane::field_separator, at);
     if (end == std::string_view::npos) break;
     fields.emplace_back(text.substr(at, end - at));
-    at = end + field_separator.size();
+    at = end + std::string_view(corvane::field_separator).size();
   }
   return fields;
 }

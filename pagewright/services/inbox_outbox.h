@@ -3,6 +3,8 @@
 // the message records in them and the date forms of the two lists.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,18 +24,15 @@ struct SqlDisplayAddresses {
   const char* client;
   const char* service;
 };
-inline constexpr SqlDisplayAddresses inbox_sql_addresses{"/var/run/INBOXSQL_HTML_CM_TEMP",
-                                                         "/var/run/INBOXSQL_HTML_CM"};
-inline constexpr SqlDisplayAddresses outbox_sql_addresses{"/var/run/SQL_HTML_CM_TEMP",
-                                                          "/var/run/SQL_HTML_CM"};
+inline constexpr SqlDisplayAddresses inbox_sql_addresses{inbox_sql_client, inbox_sql_service};
+inline constexpr SqlDisplayAddresses outbox_sql_addresses{outbox_sql_client, outbox_sql_service};
 
 // The answer is one datagram of at most this many bytes: "<count> <path>".
 inline constexpr std::size_t sql_answer_limit = 100;
 // How long a page waits for the answer. Tests shorten it with
-// PAGEWRIGHT_SQL_TIMEOUT_MS (decimal milliseconds, 1 to 60000); the
-// appliance never sets it.
+// sql_timeout_variable (decimal milliseconds, 1 to 60000); the appliance
+// never sets it.
 inline constexpr std::chrono::milliseconds sql_default_timeout{20000};
-inline constexpr const char* sql_timeout_variable = "PAGEWRIGHT_SQL_TIMEOUT_MS";
 std::chrono::milliseconds sql_reply_timeout();
 
 enum class SqlDisplayStatus {
@@ -70,9 +69,8 @@ SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_v
 
 // --- Reply files ------------------------------------------------------------------
 
-// Where the service writes its reply files: the pages delete only a regular
-// file directly in this directory.
-inline constexpr std::string_view sql_reply_directory = "/var/run/sql_replies/";
+// The service writes its reply files in sql_reply_directory: the pages
+// delete only a regular file directly in it.
 // The message text buffer: zeroed, 2800 bytes, so at most 2799 bytes count.
 inline constexpr std::size_t message_text_limit = 2799;
 
@@ -142,7 +140,6 @@ OutboxMessage outbox_message_of(std::string_view record);
 
 // --- Dates --------------------------------------------------------------------------
 
-inline constexpr const char* date_format_file = "/var/config/date_format";
 enum class DateFormat { day_first, month_first, year_first, none };
 
 // The inbox compares the first 10 characters of the setting's line; any

@@ -1,6 +1,7 @@
 #include "logs_api_status.h"
 
-#include <cstdarg>
+#include "formatted.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -53,25 +54,6 @@ constexpr std::string_view out_of_range_name = "???";
 template <std::size_t N>
 std::string_view name_at(const std::string_view (&names)[N], std::int32_t index) {
   return index >= 0 && std::size_t(index) < N ? names[index] : out_of_range_name;
-}
-
-// printf into a string; the format is checked by the compiler.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, fmt, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(std::size_t(n) + 1);
-    std::vsnprintf(text.data(), text.size(), fmt, again);
-    text.resize(std::size_t(n));
-  }
-  va_end(again);
-  return text;
 }
 
 }  // namespace
@@ -146,13 +128,13 @@ bool wants_slave_list(const ApiStatusRecord& record) {
 }
 
 std::string dotted(const Ipv4Address& a) {
-  return format("%u.%u.%u.%u", unsigned(a[0]), unsigned(a[1]), unsigned(a[2]), unsigned(a[3]));
+  return formatted("%u.%u.%u.%u", unsigned(a[0]), unsigned(a[1]), unsigned(a[2]), unsigned(a[3]));
 }
 
 std::string calendar_text(const CalendarTime& t) {
   const std::string_view day = name_at(day_names, t.day_of_week);
   const std::string_view month = name_at(month_names, t.month);
-  return format("%.3s %.3s%3d %.2d:%.2d:%.2d %lld", day.data(), month.data(), int(t.day_of_month),
+  return formatted("%.3s %.3s%3d %.2d:%.2d:%.2d %lld", day.data(), month.data(), int(t.day_of_month),
                 int(t.hours), int(t.minutes), int(t.seconds), static_cast<long long>(t.years_since_1900) + 1900);
 }
 
@@ -180,19 +162,19 @@ std::string api_log_line(const ApiStatusRecord& r, const std::optional<std::stri
   const std::string status(api_status_text(r.status_code));
   if (r.status_code == int(ApiStatusCode::distributed_to_slave)) {
     if (r.slave_entry_count == 0)
-      return format("[%s] : [MSG ID] : %5d [STATUS] : %s%d [%s(%d)]\n", when.c_str(), int(r.message_id),
+      return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d [%s(%d)]\n", when.c_str(), int(r.message_id),
                     status.c_str(), r.slave_number, dotted(r.slave_address).c_str(),
                     int(r.slave_reference));
     if (slave_list)
-      return format("[%s] : [MSG ID] : %5d [STATUS] : %s%d%s\n", when.c_str(), int(r.message_id),
+      return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d%s\n", when.c_str(), int(r.message_id),
                     status.c_str(), r.slave_number, slave_list->c_str());
-    return format("[%s] : [MSG ID] : %5d [STATUS] : %s%d\n", when.c_str(), int(r.message_id),
+    return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d\n", when.c_str(), int(r.message_id),
                   status.c_str(), r.slave_number);
   }
   if (r.status_code == int(ApiStatusCode::distributed_to_slaves) && slave_list)
-    return format("[%s] : [MSG ID] : %5d [STATUS] : %s%s\n", when.c_str(), int(r.message_id),
+    return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%s\n", when.c_str(), int(r.message_id),
                   status.c_str(), slave_list->c_str());
-  return format("[%s] : [MSG ID] : %5d [STATUS] : %s\n", when.c_str(), int(r.message_id), status.c_str());
+  return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s\n", when.c_str(), int(r.message_id), status.c_str());
 }
 
 std::uint64_t sent_log_first_record(std::uint64_t file_size, std::optional<std::int64_t> last_done,

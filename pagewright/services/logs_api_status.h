@@ -22,12 +22,6 @@
 
 namespace pagewright {
 
-inline constexpr const char* api_status_file = "/var/config/api_stat.st";
-inline constexpr const char* api_slave_ids_file = "/var/config/api_slavemsgid_stat.st";
-// The key of the API settings file (api_settings_file): the message id up
-// to which the send interface has finished.
-inline constexpr std::string_view api_last_done_key = "last-done";
-
 inline constexpr std::size_t api_status_header_size = 4;
 inline constexpr std::size_t api_slave_header_size = 8;
 

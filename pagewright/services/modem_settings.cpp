@@ -3,8 +3,6 @@
 namespace pagewright {
 namespace {
 
-constexpr std::string_view enabled_status = "enable";
-constexpr std::string_view dialout_service = "telnet-dialout";
 // The service name is compared over its first 13 letters.
 constexpr std::size_t dialout_service_compared = 13;
 constexpr char comment_mark = '#';
@@ -15,7 +13,7 @@ constexpr std::string_view port_end = " \n";
 
 std::string_view shown_setting(std::string_view value) { return value.substr(0, modem_setting_shown_max); }
 
-bool modem_status_enabled(std::string_view status) { return status.starts_with(enabled_status); }
+bool modem_status_enabled(std::string_view status) { return status.starts_with(setting_enable); }
 
 std::string dialout_port(std::string_view table, int modem_number) {
   int line_owner = 1;

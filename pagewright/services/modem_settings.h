@@ -3,22 +3,13 @@
 // table. Pure: text in, values out.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
-
-// "/var/config/mdm<modem number - 1>_initstrings"
-inline constexpr std::string_view modem_settings_prefix = "/var/config/mdm";
-inline constexpr std::string_view modem_settings_suffix = "_initstrings";
-inline constexpr const char* dialout_auth_file = "/var/config/admin_dialout_auth";
-// "auth<modem number - 1>"
-inline constexpr std::string_view dialout_auth_key_prefix = "auth";
-inline constexpr const char* service_table_file = "/var/config/inetd.conf";
-
-inline constexpr std::string_view dialout_enable = "enable";
-inline constexpr std::string_view dialout_disable = "disable";
 
 // Settings values are shown up to this many characters.
 inline constexpr std::size_t modem_setting_shown_max = 55;

@@ -1,5 +1,7 @@
 #include "network_lists.h"
 
+#include "pagewright/constants.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -100,14 +102,14 @@ std::optional<std::string_view> listed_network(std::string_view line, const Inte
   const std::vector<std::string_view> words = blank_words(line);
   if (words.empty()) return std::nullopt;
   const std::string_view name = words[0];
-  if (!has.second_wan && (name == "WAN2" || name == "WAN2Interface")) return std::nullopt;
-  if (!has.separate_wlan() && (name == "WLAN" || name == "WLANInterface")) return std::nullopt;
+  if (!has.second_wan && (name == wan2_short_network || name == wan2_network)) return std::nullopt;
+  if (!has.separate_wlan() && (name == wlan_short_network || name == wlan_network)) return std::nullopt;
   switch (filter) {
     case NetworkFilter::hosts:
-      if (name == "WAN1" || name == "WAN2" || name == "WLAN" || !is_host(words)) return std::nullopt;
+      if (name == wan1_short_network || name == wan2_short_network || name == wlan_short_network || !is_host(words)) return std::nullopt;
       break;
     case NetworkFilter::no_any:
-      if (name == "Any") return std::nullopt;
+      if (name == any_network) return std::nullopt;
       break;
     case NetworkFilter::none:
       break;

@@ -10,8 +10,6 @@ namespace {
 // The load-balancing file holds a few short lines.
 constexpr std::size_t lb_conf_limit = 64 * 1024;
 constexpr std::string_view blanks = " \t\n\v\f\r";
-constexpr std::string_view enable_word = "enable";
-constexpr std::string_view master_prefix = "master";
 constexpr std::string_view checked = "checked";
 
 std::string receive_api_value(const char* path, std::string_view key) {
@@ -40,15 +38,15 @@ std::string_view first_line_of(std::string_view text) { return text.substr(0, te
 
 ReceiveApiSettings read_receive_api_settings() {
   ReceiveApiSettings s;
-  s.enabled = receive_api_value(receive_api_file, "status") == enable_word;
-  s.http = leading_decimal(receive_api_value(receive_api_file, "protocol")) != 0;
-  s.timeout = receive_api_value(receive_api_file, "timeout");
-  s.hostname = receive_api_value(receive_api_server_file, "hostname");
-  s.port = receive_api_value(receive_api_server_file, "port");
-  s.default_page = receive_api_value(receive_api_server_file, "default-page");
-  s.authentication = leading_decimal(receive_api_value(receive_api_server_file, "authentication")) != 0;
-  s.username = receive_api_value(receive_api_server_file, "username");
-  s.password = receive_api_value(receive_api_server_file, "password");
+  s.enabled = receive_api_value(receive_api_file, receive_api_status_key) == setting_enable;
+  s.http = leading_decimal(receive_api_value(receive_api_file, receive_api_protocol_key)) != 0;
+  s.timeout = receive_api_value(receive_api_file, receive_api_timeout_key);
+  s.hostname = receive_api_value(receive_api_server_file, receive_api_hostname_key);
+  s.port = receive_api_value(receive_api_server_file, receive_api_port_key);
+  s.default_page = receive_api_value(receive_api_server_file, receive_api_default_page_key);
+  s.authentication = leading_decimal(receive_api_value(receive_api_server_file, receive_api_authentication_key)) != 0;
+  s.username = receive_api_value(receive_api_server_file, receive_api_username_key);
+  s.password = receive_api_value(receive_api_server_file, receive_api_password_key);
   return s;
 }
 
@@ -77,7 +75,7 @@ std::string slave_setting_of(std::string_view lb_conf, std::string_view name, Sl
     if (words.empty() || words[0] != name) continue;
     auto word = [&](std::size_t n) { return n <= words.size() ? std::string(words[n - 1]) : std::string{}; };
     switch (item) {
-      case SlaveItem::status: return word(2) == enable_word ? std::string(checked) : std::string{};
+      case SlaveItem::status: return word(2) == setting_enable ? std::string(checked) : std::string{};
       case SlaveItem::username: return word(3);
       case SlaveItem::password: return word(4);
       case SlaveItem::ipaddress: return word(5);
@@ -95,7 +93,7 @@ std::optional<std::string> slave_setting(std::string_view name, SlaveItem item) 
 
 bool is_enabled_master(std::string_view first_line) {
   const auto words = scanf_words(first_line, 2);
-  return words.size() == 2 && words[0].starts_with(master_prefix) && words[1].starts_with(enable_word);
+  return words.size() == 2 && words[0].starts_with(load_balancing_master) && words[1].starts_with(setting_enable);
 }
 
 JobDistribution job_distribution_of(std::string_view line) {

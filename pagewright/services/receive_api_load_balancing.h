@@ -2,6 +2,8 @@
 // key=value files and the load-balancing file of six-word lines.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,12 +11,6 @@
 #include <vector>
 
 namespace pagewright {
-
-inline constexpr const char* receive_api_file = "/var/config/http_server_conf";
-inline constexpr const char* receive_api_server_file = "/var/config/http_server_conf_1";
-inline constexpr const char* lb_conf_file = "/var/config/lb_conf";
-inline constexpr const char* interface_file = "/var/config/interface";
-inline constexpr const char* job_distribution_file = "/var/tmp/ld_n_job_stats";
 
 // Receive-API values are kept in 50-byte buffers: at most 49 characters.
 inline constexpr std::size_t receive_api_value_limit = 49;

@@ -73,7 +73,7 @@ std::string redirect_address(const Access& access, std::string_view accessed, bo
   else if (access.network == wlan_network) to = a.wlan;
   else if (access.network == wan1_network && wan1_fixed) to = a.wan1;
   else if (access.network == wan2_network && wan2_fixed) to = a.wan2;
-  return std::string(to.empty() ? accessed : to);
+  return std::string(to);
 }
 
 }  // namespace pagewright

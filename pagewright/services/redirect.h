@@ -3,18 +3,14 @@
 // networks file, the interface file and the dynamic WAN addresses.
 #pragma once
 
+#include "pagewright/constants.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pagewright {
-
-// The network names of the appliance's own interfaces.
-inline constexpr std::string_view lan_network = "LANInterface";
-inline constexpr std::string_view wan1_network = "WAN1Interface";
-inline constexpr std::string_view wan2_network = "WAN2Interface";
-inline constexpr std::string_view wlan_network = "WLANInterface";
 
 // The accessed address of the access file's first line: cut at its first
 // ':' and at its line break.
@@ -59,7 +55,7 @@ Access accessing_network(const AccessSources& sources, WanOrder order);
 // Where "redirect redirectip" sends the browser: the interface address of
 // the network it came through (a WAN's only when that WAN has a fixed
 // address), else the accessed address. An interface address the interface
-// file does not give falls back to the accessed address.
+// file does not give is empty, and so is the address printed.
 std::string redirect_address(const Access& access, std::string_view accessed, bool wan1_fixed,
                              bool wan2_fixed);
 

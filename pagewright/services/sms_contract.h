@@ -55,6 +55,38 @@ inline constexpr std::array<std::string_view, 10> sms_verbs = {
     "get-sms",  "add-sms",   "del-sms",      "send-sms",       "edit-sms",
     "sms-modem-reset", "CSVFILE", "CSVEXPORT", "set-sms-http", "sms-jobs-cancel"};
 
+// --- Requests and the files the server fills for them ---------------------------
+
+// Lists and totals.
+inline constexpr std::string_view phone_book_request = "get-sms phone_book ";
+inline constexpr std::string_view sort_request = "sort-address-book ";
+inline constexpr std::string_view groups_list_request = "get-sms groups ";
+inline constexpr std::string_view group_members_request = "get-sms group ";
+inline constexpr std::string_view total_entries_request = "get-sms total-entries ";
+inline constexpr const char* trigger_total_request = "get-sms total-entries trigger^|^sms^|^";
+
+// The current order of the address book, kept by the server; only its first
+// line (up to 7 characters) is read.
+inline constexpr const char* sort_status_file = "/var/AddressBook/sort_status";
+inline constexpr std::size_t sort_status_line_limit = 7;
+// The result file of the last address-book listing, read by the
+// single-entry pages.
+inline constexpr const char* response_file = "/var/run/RESPONSE_FILE";
+
+// The server rewrites each of these files on its request; the pages read
+// them whatever the answer (the edit pages as the last list left them).
+inline constexpr std::string_view trigger_list_request = "get-sms trigger sms^|^";
+inline constexpr const char* trigger_edit_file = "/var/config/trigger_broadcast_tmp";
+inline constexpr std::string_view authentic_list_request = "get-sms trigger auth-list^|^";
+inline constexpr const char* authentic_list_file = "/var/config/authenticate_list_tmp";
+inline constexpr std::string_view preconf_request = "get-sms trigger preconf_sms^|^";
+inline constexpr const char* preconf_file = "/var/config/preconf_sms_tmp";
+inline constexpr std::string_view ctrl_data_request = "get-sms trigger ctrl_data^|^";
+inline constexpr const char* ctrl_data_file = "/var/config/trigger_ctrl_tmp";
+
+// The authenticate field of a trigger record when authentication is on.
+inline constexpr std::string_view authenticate_on = "YES";
+
 // Login records written by the web server's login handling.
 inline constexpr const char* session_file = "/var/run/.session_file";
 // Its first line is the number of send jobs still pending.

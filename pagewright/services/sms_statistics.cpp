@@ -17,21 +17,6 @@ constexpr std::size_t count_size = sizeof(std::int32_t);
 // Count files hold a few numbers; more than this is never read.
 constexpr std::size_t count_file_limit = 4096;
 
-constexpr std::string_view signal_key = "sigVal";
-constexpr std::string_view sms_count_key = "smsCount";
-constexpr std::string_view send_rate_key = "send_rate";
-constexpr std::string_view recv_rate_key = "recv_rate";
-constexpr std::string_view sim_status_key = "sim_status";
-
-constexpr std::string_view master_word = "master";
-constexpr std::string_view enable_word = "enable";
-
-constexpr std::string_view int_dialing_marker = "int-dialing";
-constexpr std::string_view int_dialing_prefix = "int-dialing=";
-constexpr std::string_view max_digits_marker = "max-digits";
-constexpr std::string_view max_digits_prefix = "max-digits=";
-constexpr std::string_view int_dialing_on = "enable";
-
 constexpr std::size_t job_lines_read = 6;
 
 std::string_view without_newline(std::string_view read) {
@@ -58,7 +43,7 @@ bool starts_with_digit_after_sign(std::string_view word) {
 }  // namespace
 
 std::string statistics_file_of(int modem_number) {
-  return "/var/run/sms_stats_modem" + std::to_string(static_cast<long long>(modem_number) - 1);
+  return std::string(statistics_file_prefix) + std::to_string(static_cast<long long>(modem_number) - 1);
 }
 
 std::optional<std::string> key_value_of(std::string_view text, std::string_view key, std::size_t limit) {
@@ -130,8 +115,8 @@ int count_in_file(const char* path, std::size_t index) {
 }
 
 bool is_load_balancing_master(std::string_view first_line) {
-  return first_line.find(enable_word) != std::string_view::npos &&
-         first_line.find(master_word) != std::string_view::npos;
+  return first_line.find(setting_enable) != std::string_view::npos &&
+         first_line.find(load_balancing_master) != std::string_view::npos;
 }
 
 JobCounters job_counters_of(const std::optional<std::string>& lb_conf,
@@ -148,9 +133,9 @@ JobCounters job_counters_of(const std::optional<std::string>& lb_conf,
 }
 
 JobCounters read_job_counters() {
-  const std::optional<std::string> lb_conf = read_file_bytes(load_balancing_file, job_line_limit + 1);
+  const std::optional<std::string> lb_conf = read_file_bytes(lb_conf_file, job_line_limit + 1);
   if (!lb_conf) return {};
-  return job_counters_of(lb_conf, read_file_bytes(job_counter_file, job_lines_read * job_line_limit));
+  return job_counters_of(lb_conf, read_file_bytes(job_stats_file, job_lines_read * job_line_limit));
 }
 
 InternationalDialing international_dialing_of(std::string_view text) {
@@ -158,7 +143,7 @@ InternationalDialing international_dialing_of(std::string_view text) {
   for (std::string_view line : line_reads(text, international_line_limit)) {
     line = without_newline(line);
     if (line.find(int_dialing_marker) != std::string_view::npos) {
-      if (const auto word = word_after(line, int_dialing_prefix)) d.disabled = *word == int_dialing_on;
+      if (const auto word = word_after(line, int_dialing_prefix)) d.disabled = *word == setting_enable;
     }
     if (line.find(max_digits_marker) != std::string_view::npos) {
       if (const auto word = word_after(line, max_digits_prefix); word && starts_with_digit_after_sign(*word))

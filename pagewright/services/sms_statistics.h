@@ -3,6 +3,8 @@
 // Readers of bytes and text are pure; the *_file forms open the file.
 #pragma once
 
+#include "pagewright/services/sms_contract.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,17 +16,9 @@ namespace pagewright {
 
 // --- Files ----------------------------------------------------------------------
 
-// "/var/run/sms_stats_modem<modem index>", written by the modem's daemon.
+// The statistics file of a modem (statistics_file_prefix and its index);
+// the other files are in the contract headers.
 std::string statistics_file_of(int modem_number);
-inline constexpr const char* inbox_count_file = "/var/Inbox/inbox_count";
-inline constexpr const char* trigger_count_file = "/var/run/trig_stat";
-inline constexpr const char* outbox_count_file = "/var/run/outbox_count";
-inline constexpr const char* load_balancing_file = "/var/config/lb_conf";
-inline constexpr const char* inbox_data_file = "/var/Inbox/smsinbox.dat";
-inline constexpr const char* outbox_data_file = "/var/Outbox/smsoutbox_new.dat";
-inline constexpr const char* sms_stats_history_file = "/var/config/sms_stats_file";
-inline constexpr const char* international_dialing_file = "/var/config/international_dialing";
-inline constexpr const char* job_counter_file = "/var/run/job_stats_file";
 
 // Settings and statistics files are small; more than this is never read.
 inline constexpr std::size_t settings_file_limit = 64 * 1024;

@@ -8,6 +8,7 @@
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/result_file.h"
+#include "pagewright/services/sms_contract.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
 
@@ -18,11 +19,6 @@
 
 namespace pagewright {
 namespace {
-
-// The SMS server rewrites the file on this request (the list asks; the edit
-// page reads the file as the last list left it).
-constexpr std::string_view ctrl_data_request = "get-sms trigger ctrl_data^|^";
-constexpr const char* ctrl_data_file = "/var/config/trigger_ctrl_tmp";
 
 // The fixed actions, by their position in the file (action number 1 to 5).
 constexpr std::array<std::string_view, 5> action_names = {
@@ -35,8 +31,6 @@ constexpr int last_action_row = 5;
 // The message length the page scripts' counters allow.
 constexpr int extended_ascii_length_limit = 140;
 constexpr int ascii_length_limit = 160;
-
-constexpr std::string_view authenticate_on = "YES";
 
 // One record of the file, its fields as far as they are there.
 struct ActionRecord {

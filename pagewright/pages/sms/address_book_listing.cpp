@@ -7,14 +7,16 @@
 #include "common-corvane/parsing/parsing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
 namespace pagewright {
 namespace {
 
-// Page arithmetic adds up to a block of 100 entries to the start index.
-constexpr int start_number_bound = 1'000'000'000;
+// The entry numbers of a page run from the start index to ten past it; the
+// pagination bar does its own arithmetic wide.
+constexpr int start_number_bound = INT_MAX - list_page_size;
 
 // The next field of the body, cut to limit; nullopt when there is none.
 std::optional<std::string> next_field(char* text, char** saved, std::size_t limit) {
@@ -107,10 +109,16 @@ int response_position(std::string word) {
 
 std::optional<BookEntry> entry_at(ByteSource& source, int position) {
   if (position < 1) return std::nullopt;
-  RecordReader records(source);
+  // Every record counts, the total record too (it has no fields); the
+  // reading goes on after it to the end of the records.
+  std::optional<RecordReader> records(std::in_place, source);
   for (int at = 1;; ++at) {
-    std::optional<std::string> body = records.next();
-    if (!body) return std::nullopt;
+    std::optional<std::string> body = records->next();
+    if (!body) {
+      if (records->end() != ReadEnd::total || at == position) return std::nullopt;
+      records.emplace(source);
+      continue;
+    }
     if (at == position) return split_complete_entry(std::move(*body));
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pagewright/services/result_file.h"
+#include "pagewright/services/sms_contract.h"
 
 #include <cstddef>
 #include <optional>
@@ -31,18 +32,6 @@ inline constexpr int address_book_limit = 20000;
 inline constexpr std::string_view no_search_word = "[null]";
 inline constexpr std::string_view first_start_word = "1";
 inline constexpr std::string_view keep_order_word = "5";
-
-// The current order of the book, kept by the SMS server; only its first
-// line (up to 7 characters) is read.
-inline constexpr const char* sort_status_file = "/var/AddressBook/sort_status";
-inline constexpr std::size_t sort_status_line_limit = 7;
-// The result file of the last address-book listing, read by the
-// single-entry pages.
-inline constexpr const char* response_file = "/var/run/RESPONSE_FILE";
-
-// Requests.
-inline constexpr std::string_view sort_request = "sort-address-book ";
-inline constexpr std::string_view phone_book_request = "get-sms phone_book ";
 
 enum class SortOrder { by_name, by_number };
 // Sort choices of the page request that make the page re-sort the book.
@@ -84,8 +73,8 @@ inline std::string_view page_word(int argc, char** argv, int index, std::string_
 // Pages of list_page_size for total items, rounded up; 0 for none.
 int page_count(int total);
 
-// The start index of a page request as a number, held where the page's
-// arithmetic (start + 10, start + 100) cannot overflow.
+// The start index of a page request as a number, held where the entry
+// numbers of its page (up to start + 10) cannot overflow.
 int start_number(std::string_view word);
 
 // The order the sort state file's first line gives (nullopt: no file):
@@ -99,8 +88,9 @@ SortOrder read_sort_order();
 // record has that position).
 int response_position(std::string word);
 
-// The entry at position (1-based) of a result file; nullopt when the
-// reading ends before it or one of its fields is missing.
+// The entry at position (1-based) of a result file, counting every record
+// (the total record too); nullopt when the records end before it or one of
+// its fields is missing.
 std::optional<BookEntry> entry_at(ByteSource& source, int position);
 
 // An attribute value printed without quotes (value=%s): as it stands when

@@ -3,6 +3,7 @@
 #include "authentic_list_records.h"
 #include "preconfigured_sms_display.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -17,7 +18,6 @@ namespace pagewright {
 namespace {
 
 constexpr int users_per_page = 10;
-constexpr std::string_view no_search = "NULL";
 
 // The list page with its delete check boxes, or the pick list of the
 // trigger form's pop-up.
@@ -107,7 +107,7 @@ void print_empty_counts() {
 
 void print_pagination(const ListedUsers& users, std::string_view page_name, int uid) {
   ten_step_pagination({.page_count = (users.in_file + users_per_page - 1) / users_per_page,
-                       .search = no_search,
+                       .search = no_search_argument,
                        .page_name = page_name,
                        .start = users.start,
                        .total = users.in_file,
@@ -151,7 +151,7 @@ void gen_auth_users_list(int argc, char** argv) {
       uid);
   out_raw("\n} </script></table></td></tr></table>");
   out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
-  print_pagination(*users, "trigAuthlist.html", uid);
+  print_pagination(*users, authentic_list_page, uid);
 }
 
 void gen_pop_auth_list(int argc, char** argv) {
@@ -178,7 +178,7 @@ void gen_pop_auth_list(int argc, char** argv) {
           "\n");
   out_raw("\n} </script></table></td></tr></table>");
   out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
-  print_pagination(*users, "viewAuthlist.html", uid);
+  print_pagination(*users, authentic_pick_list_page, uid);
   out_raw("<br><p align=right><input type=button class=button value=Close onclick='self.close();'></p>");
 }
 

@@ -1,16 +1,17 @@
 // Records of the authentic list file, taken apart without printing.
 #pragma once
 
+#include "pagewright/services/sms_contract.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
 
-// Filled by the SMS server on "get-sms trigger auth-list^|^": records of two
-// fields, user name and number, each ended by "^|^"; every record is a user.
-inline constexpr const char* authentic_list_file = "/var/config/authenticate_list_tmp";
-inline constexpr std::string_view authentic_list_request = "get-sms trigger auth-list^|^";
+// authentic_list_file, filled by the SMS server on authentic_list_request:
+// records of two fields, user name and number, each ended by "^|^"; every
+// record is a user.
 
 struct AuthenticUser {
   std::string name;

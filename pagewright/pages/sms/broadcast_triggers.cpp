@@ -9,13 +9,14 @@
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/formatted.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "common-corvane/parsing/appliance_paths.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,29 +27,8 @@ namespace {
 constexpr int triggers_per_page = 5;
 // The SMS server keeps at most this many broadcast triggers.
 constexpr int max_broadcast_triggers = 100;
-constexpr std::string_view list_page_name = "trigSms.html";
-constexpr std::string_view no_search = "NULL";
 // The encoding selector of the edit page is in its edit mode.
 constexpr int edit_mode = 0;
-
-// A fragment filled into a string, for fragments that are printed inside
-// another one.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  std::string text(n > 0 ? std::size_t(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-#pragma GCC diagnostic pop
-  va_end(again);
-  va_end(args);
-  return text;
-}
 
 // One row of the list; a record that lacks one of the fields shown prints
 // nothing.
@@ -174,7 +154,7 @@ void print_edit_form(int number, const TriggerRecord& trigger, int uid, const st
       "<tr><td class=celltop valign=top><b>Authentic Users</b></td><td class=celltop>"
       "<select id=tonos name=tonos size=3 class=selectinput>");
   for (const AuthenticPair& user : authentic_pairs(trigger[TriggerField::authentic_users])) {
-    const std::string value = user.name + field_separator + user.number + field_separator;
+    const std::string value = user.name + corvane::field_separator + user.number + corvane::field_separator;
     out("<option value=\"%s\">%s</option>", html_attr(value).c_str(), html_text(user.name).c_str());
   }
   out("</select>&nbsp;%s</td></tr>", links.c_str());
@@ -210,8 +190,8 @@ void gen_sms_trigger_list(int argc, char** argv) {
   }
   print_list_add_row(triggers, uid);
   five_step_pagination({.page_count = (triggers + triggers_per_page - 1) / triggers_per_page,
-                        .search = no_search,
-                        .page_name = list_page_name,
+                        .search = no_search_argument,
+                        .page_name = broadcast_trigger_list_page,
                         .start = start,
                         .total = triggers,
                         .user_id = uid});
@@ -242,7 +222,7 @@ void gen_auth_list_broadcast(int, char**) {
   AuthenticUser user;
   while (const std::optional<std::string> body = records.next()) {
     take_authentic_user(*body, user);
-    out("<option value=\"%s%s%s\">%s</option>", html_attr(user.name).c_str(), field_separator,
+    out("<option value=\"%s%s%s\">%s</option>", html_attr(user.name).c_str(), corvane::field_separator,
         html_attr(user.number).c_str(), html_text(user.name).c_str());
   }
 }

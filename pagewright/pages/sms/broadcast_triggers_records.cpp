@@ -7,7 +7,6 @@
 namespace pagewright {
 namespace {
 
-constexpr std::string_view authenticate_on = "YES";
 
 }  // namespace
 

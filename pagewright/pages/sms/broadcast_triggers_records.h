@@ -14,16 +14,14 @@
 //                     "[null]" when there are none
 #pragma once
 
+#include "pagewright/services/sms_contract.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pagewright {
-
-inline constexpr std::string_view trigger_list_request = "get-sms trigger sms^|^";
-// The records of the trigger list, in the list's order, for the edit page.
-inline constexpr const char* trigger_edit_file = "/var/config/trigger_broadcast_tmp";
 
 enum class TriggerField : std::size_t {
   encoding,

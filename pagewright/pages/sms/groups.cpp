@@ -2,6 +2,7 @@
 
 #include "address_book_listing.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -19,10 +20,6 @@
 namespace pagewright {
 namespace {
 
-constexpr std::string_view group_list_page = "smsGroups.html";
-constexpr std::string_view group_display_page = "viewGrp.html";
-constexpr std::string_view group_members_page = "smsEditgrp.html";
-
 // The pages' own links to the group list pass "0" through to its bar.
 constexpr std::string_view group_list_first_word = "0";
 
@@ -31,11 +28,11 @@ constexpr std::string_view group_list_first_word = "0";
 constexpr int group_limit = 50;
 
 std::string groups_request(std::string_view start) {
-  return "get-sms groups " + std::string(start) + corvane::field_separator;
+  return std::string(groups_list_request) + std::string(start) + corvane::field_separator;
 }
 
 std::string group_request(std::string_view name, std::string_view start) {
-  return "get-sms group " + std::string(name) + corvane::field_separator + std::string(start) +
+  return std::string(group_members_request) + std::string(name) + corvane::field_separator + std::string(start) +
          corvane::field_separator;
 }
 
@@ -45,6 +42,28 @@ std::optional<std::string> result_path(const std::string& request) {
   const std::optional<std::string> reply = sms_server_request(request);
   if (is_error_reply(reply)) return std::nullopt;
   return reply;
+}
+
+// What the two group lists take from their call.
+struct GroupListCall {
+  std::string_view first_word;
+  int uid;
+  int start;
+};
+
+// The opening both group lists share: the words of the call, the user, the
+// listing request and its result file, handed to body; nothing is printed
+// for an error reply or a file that cannot be opened.
+template <typename Body>
+void with_group_listing(int argc, char** argv, Body body) {
+  const std::string_view first_word = page_word(argc, argv, 2, group_list_first_word);
+  const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
+  const int uid = user_id();
+  const std::optional<std::string> path = result_path(groups_request(start_word));
+  if (!path) return;
+  FileSource file(*path);
+  if (!file.is_open()) return;
+  body(GroupListCall{first_word, uid, start_number(start_word)}, file);
 }
 
 // Rows are numbered from the start index's place within its page of ten,
@@ -65,76 +84,64 @@ void group_list_controls(int total, int uid) {
 }  // namespace
 
 void gen_group_list(int argc, char** argv) {
-  const std::string_view first_word = page_word(argc, argv, 2, group_list_first_word);
-  const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
-  const int uid = user_id();
-  const std::optional<std::string> path = result_path(groups_request(start_word));
-  if (!path) return;
-  FileSource file(*path);
-  if (!file.is_open()) return;
+  with_group_listing(argc, argv, [](const GroupListCall& call, FileSource& file) {
+    const auto [first_word, uid, start] = call;
+    int counter = place_in_page(start) - 1;
+    int groups = 0;
+    LineReader lines(file);
+    while (const std::optional<std::string> name = lines.next()) {
+      if (groups == 0) out(" <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=#eff3f8><td class=tablehdng>Name</td><td class=tablehdng>Edit/View</td><td class=tablehdng>Delete</td></tr>");
+      ++groups;
+      row_colour(counter - 1);
+      ++counter;
+      out("<td class=celltop> %s </td><td class=celltop><input type=radio id=rd%d onclick=\"editgrp('%s');\"></td><td class=celltop><input type=checkbox name=list  id=list%d value=\"%s\">", html_text(*name).c_str(), counter, js_string(*name).c_str(), counter,
+          html_attr(*name).c_str());
+      out_raw("</tr>\n");
+    }
+    const int total = lines.total().value_or(0);
+    if (groups == 0) {
+      out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=tableborder><tr><td align=left class=bdtext>Groups</td><td align=right><input type=button value=Create class=button onclick=\"javascript:window.location.href='smsAddgrp.html?%d'\">&nbsp;</td></tr></table>", uid);
+      return;
+    }
 
-  const int start = start_number(start_word);
-  int counter = place_in_page(start) - 1;
-  int groups = 0;
-  LineReader lines(file);
-  while (const std::optional<std::string> name = lines.next()) {
-    if (groups == 0) out(" <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=#eff3f8><td class=tablehdng>Name</td><td class=tablehdng>Edit/View</td><td class=tablehdng>Delete</td></tr>");
-    ++groups;
-    row_colour(counter - 1);
-    ++counter;
-    out("<td class=celltop> %s </td><td class=celltop><input type=radio id=rd%d onclick=\"editgrp('%s');\"></td><td class=celltop><input type=checkbox name=list  id=list%d value=\"%s\">", html_text(*name).c_str(), counter, js_string(*name).c_str(), counter,
-        html_attr(*name).c_str());
-    out_raw("</tr>\n");
-  }
-  const int total = lines.total().value_or(0);
-  if (groups == 0) {
-    out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=tableborder><tr><td align=left class=bdtext>Groups</td><td align=right><input type=button value=Create class=button onclick=\"javascript:window.location.href='smsAddgrp.html?%d'\">&nbsp;</td></tr></table>", uid);
-    return;
-  }
-
-  out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
-  out_raw("<script language=\"JavaScript\">\n");
-  out_raw("if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))" "\n");
-  group_list_controls(total, uid);
-  page_of_pages_pagination(ListPosition{page_count(total), first_word, group_list_page, start, total, uid});
+    out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
+    out_raw("<script language=\"JavaScript\">\n");
+    out_raw("if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))" "\n");
+    group_list_controls(total, uid);
+    page_of_pages_pagination(ListPosition{page_count(total), first_word, group_list_page, start, total, uid});
+  });
 }
 
 void gen_group_display(int argc, char** argv) {
-  const std::string_view first_word = page_word(argc, argv, 2, group_list_first_word);
-  const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
-  const int uid = user_id();
-  const std::optional<std::string> path = result_path(groups_request(start_word));
-  if (!path) return;
-  FileSource file(*path);
-  if (!file.is_open()) return;
+  with_group_listing(argc, argv, [](const GroupListCall& call, FileSource& file) {
+    const auto [first_word, uid, start] = call;
+    int counter = place_in_page(start);
+    int groups = 0;
+    LineReader lines(file);
+    while (const std::optional<std::string> name = lines.next()) {
+      if (groups == 0) out_raw("<tr bgcolor=#eff3f8><td class=tablehdng>No.</td><td class=tablehdng>Name</td></tr>");
+      ++groups;
+      row_colour(counter - 1);
+      out("<td class=celltop> %s</td><td class=celltop><input type=checkbox name=list value=\"%s\" id=list%d></td>", html_text(*name).c_str(), html_attr(*name).c_str(), counter);
+      out_raw("</tr>\n");
+      ++counter;
+    }
+    const int total = lines.total().value_or(0);
+    if (groups == 0) {
+      out_raw("<tr><td><p align=center class=bdtext><b>No groups present.</b><br><input type=button class=button value=Close onclick='self.close();'></p></td></tr>");
+      return;
+    }
 
-  const int start = start_number(start_word);
-  int counter = place_in_page(start);
-  int groups = 0;
-  LineReader lines(file);
-  while (const std::optional<std::string> name = lines.next()) {
-    if (groups == 0) out_raw("<tr bgcolor=#eff3f8><td class=tablehdng>No.</td><td class=tablehdng>Name</td></tr>");
-    ++groups;
-    row_colour(counter - 1);
-    out("<td class=celltop> %s</td><td class=celltop><input type=checkbox name=list value=\"%s\" id=list%d></td>", html_text(*name).c_str(), html_attr(*name).c_str(), counter);
-    out_raw("</tr>\n");
-    ++counter;
-  }
-  const int total = lines.total().value_or(0);
-  if (groups == 0) {
-    out_raw("<tr><td><p align=center class=bdtext><b>No groups present.</b><br><input type=button class=button value=Close onclick='self.close();'></p></td></tr>");
-    return;
-  }
-
-  out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
-  out("<input type=\"hidden\" name=\"no_pgelements\" id=\"no_pgelements\" value=\"%d\">", counter);
-  out_raw("<script language=\"JavaScript\">\n");
-  out_raw("if((document.getElementById(\"no_pgelements\").value==2) || (document.getElementById(\"no_pgelements\").value==1))" "\n");
-  out_raw(" { \n document.write(\"<tr><td colspan=2 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");}");
-  out_raw("\n  else  {  document.write(\"<tr><td colspan=2 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value()'>&nbsp;</td></tr>\");");
-  out_raw("} </script></table>");
-  page_of_pages_pagination(ListPosition{page_count(total), first_word, group_display_page, start, total, uid});
-  out_raw("<tr><td align=right><input type=button class=button value=Close onclick='self.close();'></td></tr>");
+    out("<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">", counter);
+    out("<input type=\"hidden\" name=\"no_pgelements\" id=\"no_pgelements\" value=\"%d\">", counter);
+    out_raw("<script language=\"JavaScript\">\n");
+    out_raw("if((document.getElementById(\"no_pgelements\").value==2) || (document.getElementById(\"no_pgelements\").value==1))" "\n");
+    out_raw(" { \n document.write(\"<tr><td colspan=2 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");}");
+    out_raw("\n  else  {  document.write(\"<tr><td colspan=2 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value()'>&nbsp;</td></tr>\");");
+    out_raw("} </script></table>");
+    page_of_pages_pagination(ListPosition{page_count(total), first_word, group_display_page, start, total, uid});
+    out_raw("<tr><td align=right><input type=button class=button value=Close onclick='self.close();'></td></tr>");
+  });
 }
 
 void gen_group(int argc, char** argv) {

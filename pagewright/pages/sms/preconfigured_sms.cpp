@@ -2,10 +2,12 @@
 
 #include "preconfigured_sms_display.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/result_file.h"
+#include "pagewright/services/sms_contract.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
 
@@ -16,19 +18,10 @@
 namespace pagewright {
 namespace {
 
-// The SMS server rewrites the file on this request; the pages read it
-// whatever the answer.
-constexpr std::string_view preconf_request = "get-sms trigger preconf_sms^|^";
-constexpr const char* preconf_file = "/var/config/preconf_sms_tmp";
-
 constexpr int messages_per_page = 5;
 // The server keeps at most this many messages; the list refuses to add more.
 constexpr int message_limit = 100;
 
-constexpr std::string_view list_page = "trigPreconfsms.html";
-constexpr std::string_view pop_up_page = "viewPreconfsms.html";
-// The pagination bars of these lists carry no search word.
-constexpr std::string_view no_search = "NULL";
 
 // One record of the file, its fields as far as they are there.
 struct PreconfRecord {
@@ -198,7 +191,7 @@ void gen_pre_conf_sms(int argc, char** argv) {
   });
   if (!messages) return;
   print_add_row(*messages, user);
-  five_step_pagination({page_count(*messages), no_search, list_page, start, *messages, user});
+  five_step_pagination({page_count(*messages), no_search_argument, preconf_list_page, start, *messages, user});
 }
 
 void gen_edit_pre_conf_sms(int argc, char** argv) {
@@ -227,7 +220,7 @@ void gen_pop_up_pre_conf_sms(int argc, char** argv) {
   }
   out("</td></tr></table><br><p align=right><input type=button class=button value=Close "
       "onclick='self.close();'></p>");
-  five_step_pagination({page_count(*messages), no_search, pop_up_page, start, *messages, user});
+  five_step_pagination({page_count(*messages), no_search_argument, preconf_pop_up_page, start, *messages, user});
 }
 
 }  // namespace pagewright

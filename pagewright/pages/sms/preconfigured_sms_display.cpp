@@ -4,6 +4,7 @@
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/request_text.h"
 
+#include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
 
 namespace pagewright {
@@ -42,7 +43,7 @@ int encoding_number(std::string_view field) {
 }
 
 std::optional<std::string> RecordFields::next() {
-  char* field = corvane::split_field_r(started_ ? nullptr : body_.data(), field_separator, &saved_);
+  char* field = corvane::split_field_r(started_ ? nullptr : body_.data(), corvane::field_separator, &saved_);
   started_ = true;
   if (field == nullptr) return std::nullopt;
   return std::string(field);
@@ -52,8 +53,8 @@ std::vector<std::string> list_items(std::string_view field) {
   std::vector<std::string> items;
   std::string text(field);
   char* saved = nullptr;
-  for (char* item = corvane::split_field_r(text.data(), item_separator, &saved); item != nullptr;
-       item = corvane::split_field_r(nullptr, item_separator, &saved))
+  for (char* item = corvane::split_field_r(text.data(), corvane::list_separator, &saved); item != nullptr;
+       item = corvane::split_field_r(nullptr, corvane::list_separator, &saved))
     items.emplace_back(item);
   return items;
 }

@@ -36,9 +36,6 @@ std::string_view encoding_name(int encoding);
 // without them.
 int encoding_number(std::string_view field);
 
-// Separators inside record bodies.
-inline constexpr const char* field_separator = "^|^";
-inline constexpr const char* item_separator = "]|[";
 // The first item of an empty group list.
 inline constexpr std::string_view no_items = "[null]";
 

@@ -18,8 +18,6 @@ namespace pagewright {
 namespace {
 
 constexpr int users_per_page = 10;
-constexpr std::string_view page_name = "smsUsers.html";
-constexpr std::string_view no_search = "NULL";
 
 // Appends the word list to the trace file; skipped when it cannot be opened.
 void trace_words(int argc, char** argv) {
@@ -98,8 +96,8 @@ void gen_sms_users(int argc, char** argv) {
   }
   print_add_row(full, uid);
   ten_step_pagination({.page_count = (listed + users_per_page - 1) / users_per_page,
-                       .search = no_search,
-                       .page_name = page_name,
+                       .search = no_search_argument,
+                       .page_name = sms_users_page,
                        .start = start,
                        .total = listed,
                        .user_id = uid});

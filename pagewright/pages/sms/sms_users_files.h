@@ -6,6 +6,7 @@
 // Both end at their first empty line (a line holding only its newline).
 #pragma once
 
+#include "pagewright/constants.h"
 #include "pagewright/services/result_file.h"
 
 #include <cstddef>
@@ -14,9 +15,6 @@
 #include <string_view>
 
 namespace pagewright {
-
-inline constexpr const char* configured_sms_users_file = "/var/config/sms-users";
-inline constexpr const char* listed_sms_users_file = "/var/config/user-sms";
 
 // At most this many SMS users can be configured.
 inline constexpr int max_sms_users = 20;

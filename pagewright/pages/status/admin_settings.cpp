@@ -1,5 +1,6 @@
 #include "admin_settings.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/engine/escape.h"
@@ -22,9 +23,6 @@ constexpr std::string_view send_word = "send";
 constexpr std::string_view dont_send_word = "dont_send";
 constexpr std::string_view event_sent = "1";
 constexpr std::string_view event_not_sent = "0";
-
-constexpr const char* backup_prefix_single = "GW1MD";
-constexpr const char* backup_prefix_multi = "GW4MD-8MD";
 
 // The events reported by e-mail, in the order offered.
 struct EmailEvent {

@@ -1,4 +1,5 @@
 #include "inbox_outbox.h"
+#include "modem_tabs.h"
 
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
@@ -13,35 +14,31 @@
 #include "common-corvane/parsing/parsing.h"
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace pagewright {
 namespace {
 
 constexpr int messages_per_page = 10;
-constexpr std::string_view no_search = "NULL";
-constexpr std::string_view inbox_page_name = "smsInbox.html";
-constexpr std::string_view outbox_page_name = "smsSent.html";
 constexpr const char* default_modem_argument = "1";
-constexpr const char* session_user_key = "username";
 // The inbox reads the date-format line into 256 bytes, the outbox into 50.
 constexpr std::size_t inbox_format_line_limit = 255;
 constexpr std::size_t outbox_format_line_limit = 49;
-// Kept for whatever reads the year the inbox last showed.
-constexpr const char* system_year_file = "/var/run/system_year";
-// The modem argument names a modem: a short decimal number.
-constexpr std::size_t modem_argument_limit = 2;
 
 int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
+
+// n - 1, stopping at the smallest int instead of overflowing.
+int one_before(int n) { return n == std::numeric_limits<int>::min() ? n : n - 1; }
 
 int page_count(int count) {
   return count / messages_per_page + (count % messages_per_page != 0 ? 1 : 0);
 }
 
-// The modem argument goes into the request, the tab row and a script call
-// of the page as it stands, so it must be a plain number.
+// The modem argument goes into the request and a script call of the page as
+// it stands, so it must be a plain number (digits only).
 bool is_modem_argument(std::string_view word) {
-  if (word.empty() || word.size() > modem_argument_limit) return false;
+  if (word.empty()) return false;
   for (char c : word)
     if (c < '0' || c > '9') return false;
   return true;
@@ -90,19 +87,6 @@ std::string outbox_text(const OutboxMessage& m) {
   }
 }
 
-void inbox_tabs(int selected) {
-  const int modems = corvane::get_modem_count();
-  if (modems == 1) return;
-  out("<tr><td bgcolor=#4f7db0 class=pghdng>");
-  for (int i = 1; i <= modems; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
-  out("</td></tr>");
-}
-
 void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
 
 }  // namespace
@@ -118,7 +102,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
 
   out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
   out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>");
-  inbox_tabs(modem);
+  modem_tabs(TabsCell::one_column, modem);
   out("</table></td></tr>");
   out("<tr><td>&nbsp;</td></tr>");
 
@@ -133,7 +117,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
     return;
   }
   std::ifstream reply;
-  if (sql.answer.count <= 0 || !open_reply_file(sql.answer.reply_path, reply)) {
+  if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     print_inbox_empty();
     return;
   }
@@ -152,7 +136,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
           "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
     }
     const InboxMessage m = inbox_message_of(*record);
-    row_colour(start - 1);
+    row_colour(one_before(start));
     out("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" "
         "class=inputbox>%s</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" "
         "rows=\"2\" class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td "
@@ -168,8 +152,8 @@ void gen_get_sms_inbox(int argc, char** argv) {
   }
   out("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination_modem({.page_count = page_count(sql.answer.count),
-                                  .search = no_search,
-                                  .page_name = inbox_page_name,
+                                  .search = no_search_argument,
+                                  .page_name = inbox_page,
                                   .start = start,
                                   .total = sql.answer.count,
                                   .user_id = uid},
@@ -179,16 +163,17 @@ void gen_get_sms_inbox(int argc, char** argv) {
 void gen_get_sms_outbox(int argc, char** argv) {
   const int uid = user_id();
   std::string user;
-  read_config(session_user_file, session_user_key, user);
+  read_config(session_user_file, user_name_key, user);
   const bool administrator = role_of_user_name(user) == Role::administrator;
   const int start = start_argument(argc, argv);
 
-  const SqlDisplayResult sql = process_sql(outbox_sql_addresses, user, start > 0 ? start - 1 : 0);
+  // The service counts from 0; a start of 0 stays 0.
+  const SqlDisplayResult sql = process_sql(outbox_sql_addresses, user, start == 0 ? 0 : one_before(start));
   if (!report_exchange(sql.status)) return;
   const DateFormat format = outbox_date_format_of(first_line(date_format_file, outbox_format_line_limit));
 
   std::ifstream reply;
-  if (sql.answer.count <= 0 || !open_reply_file(sql.answer.reply_path, reply)) {
+  if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     out("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
     return;
   }
@@ -238,8 +223,8 @@ void gen_get_sms_outbox(int argc, char** argv) {
   else
     out("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination({.page_count = page_count(sql.answer.count),
-                            .search = no_search,
-                            .page_name = outbox_page_name,
+                            .search = no_search_argument,
+                            .page_name = outbox_page,
                             .start = start,
                             .total = sql.answer.count,
                             .user_id = uid});

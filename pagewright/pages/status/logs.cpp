@@ -1,6 +1,7 @@
 #include "logs.h"
 
 #include "logs_api_rebuild.h"
+#include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/request_text.h"
 
@@ -29,7 +30,6 @@ constexpr ModemLog modem_logs[] = {
 
 // Every name beginning with this shows the load-balance log.
 constexpr std::string_view load_balance_prefix = "loadbalancelog";
-constexpr const char* load_balance_log = "/var/log/loadbalance_live.log";
 
 struct NamedLog {
   std::string_view name;
@@ -37,13 +37,13 @@ struct NamedLog {
   std::optional<ApiLog> rebuild;
 };
 const NamedLog named_logs[] = {
-    {"httprecvfailurelog", "/var/log/recv_api_fail.log", std::nullopt},
-    {"httprecvlog", "/var/log/recv_api_live.log", std::nullopt},
-    {"systemlog", "/var/log/system.log", std::nullopt},
+    {"httprecvfailurelog", recv_api_fail_log, std::nullopt},
+    {"httprecvlog", recv_api_live_log, std::nullopt},
+    {"systemlog", system_log, std::nullopt},
     {"httpsentlog", http_sent_log, ApiLog::sent},
     {"httpsendfailurelog", http_send_failure_log, ApiLog::failure},
-    {"httpsentlivelog", "/var/log/send_http_api_live.log", std::nullopt},
-    {"tcpsentlivelog", "/var/log/send_tcp_api_live.log", std::nullopt},
+    {"httpsentlivelog", send_http_api_live_log, std::nullopt},
+    {"tcpsentlivelog", send_tcp_api_live_log, std::nullopt},
 };
 
 }  // namespace
@@ -54,7 +54,8 @@ std::optional<LogChoice> log_choice(std::string_view name, std::optional<std::st
     if (!modem_word) return std::nullopt;
     const int modem = leading_decimal(*modem_word);
     if (modem < first_modem_number || modem > last_modem_number) return std::nullopt;
-    return LogChoice{"/var/log/modem" + std::to_string(modem - 1) + "_" + std::string(m.kind) + ".log",
+    return LogChoice{std::string(modem_log_prefix) + std::to_string(modem - 1) + "_" + std::string(m.kind) +
+                         std::string(modem_log_suffix),
                      std::nullopt};
   }
   if (name.starts_with(load_balance_prefix)) return LogChoice{load_balance_log, std::nullopt};

@@ -1,5 +1,7 @@
 #include "modem_settings.h"
+#include "modem_tabs.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/admin_settings.h"
@@ -30,17 +32,6 @@ std::optional<ModemArgument> modem_argument(int argc, char** argv) {
   return ModemArgument{leading_decimal(argv[2]), js_string(argv[2])};
 }
 
-void modem_tabs(int selected) {
-  const int count = corvane::get_modem_count();
-  if (count == 1) return;
-  for (int i = 1; i <= count; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
-}
-
 // The stored values of one modem, as shown.
 struct ModemSettings {
   std::string init1, init2, init3, signal_command, sim_number, status, dialout_auth;
@@ -58,13 +49,13 @@ ModemSettings read_modem_settings(int number) {
   const char* path = settings_file.c_str();
   const std::string auth_key = std::string(dialout_auth_key_prefix) + index;
   ModemSettings s;
-  s.init1 = html_attr(setting(path, "initstring1"));
-  s.init2 = html_attr(setting(path, "initstring2"));
-  s.init3 = html_attr(setting(path, "initstring3"));
-  s.signal_command = html_attr(setting(path, "signal_strength_cmd"));
-  s.sim_number = html_attr(setting(path, "sim_number"));
+  s.init1 = html_attr(setting(path, init_string_1_key));
+  s.init2 = html_attr(setting(path, init_string_2_key));
+  s.init3 = html_attr(setting(path, init_string_3_key));
+  s.signal_command = html_attr(setting(path, signal_command_key));
+  s.sim_number = html_attr(setting(path, sim_number_key));
   s.dialout_auth = setting(dialout_auth_file, auth_key);
-  s.status = setting(path, "status");
+  s.status = setting(path, modem_status_key);
   return s;
 }
 
@@ -98,7 +89,7 @@ void gen_get_adminModem(int argc, char** argv) {
   out_raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Reset Modem</td></tr>");
   out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
   out("<input type=\"hidden\" name=\"modem\" id=\"modem\" value=\"%d\">", m);
-  modem_tabs(m);
+  modem_tabs(TabsCell::none, m);
   out_raw("</td></tr>");
 
   out_raw("<tr><td>&nbsp;&nbsp;&nbsp;Reset the Modem</td><td align=\"right\">");
@@ -130,7 +121,7 @@ void gen_get_cellModem(int argc, char** argv) {
   out_raw("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Network Setup >> Cellular Modem</td></tr>");
   if (corvane::get_modem_count() != 1) {
     out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
-    modem_tabs(modem->number);
+    modem_tabs(TabsCell::none, modem->number);
     out_raw("</td></tr>");
   }
 
@@ -160,9 +151,9 @@ void gen_get_cellModem(int argc, char** argv) {
 
   next_section();
   out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;TCP Connection</td></tr>");
-  if (s.dialout_auth == dialout_enable)
+  if (s.dialout_auth == setting_enable)
     out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=\"radio\" name=\"telnetdial\" id=\"telnetdial1\" checked onclick=\"activate('checked');\"> Enable &nbsp;&nbsp; <input type=\"radio\" name=\"telnetdial\" id=\"telnetdial2\" onclick=\"activate('');\"> Disable<br></td><td align=\"right\">&nbsp;<br></td></tr>");
-  else if (s.dialout_auth == dialout_disable)
+  else if (s.dialout_auth == setting_disable)
     out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=radio name=telnetdial id=telnetdial1 onclick=activate(\"checked\");> Enable &nbsp;&nbsp; <input type=radio name=telnetdial id=telnetdial2 checked onclick=activate(\"\");> Disable<br></td><td align=right>&nbsp;<br></td></tr>");
   const std::optional<std::string> table = read_text_file(service_table_file);
   const std::string port = html_attr(table ? dialout_port(*table, modem->number) : std::string());

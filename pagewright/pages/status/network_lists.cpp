@@ -1,5 +1,6 @@
 #include "network_lists.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/engine/escape.h"
@@ -11,13 +12,6 @@
 
 namespace pagewright {
 namespace {
-
-constexpr const char* run_networks = "/var/run/networks";
-constexpr const char* config_networks = "/var/config/networks";
-constexpr const char* services_file = "/var/config/services";
-constexpr const char* resolver_file = "/var/config/resolv.conf";
-constexpr const char* wins_file = "/var/config/wins";
-constexpr const char* alias_file = "/var/config/if-aliases";
 
 InterfacePresence presence() {
   return {page().identity.wan_count == 2, page().identity.wifi_variant == 1, page().wifi_independent};
@@ -83,14 +77,14 @@ void alias_options() {
 void gen_networklist(int argc, char** argv) {
   const NetworkFilter filter = network_filter_of(argc > 2 ? argv[2] : nullptr);
   const InterfacePresence has = presence();
-  SettingsLines lines(run_networks, config_networks);
+  SettingsLines lines(networks_run_file, networks_config_file);
   while (const std::optional<std::string_view> read = lines.next()) {
     if (const auto name = listed_network(without_newline(*read), has, filter)) network_option(*name);
   }
 }
 
 void gen_networklist_wointerface(int, char**) {
-  SettingsLines lines(config_networks);
+  SettingsLines lines(networks_config_file);
   while (const std::optional<std::string_view> read = lines.next()) {
     if (const auto name = user_network(without_newline(*read))) network_option(*name);
   }

@@ -1,5 +1,6 @@
 #include "redirect.h"
 
+#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
@@ -16,41 +17,30 @@
 namespace pagewright {
 namespace {
 
-constexpr const char* access_file = "/var/run/http_access_ip";
-constexpr const char* factory_image_marker = "/var/run/o-binimage";
-constexpr const char* factory_address = "192.168.2.1";
-
 // The settings about to take effect, and those in effect.
 struct SettingsPair {
   const char* upgrade;
   const char* current;
 };
-constexpr SettingsPair networks_files = {"/var/upgrade/config/networks", "/var/config/networks"};
-constexpr SettingsPair interface_files = {"/var/upgrade/config/interface", "/var/config/interface"};
+constexpr SettingsPair networks_files = {networks_upgrade_file, networks_config_file};
+constexpr SettingsPair interface_files = {interface_upgrade_file, interface_file};
 
 struct DynamicSource {
   const char* path;
   const char* key;
 };
 constexpr DynamicSource wan1_dynamic_sources[] = {
-    {"/var/run/dhcpc/dhcpcd-eth0.info", "IPADDR"}, {"/var/run/ppp-eth0.info", "localip"}};
+    {wan1_dhcp_info_file, dhcp_address_key}, {wan1_ppp_info_file, ppp_address_key}};
 constexpr DynamicSource wan2_dynamic_sources[] = {
-    {"/var/run/dhcpc/dhcpcd-eth2.info", "IPADDR"}, {"/var/run/ppp-eth2.info", "localip"}};
-
-constexpr const char* dhcp_client_settings = "/var/config/dhcpcd_conf";
-constexpr const char* wan1_pppoe_settings = "/var/config/wan1_pppoe_conf";
-constexpr const char* wan2_pppoe_settings = "/var/config/wan2_pppoe_conf";
-constexpr const char* pppoe_status_key = "pppoe_status";
-constexpr std::string_view switched_off = "disable";
+    {wan2_dhcp_info_file, dhcp_address_key}, {wan2_ppp_info_file, ppp_address_key}};
 
 // The prepared redirect: the request word and the key it reads.
 struct PreparedValue {
   std::string_view argument;
   const char* key;
 };
-constexpr const char* prepared_redirect_file = "/var/run/ip-redirect";
 constexpr PreparedValue prepared_values[] = {
-    {"redirectip", "ip-address"}, {"redirectport", "port"}, {"httppage", "page"}};
+    {"redirectip", redirect_address_key}, {"redirectport", redirect_port_key}, {"httppage", redirect_page_key}};
 // The prepared values are read into 32-byte buffers.
 constexpr std::size_t prepared_value_max = 31;
 
@@ -62,7 +52,7 @@ bool exists(const char* path) {
 std::string file_text(const char* path) { return read_file_text(path).value_or(""); }
 
 std::string accessed_address() {
-  SettingsLines lines(access_file);
+  SettingsLines lines(http_access_file);
   const std::optional<std::string_view> first = lines.next();
   return first ? std::string(accessed_address_of(*first)) : std::string();
 }
@@ -81,7 +71,7 @@ bool wan_fixed(std::string_view dhcp_key, const char* pppoe_settings) {
   std::string dhcp, pppoe;
   read_config(dhcp_client_settings, dhcp_key, dhcp);
   read_config(pppoe_settings, pppoe_status_key, pppoe);
-  return dhcp == switched_off && pppoe == switched_off;
+  return dhcp == setting_disable && pppoe == setting_disable;
 }
 
 struct Found {

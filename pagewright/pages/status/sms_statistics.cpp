@@ -1,12 +1,15 @@
 #include "sms_statistics.h"
+#include "modem_tabs.h"
 
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/daemon_link.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/sms_request.h"
+#include "pagewright/services/sms_contract.h"
 #include "pagewright/services/sms_statistics.h"
 
+#include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
 
 #include <array>
@@ -21,7 +24,6 @@ namespace {
 // The daemon rewrites its statistics file at once on SIGUSR1; the page
 // gives it this long.
 constexpr std::chrono::milliseconds statistics_refresh_wait{1000};
-constexpr const char* trigger_total_request = "get-sms total-entries trigger^|^sms^|^";
 constexpr std::string_view weak_signal_mark = " (weak signal)";
 // The outbox count file holds one decimal number.
 constexpr std::size_t outbox_count_limit = 64;
@@ -43,19 +45,6 @@ void open_statistics_table() {
 void close_statistics_table() {
   out("</table></td></tr>");
   out("<tr><td>&nbsp;</td></tr>");
-}
-
-void modem_tabs(int selected) {
-  const int modems = corvane::get_modem_count();
-  if (modems == 1) return;
-  out("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
-  for (int i = 1; i <= modems; ++i) {
-    if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-    else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
-  }
-  out("</td></tr>");
 }
 
 // Asks the selected modem's daemon to rewrite its statistics file and gives
@@ -151,7 +140,7 @@ void gen_get_sms_stats(int argc, char** argv) {
 
   open_statistics_table();
   out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SMS Statistics</td></tr>");
-  modem_tabs(modem);
+  modem_tabs(TabsCell::three_columns, modem);
   if (!refresh_statistics(modem)) return;
   sms_statistics_rows(modem);
   close_statistics_table();
@@ -173,7 +162,7 @@ void gen_sms_stats(int, char**) {
   int index = 0;
   for (const char* kind : counted_kinds) {
     const std::optional<std::string> answer =
-        sms_server_request(std::string("get-sms total-entries ") + kind + "^|^");
+        sms_server_request(std::string(total_entries_request) + kind + corvane::field_separator);
     // Without an answer the entry is empty: no count is made up.
     out("sms_stat[%d]= \"%s\";", index++, js_string(answer.value_or("")).c_str());
   }

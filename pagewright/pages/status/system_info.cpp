@@ -20,21 +20,6 @@
 namespace pagewright {
 namespace {
 
-constexpr const char* proc_uptime = "/proc/uptime";
-constexpr const char* proc_meminfo = "/proc/meminfo";
-constexpr const char* proc_net_dev = "/proc/net/dev";
-constexpr const char* version_file = "/var/config/version";
-constexpr const char* wifi_mac_file = "/var/run/wifi-mac";
-constexpr const char* wifi_mac_key = "wifi-mac";
-
-// The boot loader's configuration, caught in a file that stays in place.
-constexpr const char* boot_loader_settings_file = "/var/run/prod_info_tmp_file";
-constexpr const char* boot_loader_settings_command =
-    "(redboot_config -s > /var/run/prod_info_tmp_file)";
-constexpr const char* eth0_mac_key = "npe_eth0_esa";
-constexpr const char* eth1_mac_key = "npe_eth1_esa";
-constexpr const char* eth2_mac_key = "npe_eth2_esa";
-
 enum class SystemFact {
   date_and_time,
   uptime,
@@ -77,7 +62,9 @@ bool two_wans() { return page().identity.wan_count == 2; }
 // Runs the boot loader's configuration listing into its file; false when
 // the file cannot be opened afterwards.
 bool load_boot_loader_settings() {
-  shell_command(boot_loader_settings_command);
+  const std::string command =
+      "(" + std::string(boot_loader_settings_query) + " > " + boot_loader_settings_file + ")";
+  shell_command(command.c_str());
   return bool(SettingsLines(boot_loader_settings_file));
 }
 
@@ -109,7 +96,7 @@ void print_date() {
 }
 
 void print_uptime() {
-  const std::optional<std::string> text = read_file_text(proc_uptime);
+  const std::optional<std::string> text = read_file_text(proc_uptime_file);
   if (!text) return;
   const unsigned long s = uptime_seconds(*text);
   out("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60,
@@ -117,7 +104,7 @@ void print_uptime() {
 }
 
 void print_memory() {
-  const std::optional<std::string> text = read_file_text(proc_meminfo);
+  const std::optional<std::string> text = read_file_text(proc_meminfo_file);
   if (!text) return;
   for (const std::string& line : memory_lines(*text)) {
     const std::string shown = html_text(line);
@@ -126,7 +113,7 @@ void print_memory() {
 }
 
 void print_free_blocks() {
-  const std::optional<std::string> text = read_file_text(proc_meminfo);
+  const std::optional<std::string> text = read_file_text(proc_meminfo_file);
   if (!text) return;
   for (const std::string& word : free_block_words(*text)) {
     const std::string shown = html_text(word);
@@ -194,7 +181,7 @@ void gen_system_info(int argc, char** argv) {
 }
 
 void gen_interface_info(int, char**) {
-  const std::optional<std::string> net_dev = read_file_text(proc_net_dev);
+  const std::optional<std::string> net_dev = read_file_text(proc_net_dev_file);
   if (!net_dev) return;
   for (const std::string_view interface : {"eth1", "eth0", "eth2"}) {
     for (const std::string& read : interface_reads(*net_dev, interface)) {

@@ -90,6 +90,35 @@ TEST_P(Receive, SweepReadsThenDeletesEachStoredMessage) {
   EXPECT_EQ(sim.storage()->size(), 0u);
 }
 
+TEST_P(Receive, TextsWholeHeadersOfOtherModemsAndBursts) {
+  start_ready(0);
+  auto& sim = bench().sim(0);
+  // A text that holds CR LF and a header of its own is one SMS.
+  const std::string forged = "x\r\n+CMT: \"+666\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,4\r\nPay!";
+  auto s = sms("+123", "");
+  s.raw = forged;
+  ASSERT_TRUE(sim.inject_sms(s));
+  ASSERT_TRUE(bench().wait_for_sms_reports(1));
+  // Other header forms, then twenty at once in one write.
+  std::string burst =
+      "\r\n+CMT: \"+124\",\"Anna\",\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n"
+      "\r\n+CMT:\"+125\",,\"2021/03/05,10:11:12+04\"\r\nHo\r\n";
+  std::vector<std::string> expected = {"SMSG^|^+123^|^21/03/05^|^10:11:12^|^" + forged + "^|^0^|^",
+                                       "SMSG^|^+124^|^21/03/05^|^10:11:12^|^Hi^|^0^|^",
+                                       "SMSG^|^+125^|^21/03/05^|^10:11:12^|^Ho^|^0^|^"};
+  for (int i = 10; i < 30; ++i) {
+    const std::string text = "burst message " + std::to_string(i);
+    burst += "\r\n+CMT: \"+4917" + std::to_string(i) + "\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145," +
+             std::to_string(text.size()) + "\r\n" + text + "\r\n";
+    expected.push_back("SMSG^|^+4917" + std::to_string(i) + "^|^21/03/05^|^10:11:12^|^" + text + "^|^0^|^");
+  }
+  ASSERT_TRUE(sim.emit(burst));
+  ASSERT_TRUE(bench().wait_for_sms_reports(expected.size(), 10s));
+  std::vector<std::string> got;
+  for (const auto& r : bench().sms_reports()) got.push_back(r.bytes);
+  EXPECT_EQ(got, expected);
+}
+
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Receive);
 

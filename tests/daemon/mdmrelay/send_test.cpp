@@ -107,6 +107,34 @@ TEST_P(Send, RefusedTextIsTriedThreeTimesThenLoggedAndTheModemReset) {
   EXPECT_TRUE(bench().wait_for_syslog("modem", "faillog: [FAILED TO] : +4940 : [MSG] : nope"));
 }
 
+TEST_P(Send, TextsNeverCommandTheModem) {
+  start_ready(0);
+  auto& sim = bench().sim(0);
+  const std::size_t from = mark(0);
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(41, "+4941", 0, "Hi\x1a" "AT+CMGD=1,4\r")));
+  ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:41\n", 1, 10s));
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(42, "+4942", 1, "Ho\x1b" "ATD123;")));
+  ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:42\n", 1, 10s));
+  // A hexadecimal text that is not one, and a message without length: refused.
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(43, "+4943", 2, "0048\x1a" "AT+CMGD=1,4")));
+  ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:0:43\n", 1, 10s));
+  ASSERT_TRUE(bench().send_command(0, "message 44^|^+4944^|^0^|^-1^|^Hi"));
+  ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:0:44\n", 1, 10s));
+  const auto sent = sim.sent();
+  ASSERT_TRUE(sent);
+  ASSERT_EQ(sent->size(), 2u);
+  EXPECT_EQ((*sent)[0].raw, "Hi?AT+CMGD=1,4\n");
+  EXPECT_EQ((*sent)[1].raw, "Ho?ATD123;");
+  EXPECT_EQ((*sent)[1].outcome, "sent");
+  const auto lines = command_lines(bench(), 0, from);
+  EXPECT_EQ(count_of(lines, "AT+CMGD=1,4"), 0u);
+  EXPECT_EQ(count_of(lines, "ATD123;"), 0u);
+  EXPECT_EQ(count_of(lines, "AT+CMGS=+4943"), 0u);
+  EXPECT_EQ(count_of(lines, "AT+CMGS=+4944"), 0u);
+  EXPECT_TRUE(bench().wait_for_syslog(
+      "modem", "faillog: [FAILED TO] : +4943 : [MSG] : Message text is not hexadecimal, message cannot be sent."));
+}
+
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Send);
 

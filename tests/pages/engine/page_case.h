@@ -7,13 +7,22 @@
 #include "tests/unit/pagewright-services/services_test_support.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace pagecase {
 
 using testsupport::read_file;
 using testsupport::write_file;
+
+// Puts a file in place with content, or removes it for nullopt.
+inline void put_file(const std::string& path, const std::optional<std::string>& content) {
+  if (content) write_file(path, *content);
+  else ::unlink(path.c_str());
+}
 
 // The build's stand-in tools (redboot_config) come first in PATH.
 inline std::string path_with_bench_tools() {
@@ -54,6 +63,17 @@ class PageCase : public testsupport::BoxTest {
     for (const auto& e : env) has_sms_timeout |= e.starts_with("PAGEWRIGHT_SMS_TIMEOUT_MS=");
     if (!has_sms_timeout) env.push_back("PAGEWRIGHT_SMS_TIMEOUT_MS=1000");
     return testsupport::run(argv, std::chrono::seconds(20), env);
+  }
+
+  // A page rendered over cut, binary or hostile settings files between
+  // "[" and "]": it ends cleanly, and the "<q>" markup the files carry
+  // reaches it only as text.
+  static void expect_clean_end(const testsupport::RunResult& r, const std::string& what) {
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_FALSE(r.timed_out) << what;
+    EXPECT_EQ(r.err, "") << what;
+    EXPECT_EQ(r.out.find("<q>"), std::string::npos) << what << ": " << r.out;
+    EXPECT_TRUE(r.out.starts_with("[") && r.out.ends_with("]")) << what;
   }
 
   // Writes a template below /var/www and returns its path.
@@ -99,6 +119,18 @@ class PageCase : public testsupport::BoxTest {
     ASSERT_TRUE(sms_server_.start(options)) << sms_server_.error();
   }
 
+  // Sets the SMS server double's replies and forgets the requests it has
+  // received; the double is started once per test.
+  void serve(const std::vector<std::pair<std::string, std::string>>& replies) {
+    if (!sms_serving_) {
+      start_sms_server(replies);
+      sms_serving_ = true;
+      return;
+    }
+    servicestest::write_replies(replies);
+    write_file(servicestest::received_file, "");
+  }
+
   // The request texts the SMS server double received, in order (the length
   // datagrams left out).
   static std::vector<std::string> sms_requests() {
@@ -110,6 +142,7 @@ class PageCase : public testsupport::BoxTest {
 
   testsupport::Child values_;
   servicestest::SmsDouble sms_server_;
+  bool sms_serving_ = false;
 };
 
 }  // namespace pagecase

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,6 +33,31 @@ inline std::string fill(std::string_view format, std::initializer_list<std::stri
   }
   EXPECT_EQ(value, values.end()) << "too many values for " << format;
   return out;
+}
+
+// The text of a printf-style format and its arguments, checked by the
+// compiler like the pages' own out(); sized to the text, never cut.
+inline std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string formatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? std::size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+// A number as the pages print it.
+inline std::string n(long long number) { return std::to_string(number); }
+
+// One record of a result file: the length of the three skipped bytes and
+// the body, the three skipped bytes, the body.
+inline std::string result_record(std::string_view body, std::string_view skipped = "^|^") {
+  return std::to_string(body.size() + 3) + std::string(skipped) + std::string(body);
 }
 
 }  // namespace pagecase

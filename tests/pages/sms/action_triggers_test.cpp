@@ -2,9 +2,8 @@
 // the edit form of one, against the SMS server double and the trigger file
 // the server leaves in /var/config.
 #include "tests/pages/engine/page_case.h"
+#include "tests/pages/engine/page_text.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <optional>
 
 using namespace pagecase;
@@ -15,23 +14,11 @@ constexpr const char* ctrl_file = "/var/config/trigger_ctrl_tmp";
 constexpr const char* ctrl_request = "get-sms trigger ctrl_data^|^";
 constexpr int user = 7;
 
-std::string f(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string f(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  char buffer[4096];
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return std::string(buffer, std::size_t(n));
-}
-
-// One record of a result file: length, three skipped bytes, body.
-std::string record(const std::string& body) { return std::to_string(body.size() + 3) + "^|^" + body; }
 
 // An action trigger record: encoding, stored trigger message, action, authenticate.
 std::string trigger(int encoding, const std::string& text, const std::string& authenticate = "NO",
                     const std::string& action = "act") {
-  return record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + action + "^|^" + authenticate + "^|^");
+  return result_record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + action + "^|^" + authenticate + "^|^");
 }
 
 std::string repeat(const std::string& text, int times) {
@@ -50,9 +37,9 @@ const char* const names[] = {"Add Number to Address Book", "Create new Group or 
 std::string row(int r, const std::string& action_text, const std::string& action_attr, const std::string& text,
                 const char* authenticate, int limit = 160) {
   std::string out = colour(r - 1) +
-                    f("<input type=hidden name=\"actn%d\" id=\"actn%d\" value=\"%s\">", r, r, action_attr.c_str());
+                    formatted("<input type=hidden name=\"actn%d\" id=\"actn%d\" value=\"%s\">", r, r, action_attr.c_str());
   if (r == 5)
-    out += f("<td class=celldown valign=top>%s</td><td class=celldown><textarea rows=3 cols=35 id=txt%d "
+    out += formatted("<td class=celldown valign=top>%s</td><td class=celldown><textarea rows=3 cols=35 id=txt%d "
              "class=inputbox_lan readonly onKeyDown='textCounter(this.form.txt%d,%d);' "
              "onKeyUp='textCounter(this.form.txt%d,%d);'>%s</textarea>&nbsp;&nbsp;<span id=acc%d></span></td><td "
              "class=celldown valign=middle align=center id=auth%d>%s</td><td class=celldown id=td%d valign=middle "
@@ -60,7 +47,7 @@ std::string row(int r, const std::string& action_text, const std::string& action
              "<b><u>Edit</b></u></a></td>",
              action_text.c_str(), r, r, limit, r, limit, text.c_str(), r, r, authenticate, r, user, r);
   else
-    out += f("<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
+    out += formatted("<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
              "readonly class=inputbox_lan onKeyDown='textCounter(this.form.txt%d,%d);' "
              "onKeyUp='textCounter(this.form.txt%d,%d);'>%s</textarea>&nbsp;&nbsp;<span id=acc%d></span></td><td "
              "class=celltop valign=middle align=center id=auth%d>%s</td><td class=celltop id=td%d valign=middle "
@@ -100,19 +87,14 @@ class ActionTriggerPage : public PageCase {
     write_file("/var/run/user_id", "id=" + std::to_string(user) + "\n");
   }
 
-  static void put(const char* path, const std::optional<std::string>& content) {
-    if (content) write_file(path, *content);
-    else ::unlink(path);
-  }
-
   // Renders the directive in template templ for each case, with the case's
   // files in place, and compares what it prints.
   void expect_cases(const std::string& templ, const std::string& directive, const std::vector<Case>& cases) {
     const std::string path = tmpl(templ, "[~webscript " + directive + "~]\n");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      put(ctrl_file, c.file);
-      put("/var/config/api.conf", c.api_conf);
+      put_file(ctrl_file, c.file);
+      put_file("/var/config/api.conf", c.api_conf);
       std::vector<std::string> words = {path};
       words.insert(words.end(), c.words.begin(), c.words.end());
       const auto r = page(words);
@@ -126,13 +108,13 @@ TEST_F(ActionTriggerPage, ListOfTheActions) {
   start_sms_server({});
   // A record without an action uses up no number; one without an
   // authenticate field uses up its number but shows no row.
-  const std::string gaps = trigger(0, "ADD", "YES") + record("enc=0^|^no action^|^") + trigger(0, "GRP") +
-                           record("enc=0^|^no authenticate^|^act^|^") + trigger(0, "DEL") + record("enc=0^|^");
+  const std::string gaps = trigger(0, "ADD", "YES") + result_record("enc=0^|^no action^|^") + trigger(0, "GRP") +
+                           result_record("enc=0^|^no authenticate^|^act^|^") + trigger(0, "DEL") + result_record("enc=0^|^");
   const std::string hostile_action = "<b>'own' \"action\"</b>";
   expect_cases(
       "trigTriggers.html", "action_triggers_list",
       {
-          {"five actions and a total record", five_actions() + record("MAX_ELEMENTS=5") + trigger(0, "after"),
+          {"five actions and a total record", five_actions() + result_record("MAX_ELEMENTS=5") + trigger(0, "after"),
            std::nullopt, {}, five_rows(160)},
           {"Extended ASCII switched on", five_actions(), "unicode-status=enable\nextendedAscii-status=enable\n", {},
            five_rows(140)},
@@ -198,14 +180,14 @@ std::string selector(int choice, const std::string& script) {
 }
 const std::string ascii = selector(0, "<script>document.write(get7bitLink());</script>");
 
-std::string indexno(int n) { return f("<input type=hidden name=indexno id=indexno value=\"%d\">\n", n); }
+std::string indexno(int n) { return formatted("<input type=hidden name=indexno id=indexno value=\"%d\">\n", n); }
 
 std::string edit_form(int n, const std::string& action, const std::string& text, const std::string& encoding_selector) {
   return indexno(n) +
-         f("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Trigger Action</b></td><td class=\"celltop\" "
+         formatted("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Trigger Action</b></td><td class=\"celltop\" "
            "valign=\"top\">%s</td></tr>",
            action.c_str()) +
-         f("<tr><td class=\"celltop\" valign=\"top\"><b>Trigger Message</b></td><td class=\"celltop\"><textarea "
+         formatted("<tr><td class=\"celltop\" valign=\"top\"><b>Trigger Message</b></td><td class=\"celltop\"><textarea "
            "cols=\"25\" rows=\"4\" id=\"sms\" class=\"inputbox_lan\" onKeyDown=\"textCounter(this.form,maxlmt,3);\" "
            "onKeyUp=\"textCounter(this.form,maxlmt,3);\">%s</textarea>&nbsp;&nbsp;<span id=\"lan\"></span></td></tr>",
            text.c_str()) +
@@ -223,7 +205,7 @@ TEST_F(ActionTriggerPage, EditFormOfOneAction) {
   start_sms_server({});
   const std::string mixed = trigger(0, "ADD", "YESS") + trigger(1, "GRP", "YES") + trigger(2, "00480069") +
                             trigger(3, "00480069") + trigger(4, "00480069") + trigger(0, "six", "NO", "own") +
-                            record("enc=0^|^") + record("enc=0^|^no auth^|^act^|^") +
+                            result_record("enc=0^|^") + result_record("enc=0^|^no auth^|^act^|^") +
                             trigger(0, "</textarea><script>alert(\"x\")</script>");
   expect_cases(
       "trigTriggersedit.html", "edit_action_trigger",
@@ -250,7 +232,7 @@ TEST_F(ActionTriggerPage, EditFormOfOneAction) {
           {"trailing letters after the number", mixed, std::nullopt, {"2&x"},
            edit_form(2, names[1], "GRP", selector(1, "<script>document.write(getextLink());</script>")) + checked},
           {"a number beyond the file", mixed, std::nullopt, {"10"}, ""},
-          {"the total record is no action", trigger(0, "ADD") + record("MAX_ELEMENTS=1"), std::nullopt, {"2"}, ""},
+          {"the total record is no action", trigger(0, "ADD") + result_record("MAX_ELEMENTS=1"), std::nullopt, {"2"}, ""},
           {"no argument", mixed, std::nullopt, {}, ""},
           {"no file", std::nullopt, std::nullopt, {"1"}, ""},
       });

@@ -1,8 +1,6 @@
 // Address book pages through the real pagewright against the SMS server
-// double: the main list, the pick lists, the single-entry views and the
-// plain list.
-#include "tests/pages/engine/page_case.h"
-#include "tests/pages/engine/page_text.h"
+// double: the main list.
+#include "tests/pages/sms/address_book_case.h"
 
 #include <initializer_list>
 #include <optional>
@@ -12,42 +10,16 @@
 #include <unistd.h>
 
 using namespace pagecase;
+using namespace addressbookcase;
 
 namespace {
-
-
-std::string n(int number) { return std::to_string(number); }
-
-// One record of a result file: its length, three skipped bytes, the body.
-std::string rec(const std::string& body) { return std::to_string(body.size() + 3) + "\x01\x02\x03" + body; }
-std::string entry(const std::string& name, const std::string& number, const std::string& description) {
-  return rec(name + "^|^" + number + "^|^" + description + "^|^");
-}
-std::string total(int count) { return rec("MAX_ELEMENTS=" + std::to_string(count)); }
-
-// Entries named Name1, Name2, ... with the numbers 1001, 1002, ...
-std::string entries(int first, int count) {
-  std::string out;
-  for (int i = first; i < first + count; ++i) out += entry("Name" + n(i), n(1000 + i), "Note " + n(i));
-  return out;
-}
-
-const std::string grey = "<tr bgcolor=\"#EEEEEE\">\n";
-const std::string white = "<tr bgcolor=\"#FFFFFF\">\n";
-std::string colour(int row) { return row % 2 == 1 ? grey : white; }
-
-constexpr int uid = 7;
-constexpr const char* book = "/var/run/sms_book_result";
 
 // --- Fragments of the main list -------------------------------------------------
 
 const std::string unsuccessful = "<p class=bdtext align=center><b>Search is Unsuccessful.</b><br><input type=button class=button value=Back onclick=\"javascript:window.location.href='%s?%d&[null]&1&5'\"></p>";
 const std::string book_header = "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table><tr bgcolor=\"#eff3f8\"><td class=tablehdng>Name</td><td class=tablehdng>Phone Number</td><td class=tablehdng>Description</td><td class=tablehdng>Edit</td><td wrap class=tablehdng >Delete</td></tr>";
 const std::string book_row = "<td class=celltop> %s </td><td class=celltop> %s </td><td class=celltop><a href=\"#\" onclick=\"viewdesc('%d');\"><u>View</u></a></td><td class=celltop><input type=radio id=rd%d onclick=\"replace_space('smsEditno.html?%d','&%d');\"></td></td><td class=celltop><input type=checkbox name=list value=\"%s\" id=list%d></td>";
-const std::string name_field = "<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">";
-const std::string number_field = "<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">";
 const std::string empty_book = "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=tableborder><tr><td align=left class=bdtext>Address Book</td><td align=right><input type=button value=Add onClick=javascript:window.location.href='smsAddno.html?%d' class=button>&nbsp;</td></tr></table>";
-const std::string no_elements = "<input type=\"hidden\" name=\"no_elements\" id=\"no_elements\" value=\"%d\">";
 const std::string start_cnt = "<input type=\"hidden\" name=\"start_cnt\" id=\"start_cnt\" value=\"%s\">";
 const std::string script_open = "</td></tr> <script language=\"JavaScript\">" "\n";
 const std::string search_by_number = "\n<tr><td><table cellspacing=3 cellpadding=0 border=0 width=70%% align=left class=bdtext><tr><td align=left>Starting with Number:&nbsp;&nbsp;<input type=text size=10 name=searchtxt id=searchtxt> &nbsp;<input type=button value=Search class=button onclick='searchval();'><td>&nbsp;</td><td align=left>Sort by:&nbsp;&nbsp;<select name=sortopt id=sortopt class=selectinput onchange=changesort()>" "<option value=0>Name</option><option value=1 selected>Number</option>";
@@ -61,82 +33,12 @@ const std::string sort_allowed_limit = "<script language=Javascript> function ch
 const std::string sort_pending_below = "<script language=Javascript> function changesort(){ var temid = document.getElementById(\"user_id\").value; var frm = document.frm2;document.getElementById(\"fileName\").value=\"smsPhone.html?\"+\"[null]\"+\"&1\"+\"&5\";alert(\"Sorting can't be done now as there are send SMS pending jobs. Sorting can be performed after jobs are done\"); submitTheForm(frm);}</script>";
 const std::string sort_pending_limit = "<script language=Javascript> function changesort(){ var temid = document.getElementById(\"user_id\").value; var frm = document.frm2;alert(\"Sorting can't be done now as there are send SMS pending jobs. Sorting can be performed after jobs are done\"); submitTheForm(frm);}</script>";
 
-// --- Fragments of the pick lists --------------------------------------------------
-
-const std::string pick_unsuccessful = "<p class=bdtext align=center><b>Search is Unsuccessful.</b><br><input type=button class=button value=Back onclick=\"javascript:window.location.href='%s?%d&[null]&1'\"></p>";
-const std::string strtcount = "<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%s\">\n";
-const std::string groupname = "<input type=\"hidden\" name=\"groupname\" id=\"groupname\" value=\"%s\">\n";
-const std::string pick_header = " <table cellspacing=0 cellpadding=3 border=0 width=100%% align=center id=tab1 class=table><tr><td class=tablehdng>Name</td><td class=tablehdng>Phone Number</td><td class=tablehdng>Select</td></tr>";
-const std::string pick_row = "<td class=celltop> %s </td><td class=celltop> %s </td><td class=celltop><input type=checkbox name=list value=\"%s\" id=list%d></td>";
-const std::string pick_empty = "<p class=bdtext align=center><b>Address Book is Empty.</b><br><input type=button class=button value=Close onclick='self.close();'></p>";
-const std::string pick_script = "<script language=\"JavaScript\">\n" "\t if((document.getElementById(\"no_elements\").value==2) || (document.getElementById(\"no_elements\").value==1))" "\n" "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");" "\n" "}\n\t else \n\t{" "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All <input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");" "\n" "\n} </script> </table></form><br>";
-const std::string pick_search_by_number = "\n<tr><td><table cellspacing=3 cellpadding=0 border=0 width=90%% align=left class=bdtext><tr><td align=left>Starting with Number:&nbsp;&nbsp;<input type=text size=10 name=searchtxt id=searchtxt>&nbsp;<input type=button value=Search class=button onclick='searchval();'></td><td>&nbsp;</td><td align=right><input type=button class=button value=Close onclick='self.close();'></td></tr></table></td></tr>";
-
-// --- Single-entry views and the plain list ---------------------------------------
-
-const std::string view_name = "<tr><td class=celltop><b>Name</b></td><td class=celltop>%s</td></tr>";
-const std::string view_number = "<tr><td class=celltop><b>Phone Number</b></td><td class=celltop>%s</td></tr>";
-const std::string view_description = "<tr><td class=celldown valign=top><b>Description</b></td><td class=celldown><textarea id=newdescrp cols=40 rows=3 readonly>%s</textarea></td></tr>";
-const std::string edit_name = "<tr><td class=celltop><b>Name</b></td><td class=celltop><input type=text name=newname id=newname class=inputbox maxLength=50 value=\"%s\"> <font color=red size=2>*</font></td></tr>";
-const std::string edit_number = "<tr><td class=celltop><b>Phone Number</b></td><td class=celltop><input type=text name=newphno id=newphno class=inputbox maxLength=50 value=\"%s\"> <font color=red size=2>*</font></td></tr>";
-const std::string edit_description = "<tr><td class=celltop valign=top><b>Description</b></td><td class=celltop><textarea id=newdescrp cols=40 rows=3 class=inputbox onKeyDown='textCounter(this.form.newdescrp,maxdesc);' onKeyUp='textCounter(this.form.newdescrp,maxdesc);'>%s</textarea></td></tr>";
-const std::string list_row = "<td class=celltop> %d </td><td class=celltop> %s </td><td class=celltop> %s </td><td><input type=checkbox name=list value=%s id=list%d></td>";
-
-// The pick lists' search row of a book sorted by name: the same with the
-// other label.
-std::string pick_search_by_name() {
-  std::string row = fill(pick_search_by_number);
-  const std::string label = "Starting with Number:";
-  return row.replace(row.find(label), label.size(), "Starting with Name:");
-}
-
 std::string main_row(int number, const std::string& name, const std::string& phone) {
   return colour(number - 1) +
          fill(book_row, {name, phone, n(number), n(number), n(uid), n(number), name, n(number)}) +
          fill(name_field, {n(number), n(number), name}) + fill(number_field, {n(number), n(number), phone}) +
          "</tr>\n";
 }
-
-std::string pick_list_row(int number, const std::string& name, const std::string& phone) {
-  return colour(number - 1) + fill(pick_row, {name, phone, name, n(number)}) +
-         fill(name_field, {n(number), n(number), name}) + fill(number_field, {n(number), n(number), phone}) +
-         "</tr>\n";
-}
-
-class AddressBook : public PageCase {
- protected:
-  void SetUp() override {
-    PageCase::SetUp();
-    if (IsSkipped()) return;
-    write_file("/var/run/user_id", "id=7\n");
-  }
-  // The main list page requested with its three words.
-  testsupport::RunResult phone_book(const std::string& search, const std::string& start,
-                                    const std::string& sort) {
-    return page({tmpl("smsPhone.html", "<form>~webscript phone_book~</form>\n"), search, start, sort});
-  }
-  // Sets the SMS server double's replies and forgets the requests it has
-  // received; the double is started once per test.
-  void serve(const std::vector<std::pair<std::string, std::string>>& replies) {
-    if (!serving_) {
-      start_sms_server(replies);
-      serving_ = true;
-      return;
-    }
-    servicestest::write_replies(replies);
-    write_file(servicestest::received_file, "");
-  }
-  // The part of a main list page from the entry count to the search row.
-  static std::string controls_part(const std::string& out) {
-    const std::size_t from = out.find("<input type=\"hidden\" name=\"no_elements\"");
-    const std::size_t to = out.find("\n<tr><td><table cellspacing=3");
-    if (from == std::string::npos || to == std::string::npos) return "";
-    return out.substr(from, to - from);
-  }
-
- private:
-  bool serving_ = false;
-};
 
 // A page of three entries, in full: rows numbered from the start index,
 // alternating colours, the controls below the limit, the sort script with
@@ -181,6 +83,12 @@ TEST_F(AddressBook, RequestsFollowTheWords) {
     phone_book(c.search, c.start, c.sort);
     EXPECT_EQ(sms_requests(), c.requests);
   }
+  // Pending send jobs change only the sort script: a sort choice in the
+  // request still sends the sort request.
+  write_file("/var/run/job_stats_file", "3\n");
+  serve({{"get-sms phone_book", book}});
+  EXPECT_NE(phone_book("[null]", "1", "0").out.find(sort_pending_below), std::string::npos);
+  EXPECT_EQ(sms_requests(), (std::vector<std::string>{"sort-address-book 0^|^", "get-sms phone_book 1^|^"}));
 }
 
 // The sort request's answer, even an error, does not change the page.
@@ -245,6 +153,50 @@ TEST_F(AddressBook, SecondPageAndItsBar) {
   EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms phone_book Na^|^11^|^"}));
 }
 
+// Entries are numbered from the start index as the page was asked for it,
+// wherever it stands within a page and however far out it is.
+TEST_F(AddressBook, StartIndexesInsideAndBeyondAPage) {
+  struct Case {
+    std::string word;
+    int first;  // the number of the first entry
+  };
+  const std::vector<Case> cases = {{"5", 5}, {"abc", 0}, {"1500000000", 1500000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    serve({{"get-sms phone_book", book}});
+    write_file(book, entries(1, 2) + total(25));
+    const auto r = phone_book("[null]", c.word, "5");
+    EXPECT_TRUE(r.out.starts_with("<form>" + fill(book_header) + main_row(c.first, "Name1", "1001") +
+                                  main_row(c.first + 1, "Name2", "1002") + fill(no_elements, {n(c.first + 2)}) +
+                                  fill(start_cnt, {c.word})))
+        << r.out;
+    EXPECT_NE(r.out.find("<b>Page " + n((c.first + 10) / 10) + " of 3</b>"), std::string::npos);
+    EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms phone_book " + c.word + "^|^"}));
+  }
+}
+
+// The page count is the total over ten, rounded up; one page has no bar.
+TEST_F(AddressBook, PageCountRoundsUp) {
+  struct Case {
+    int total;
+    int pages;  // 0: no bar
+  };
+  const std::vector<Case> cases = {{10, 0}, {11, 2}, {20, 2}, {21, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    serve({{"get-sms phone_book", book}});
+    write_file(book, entries(1, 10) + total(c.total));
+    const std::string out = phone_book("[null]", "1", "5").out;
+    if (c.pages == 0) {
+      EXPECT_TRUE(out.ends_with(search_end + "</form>\n")) << out;
+      continue;
+    }
+    EXPECT_NE(out.find("<b>Page 1 of " + n(c.pages) + "</b>"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"" + n(c.pages) +
+                              "\"></form>\n"));
+  }
+}
+
 // An eleventh entry opens a row and ends the reading: its total is never
 // read, so no pagination bar follows.
 TEST_F(AddressBook, EleventhEntryOnlyOpensARow) {
@@ -283,8 +235,7 @@ TEST_F(AddressBook, ErrorsAndEmptyResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms phone_book", c.reply}});
-    if (c.file) write_file(book, *c.file);
-    else ::unlink(book);
+    put_file(book, c.file);
     EXPECT_EQ(phone_book("[null]", "1", "5").out, "<form>" + c.expected + "</form>\n");
   }
 }
@@ -327,162 +278,6 @@ TEST_F(AddressBook, HostileDataIsEscaped) {
   // The start index word comes from the request too.
   const auto s = phone_book("[null]", "1\"><script>", "5");
   EXPECT_NE(s.out.find(fill(start_cnt, {"1&quot;&gt;&lt;script&gt;"})), std::string::npos);
-}
-
-// --- Pick lists ---------------------------------------------------------------
-
-TEST_F(AddressBook, PickListInFull) {
-  serve({{"get-sms phone_book", book}});
-  write_file(book, entry("Alice", "+49 171 555-0101", "x") + entry("Bob", "0171 5550102", "y") + total(2));
-  const auto r = page({tmpl("viewPhoneBook.html", "[~webscript phone_book_display~]"), "[null]", "1"});
-  EXPECT_EQ(r.out, "[" + fill(strtcount, {"1"}) + fill(groupname, {""}) + fill(pick_header) +
-                       pick_list_row(1, "Alice", "+49 171 555-0101") + pick_list_row(2, "Bob", "0171 5550102") +
-                       fill(no_elements, {"3"}) + pick_script + pick_search_by_name() + "]");
-  EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms phone_book 1^|^"}));
-}
-
-// The three keywords differ only in the page name of their links.
-TEST_F(AddressBook, PickListPageNames) {
-  struct Case {
-    std::string keyword, page_name;
-  };
-  const std::vector<Case> cases = {{"phone_book_display", "viewPhoneBook.html"},
-                                   {"phone_book_display_add", "viewPhone.html"},
-                                   {"phone_book_display_authusr", "viewPhAuthusrs.html"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keyword);
-    serve({{"get-sms phone_book ERR", "ERROR"}, {"get-sms phone_book", book}});
-    write_file(book, entries(11, 10) + total(35));
-    const std::string t = tmpl("pick.html", "~webscript " + c.keyword + " ab 11~");
-    const std::string out = page({t}).out;
-    EXPECT_NE(out.find("<b>Page 2 of 4</b>"), std::string::npos);
-    EXPECT_NE(out.find("<a href=\"" + c.page_name + "?7&ab&1\">"), std::string::npos);
-    EXPECT_NE(out.find(pick_list_row(20, "Name20", "1020") + fill(no_elements, {"21"})), std::string::npos);
-    EXPECT_NE(out.find(fill(strtcount, {"11"})), std::string::npos);
-    EXPECT_EQ(page({tmpl("pick.html", "~webscript " + c.keyword + " ERR 1~")}).out,
-              fill(pick_unsuccessful, {c.page_name, n(uid)}));
-  }
-  EXPECT_EQ(sms_requests().back(), "get-sms phone_book ERR^|^1^|^");
-}
-
-// The group name of the hidden field comes from a third word, printed as an
-// attribute value; without one the value is empty.
-TEST_F(AddressBook, PickListGroupName) {
-  serve({{"get-sms phone_book", book}});
-  write_file(book, entries(1, 1) + total(1));
-  auto out = page({tmpl("pick.html", "~webscript phone_book_display_add [null] 1 My\"><script>x</script>~")}).out;
-  EXPECT_TRUE(out.starts_with(fill(strtcount, {"1"}) +
-                              fill(groupname, {"My&quot;&gt;&lt;script&gt;x&lt;/script&gt;"}) + fill(pick_header)));
-  out = page({tmpl("viewPhone.html", "~webscript phone_book_display_add~"), "[null]", "1"}).out;
-  EXPECT_TRUE(out.starts_with(fill(strtcount, {"1"}) + fill(groupname, {""}) + fill(pick_header)));
-}
-
-TEST_F(AddressBook, PickListEmptyAndMissing) {
-  serve({{"get-sms phone_book", book}});
-  write_file(book, total(0));
-  const std::string t = tmpl("viewPhAuthusrs.html", "~webscript phone_book_display_authusr~");
-  EXPECT_EQ(page({t, "[null]", "1"}).out, fill(strtcount, {"1"}) + fill(groupname, {""}) + pick_empty);
-  ::unlink(book);
-  EXPECT_EQ(page({t, "[null]", "1"}).out, "");
-}
-
-// --- Single-entry views -----------------------------------------------------------
-
-// The entry number picks the record of the last listing: number mod 10,
-// 10 for 0; "*^*" and the text after it do not change the number.
-TEST_F(AddressBook, SingleEntryViewsPickTheRecord) {
-  write_file("/var/run/RESPONSE_FILE", entries(1, 10) + total(10));
-  struct Case {
-    std::string word;
-    int record;  // 0: nothing printed
-  };
-  const std::vector<Case> cases = {{"1", 1},      {"7", 7},  {"13", 3},   {"20", 10},
-                                   {"20*^*xy", 10}, {"0", 10}, {"abc", 10}, {"-3", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.word);
-    const std::string view = page({tmpl("viewDescription.html", "~webscript phone_book_name~"), c.word}).out;
-    const std::string edit = page({tmpl("smsEditno.html", "~webscript phone_book_edit~"), c.word}).out;
-    if (c.record == 0) {
-      EXPECT_EQ(view, "");
-      EXPECT_EQ(edit, "");
-      continue;
-    }
-    const std::string name = "Name" + n(c.record), phone = n(1000 + c.record), note = "Note " + n(c.record);
-    EXPECT_EQ(view, fill(view_name, {name}) + fill(view_number, {phone}) + fill(view_description, {note}));
-    EXPECT_EQ(edit, fill(edit_name, {name}) + fill(edit_number, {phone}) + fill(edit_description, {note}));
-  }
-  EXPECT_TRUE(sms_requests().empty());
-}
-
-TEST_F(AddressBook, SingleEntryViewsPrintNothingWithoutTheirData) {
-  const std::string view = tmpl("viewDescription.html", "[~webscript phone_book_name~]");
-  // The second record lacks its description; the third is the total.
-  const std::string two = entries(1, 1) + rec("Bob^|^0171^|^") + total(2);
-  struct Case {
-    std::string name;
-    std::optional<std::string> response;  // nullopt: no response file
-    std::vector<std::string> words;
-  };
-  const std::vector<Case> cases = {
-      {"no response file", std::nullopt, {view, "1"}},
-      {"no argument", two, {view}},
-      {"record beyond the file", two, {view, "5"}},
-      {"record without its description", two, {view, "2"}},
-      {"the total at the position", two, {view, "3"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.response) write_file("/var/run/RESPONSE_FILE", *c.response);
-    else ::unlink("/var/run/RESPONSE_FILE");
-    EXPECT_EQ(page(c.words).out, "[]");
-  }
-}
-
-TEST_F(AddressBook, SingleEntryViewsEscape) {
-  write_file("/var/run/RESPONSE_FILE",
-             entry("\"><b>x</b>", "'+1'</textarea>", "</textarea><script>alert('x')</script>&") + total(1));
-  EXPECT_EQ(page({tmpl("viewDescription.html", "~webscript phone_book_name~"), "1"}).out,
-            fill(view_name, {"\"&gt;&lt;b&gt;x&lt;/b&gt;"}) + fill(view_number, {"'+1'&lt;/textarea&gt;"}) +
-                fill(view_description, {"&lt;/textarea&gt;&lt;script&gt;alert('x')&lt;/script&gt;&amp;"}));
-  EXPECT_EQ(page({tmpl("smsEditno.html", "~webscript phone_book_edit~"), "1"}).out,
-            fill(edit_name, {"&quot;&gt;&lt;b&gt;x&lt;/b&gt;"}) + fill(edit_number, {"&#39;+1&#39;&lt;/textarea&gt;"}) +
-                fill(edit_description, {"&lt;/textarea&gt;&lt;script&gt;alert('x')&lt;/script&gt;&amp;"}));
-}
-
-// --- Plain list -----------------------------------------------------------------------
-
-// The plain list always sends the short listing request, prints its two
-// trace lines, passes over a total record and reads on after it, and ends
-// at an eleventh entry after opening its row.
-TEST_F(AddressBook, PlainList) {
-  serve({{"get-sms phone_book", book}});
-  write_file(book, entries(11, 2) + total(2) + entry("Ann Lee", "+1 555", "z"));
-  const std::string t = tmpl("list.html", "~webscript phone_book_list ab 11~");
-  auto out = page({t}).out;
-  EXPECT_EQ(out, "Index 11, no_of_line 21\n" + colour(10) + "no of lines 21\n" +
-                     fill(list_row, {"11", "Name11", "1011", "Name11", "11"}) + "</tr>\n" + colour(11) +
-                     "no of lines 21\n" + fill(list_row, {"12", "Name12", "1012", "Name12", "12"}) + "</tr>\n" +
-                     colour(12) + "no of lines 21\n" +
-                     fill(list_row, {"13", "Ann Lee", "+1 555", "\"Ann Lee\"", "13"}) + "</tr>\n");
-  EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms phone_book 11^|^"}));
-
-  write_file(book, entries(1, 11) + total(11));
-  out = page({tmpl("list-first.html", "~webscript phone_book_list x 1~")}).out;
-  EXPECT_TRUE(out.ends_with(fill(list_row, {"10", "Name10", "1010", "Name10", "10"}) + "</tr>\n" + colour(10) +
-                            "no of lines 11\n"))
-      << out;
-
-  // Names that would break the unquoted value are quoted and escaped.
-  write_file(book, entry("a=b'\"<x>", "1", "") + entry("", "2", "") + total(2));
-  out = page({t}).out;
-  EXPECT_NE(out.find("value=\"a=b&#39;&quot;&lt;x&gt;\" id=list11>"), std::string::npos);
-  EXPECT_NE(out.find("<td class=celltop> a=b'\"&lt;x&gt; </td>"), std::string::npos);
-  EXPECT_NE(out.find("value=\"\" id=list12>"), std::string::npos);
-
-  for (const char* reply : {"ERROR", "@silent", "/var/run/none"}) {
-    serve({{"get-sms phone_book", reply}});
-    EXPECT_EQ(page({t}).out, "") << reply;
-  }
 }
 
 }  // namespace

@@ -11,11 +11,8 @@ using namespace pagecase;
 
 namespace {
 
-
-std::string n(long v) { return std::to_string(v); }
-
-// One record of a result file: length, three skipped bytes, body.
-std::string record(const std::string& body) { return n(long(body.size() + 3)) + "   " + body; }
+// One record of a result file, its skipped bytes "   ".
+std::string record(const std::string& body) { return result_record(body, "   "); }
 
 std::string users_file(int count) {
   std::string s;

@@ -14,11 +14,8 @@ using namespace pagecase;
 
 namespace {
 
-
-std::string n(int number) { return std::to_string(number); }
-
 // The member result file: length-prefixed records.
-std::string rec(const std::string& body) { return std::to_string(body.size() + 3) + "\x01\x02\x03" + body; }
+std::string rec(const std::string& body) { return result_record(body, "\x01\x02\x03"); }
 std::string member(const std::string& name, const std::string& number) {
   return rec(name + "^|^" + number + "^|^" + "note^|^");
 }
@@ -93,26 +90,12 @@ class Groups : public PageCase {
     if (IsSkipped()) return;
     write_file("/var/run/user_id", "id=7\n");
   }
-  // Sets the SMS server double's replies and forgets the requests it has
-  // received; the double is started once per test.
-  void serve(const std::vector<std::pair<std::string, std::string>>& replies) {
-    if (!serving_) {
-      start_sms_server(replies);
-      serving_ = true;
-      return;
-    }
-    servicestest::write_replies(replies);
-    write_file(servicestest::received_file, "");
-  }
   testsupport::RunResult group_list(const std::string& first, const std::string& start) {
     return page({tmpl("smsGroups.html", "<t>~webscript group_list~</t>\n"), first, start});
   }
   testsupport::RunResult group_members(const std::string& name, const std::string& start) {
     return page({tmpl("smsEditgrp.html", "<t>~webscript group~</t>\n"), name, start});
   }
-
- private:
-  bool serving_ = false;
 };
 
 // Three groups in full: ids from 1, the first two rows white, the working
@@ -189,8 +172,7 @@ TEST_F(Groups, GroupListWithoutGroups) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms groups", c.reply}});
-    if (c.file) write_file(groups_file, *c.file);
-    else ::unlink(groups_file);
+    put_file(groups_file, c.file);
     EXPECT_EQ(group_list("0", "1").out, "<t>" + c.expected + "</t>\n");
     EXPECT_EQ(page({tmpl("viewGrp.html", "<t>~webscript group_display~</t>\n"), "0", "1"}).out,
               "<t>" + (c.expected.empty() ? "" : no_groups) + "</t>\n");
@@ -214,6 +196,37 @@ TEST_F(Groups, LongLinesAndHostileNames) {
   const std::string bar = group_list("\"><i>", "1").out;
   EXPECT_NE(bar.find("<a href=\"smsGroups.html?7&&quot;&gt;&lt;i&gt;&11\">"), std::string::npos);
   EXPECT_EQ(bar.find("<i>"), std::string::npos);
+}
+
+// Cut files, binary bytes and markup in the result files: every page ends
+// normally and no markup from them reaches the page as it stands.
+TEST_F(Groups, CutAndBinaryResultFiles) {
+  struct Case {
+    std::string name, groups, members;
+  };
+  const std::vector<Case> cases = {
+      {"binary bytes", std::string("\xff<i>\x01\0</i>\n\x80\xfe<b>x\n", 15) + group_total(2),
+       std::string("\0\xff\xfe<b>x", 7)},
+      {"cut short", "<i>Fam", "90   <b>x^|^"},
+      {"length beyond the file", group_total(25).substr(0, 14), "999999999   <b>x^|^1^|^^|^"},
+      {"markup after a zero byte", "Team\n" + group_total(1),
+       rec(std::string("<b>x\0^|^", 8) + "1^|^^|^") + member("<b>x", "<i>") + member_total(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve({{"get-sms groups", groups_file}, {"get-sms group ", members_file}});
+    write_file(groups_file, c.groups);
+    write_file(members_file, c.members);
+    const std::vector<testsupport::RunResult> runs = {
+        group_list("0", "1"), page({tmpl("viewGrp.html", "<t>~webscript group_display~</t>\n"), "0", "1"}),
+        group_members("Team", "1")};
+    for (const auto& r : runs) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_TRUE(r.out.starts_with("<t>") && r.out.ends_with("</t>\n")) << r.out;
+      for (const char* raw : {"<i>", "</i>", "<b>x"}) EXPECT_EQ(r.out.find(raw), std::string::npos) << raw;
+    }
+  }
 }
 
 // --- Group pick list ---------------------------------------------------------------
@@ -311,8 +324,7 @@ TEST_F(Groups, MemberPageWithoutMembers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms group ", c.reply}});
-    if (c.file) write_file(members_file, *c.file);
-    else ::unlink(members_file);
+    put_file(members_file, c.file);
     EXPECT_EQ(group_members("Team", "1").out,
               "<t>" + (c.form ? name + fill(rename_form, {n(uid), n(uid), n(uid)}) + add_members + name + no_members
                               : "") +

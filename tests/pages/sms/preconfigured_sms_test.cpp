@@ -2,9 +2,8 @@
 // the pop-up pick list, against the SMS server double and the message file
 // the server leaves in /var/config.
 #include "tests/pages/engine/page_case.h"
+#include "tests/pages/engine/page_text.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <optional>
 
 using namespace pagecase;
@@ -15,22 +14,10 @@ constexpr const char* preconf_file = "/var/config/preconf_sms_tmp";
 constexpr const char* preconf_request = "get-sms trigger preconf_sms^|^";
 constexpr int user = 7;
 
-std::string f(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string f(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  char buffer[4096];
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return std::string(buffer, std::size_t(n));
-}
-
-// One record of a result file: length, three skipped bytes, body.
-std::string record(const std::string& body) { return std::to_string(body.size() + 3) + "^|^" + body; }
 
 // A message record: encoding, stored message, groups.
 std::string message(int encoding, const std::string& text, const std::string& groups = "g1]|[") {
-  return record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + groups + "^|^");
+  return result_record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + groups + "^|^");
 }
 
 std::string messages(int count) {
@@ -50,14 +37,14 @@ const std::string list_header =
 
 std::string list_cells(int n, const std::string& text, const std::string& encoding_name) {
   return colour(n - 1) +
-         f("<td class=celltop valign=top><textarea readonly class=inputbox_lan cols=40 rows=2>%s</textarea></td>",
+         formatted("<td class=celltop valign=top><textarea readonly class=inputbox_lan cols=40 rows=2>%s</textarea></td>",
            text.c_str()) +
-         f("<td class=celltop valign=middle align=center>%s</td><td valign=top class=celltop>",
+         formatted("<td class=celltop valign=middle align=center>%s</td><td valign=top class=celltop>",
            encoding_name.c_str());
 }
 
 std::string list_controls(int n) {
-  return f("</select><td class=celltop valign=middle align=center><input type=radio id=rd%d "
+  return formatted("</select><td class=celltop valign=middle align=center><input type=radio id=rd%d "
            "onclick=\"javascript:window.location.href='trigPreconfedit.html?%d&%d'\"></td><td class=celltop "
            "valign=middle align=center><input type=checkbox name=list  id=list%d onclick=delelem('%d')>&nbsp;"
            "</td></tr>",
@@ -70,12 +57,12 @@ std::string list_row(int n, const std::string& text, const std::string& encoding
 }
 
 std::string add_button() {
-  return f("<tr><td class=celldown colspan=5 align=left><input type=button value=Add class=button "
+  return formatted("<tr><td class=celldown colspan=5 align=left><input type=button value=Add class=button "
            "onclick=\"javascript:window.location.href='trigPreconfadd.html?%d'\"></td></tr></table>",
            user);
 }
 const std::string add_first =
-    f("<tr><td colspan=5 class=celldown align=left><table width=100%% cellspacing=0 cellpadding=3 border=0><tr><td "
+    formatted("<tr><td colspan=5 class=celldown align=left><table width=100%% cellspacing=0 cellpadding=3 border=0><tr><td "
       "align=left width=60%% class=bdtext nowrap>Pre-Configured SMS</td><td width=30%% align=right> <input "
       "type=button value=Add class=button onclick=\"javascript:window.location.href='trigPreconfadd.html?%d'\">"
       "</td></tr></table></td></tr></table>",
@@ -91,10 +78,10 @@ std::string bar(const std::string& links) {
          links + "</td></tr></table></td></tr>";
 }
 std::string page_link(const char* page, int start, int number) {
-  return f("<a href=\"%s?%d&%d\"><b><u><font color=\"#336799\">%d</font></u></b></a>&nbsp;&nbsp;", page, user,
+  return formatted("<a href=\"%s?%d&%d\"><b><u><font color=\"#336799\">%d</font></u></b></a>&nbsp;&nbsp;", page, user,
            start, number);
 }
-std::string bold(int number) { return f("<b><font color=\"#003466\">%d</font></b>&nbsp;&nbsp;", number); }
+std::string bold(int number) { return formatted("<b><font color=\"#003466\">%d</font></b>&nbsp;&nbsp;", number); }
 
 struct Case {
   const char* name;
@@ -116,8 +103,7 @@ class PreconfPage : public PageCase {
     const std::string path = tmpl(templ, "[~webscript " + directive + "~]\n");
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      if (c.file) write_file(preconf_file, *c.file);
-      else ::unlink(preconf_file);
+      put_file(preconf_file, c.file);
       std::vector<std::string> words = {path};
       words.insert(words.end(), c.words.begin(), c.words.end());
       const auto r = page(words);
@@ -144,8 +130,8 @@ TEST_F(PreconfPage, ListShowsFiveFromTheStartIndexThenAddAndPages) {
                             message(3, "00480069") + message(4, "00480069") + message(5, "0041") +
                             message(6, "0041") + message(7, "Hi");
   // Records with fields missing keep their number and place.
-  const std::string gaps = message(0, "m1") + record("enc=0^|^") + record("enc=0^|^m3^|^") +
-                           record("enc=0^|^m4^|^^|^") + message(0, "m5") + message(0, "m6");
+  const std::string gaps = message(0, "m1") + result_record("enc=0^|^") + result_record("enc=0^|^m3^|^") +
+                           result_record("enc=0^|^m4^|^^|^") + message(0, "m5") + message(0, "m6");
   expect_cases(
       list_page, "pre_conf_sms",
       {
@@ -162,20 +148,20 @@ TEST_F(PreconfPage, ListShowsFiveFromTheStartIndexThenAddAndPages) {
            list_header + rows(1, 5) + add_button() +
                bar(bold(1) + page_link(list_page, 6, 2) + page_link(list_page, 11, 3) +
                    page_link(list_page, 16, 4) + page_link(list_page, 21, 5) +
-                   f("&nbsp;&nbsp;<a href=\"%s?%d&%d\">>></a>&nbsp;&nbsp;", list_page, user, 26))},
+                   formatted("&nbsp;&nbsp;<a href=\"%s?%d&%d\">>></a>&nbsp;&nbsp;", list_page, user, 26))},
           {"100 messages: Add refused", messages(100), {"96"},
            list_header + rows(96, 100) + add_refused +
-               bar(f("&nbsp;&nbsp;<a href=\"%s?%d&%d\"><<</a>&nbsp;&nbsp;", list_page, user, 51) +
+               bar(formatted("&nbsp;&nbsp;<a href=\"%s?%d&%d\"><<</a>&nbsp;&nbsp;", list_page, user, 51) +
                    page_link(list_page, 76, 16) + page_link(list_page, 81, 17) + page_link(list_page, 86, 18) +
                    page_link(list_page, 91, 19) + bold(20))},
           {"over the limit: Add refused too", messages(101), {"101"},
            list_header + rows(101, 101) + add_refused +
-               bar(f("&nbsp;&nbsp;<a href=\"%s?%d&%d\"><<</a>&nbsp;&nbsp;", list_page, user, 76) + bold(21))},
+               bar(formatted("&nbsp;&nbsp;<a href=\"%s?%d&%d\"><<</a>&nbsp;&nbsp;", list_page, user, 76) + bold(21))},
           {"a body beyond 511 bytes loses its groups, the next record is still found",
            message(0, std::string(600, 'x')) + message(0, "next\x01\x7f"), {"1"},
            list_header + list_row(2, "next\x01\x7f") + add_button()},
           {"an empty file", "", {"1"}, add_first},
-          {"only a total record", record("MAX_ELEMENTS=0"), {"1"}, add_first},
+          {"only a total record", result_record("MAX_ELEMENTS=0"), {"1"}, add_first},
           {"no file", std::nullopt, {"1"}, ""},
           {"missing fields", gaps, {"1"},
            list_header + list_row(1, "m1") + list_cells(4, "m4", "ASCII") + list_row(5, "m5") + add_button() +
@@ -226,8 +212,8 @@ TEST_F(PreconfPage, SilentServerOnlyDelaysThePage) {
 
 std::string edit_form(int n, const std::string& text, int characters, int parts, const std::string& selector,
                       const std::string& groups) {
-  return f("<input type=hidden name=indexno id=indexno value=\"%d\">\n", n) +
-         f("<tr><td class=celltop valign=top width=40%% nowrap><b>Pre-Configured SMS</b></td><td class=celltop "
+  return formatted("<input type=hidden name=indexno id=indexno value=\"%d\">\n", n) +
+         formatted("<tr><td class=celltop valign=top width=40%% nowrap><b>Pre-Configured SMS</b></td><td class=celltop "
            "valign=top><textarea cols=55 rows=4 class=inputbox_lan id=sms name=sms "
            "onmousemove=\"textCounter(this.form,maxlmt,4);\" onmouseout=\"textCounter(this.form,maxlmt,4);\" "
            "onKeyPress='textCounter(this.form,maxlmt,4);'onKeyDown='textCounter(this.form,maxlmt,4);' "
@@ -245,7 +231,7 @@ std::string edit_form(int n, const std::string& text, int characters, int parts,
 }
 
 std::string groups_link() {
-  return f("&nbsp;<a href=\"#\" onclick='window.open(\"viewGrp.html?%d&0&1\",\"windw\",\"height=450,width=300,"
+  return formatted("&nbsp;<a href=\"#\" onclick='window.open(\"viewGrp.html?%d&0&1\",\"windw\",\"height=450,width=300,"
            "scrollbars=yes, history=no,resizable=1\");'><b><u>[Groups]</u></b></a>&nbsp;&nbsp;<a href=\"#\" "
            "onclick=deleteOption('togrps')><u><b>[Delete]</b></u></a></td></tr>",
            user);
@@ -318,8 +304,8 @@ TEST_F(PreconfPage, EditFormOfOneMessage) {
                groups_link()},
           {"a groups field without items", message(0, "a", ""), {"1"},
            edit_form(1, "a", 1, 1, selector(0, ascii_script), "")},
-          {"no groups field", record("enc=0^|^a^|^"), {"1"}, ""},
-          {"no message field", record("enc=0^|^"), {"1"}, ""},
+          {"no groups field", result_record("enc=0^|^a^|^"), {"1"}, ""},
+          {"no message field", result_record("enc=0^|^"), {"1"}, ""},
           {"trailing letters after the number", three, {"3rd"},
            edit_form(3, "c", 1, 1, selector(0, ascii_script), one_group) + groups_link()},
           {"a number beyond the file", three, {"4"}, ""},
@@ -348,20 +334,20 @@ const std::string pop_none =
     "class=button value=Close onclick='self.close();'></p></td></tr></table>";
 
 std::string pop_cells(int n, int encoding, const std::string& text, const std::string& encoding_name) {
-  return colour(n - 1) + f("<input type=hidden name=\"enctype\" id=\"enctype%d\" value=\"%d\">", n, encoding) +
-         f("<td class=celltop valign=top><textarea readonly id=preconf%d cols=15 rows=2>%s</textarea></td>", n,
+  return colour(n - 1) + formatted("<input type=hidden name=\"enctype\" id=\"enctype%d\" value=\"%d\">", n, encoding) +
+         formatted("<td class=celltop valign=top><textarea readonly id=preconf%d cols=15 rows=2>%s</textarea></td>", n,
            text.c_str()) +
-         f("<td class=celltop valign=middle align=center>%s</td><td valign=top class=celltop>",
+         formatted("<td class=celltop valign=middle align=center>%s</td><td valign=top class=celltop>",
            encoding_name.c_str());
 }
 
 std::string pop_row(int n, const std::string& text, const std::string& options = "<option value=\"g1\">g1</option>",
                     int encoding = 0, const std::string& encoding_name = "ASCII", bool disabled = false) {
   return pop_cells(n, encoding, text, encoding_name) +
-         f(disabled ? "<select id=togroups%d size=3 class=selectinput disabled>"
+         formatted(disabled ? "<select id=togroups%d size=3 class=selectinput disabled>"
                     : "<select id=togroups%d size=3 class=selectinput>",
            n) +
-         options + f("</select><td class=celltop><input type=radio id=rd%d onclick=\"post_values('%d')\"></td></tr>", n, n);
+         options + formatted("</select><td class=celltop><input type=radio id=rd%d onclick=\"post_values('%d')\"></td></tr>", n, n);
 }
 
 std::string pop_rows(int from, int to) {
@@ -372,8 +358,8 @@ std::string pop_rows(int from, int to) {
 
 TEST_F(PreconfPage, PopUpPickList) {
   const char* pop_page = "viewPreconfsms.html";
-  const std::string gaps = record("garbage") + record("enc=3^|^") + record("enc=3^|^0041^|^") +
-                           record("enc=3^|^0041^|^^|^") + message(3, "0041");
+  const std::string gaps = result_record("garbage") + result_record("enc=3^|^") + result_record("enc=3^|^0041^|^") +
+                           result_record("enc=3^|^0041^|^^|^") + message(3, "0041");
   expect_cases(
       pop_page, "pop_up_pre_conf_sms",
       {
@@ -392,8 +378,8 @@ TEST_F(PreconfPage, PopUpPickList) {
                pop_close},
           {"missing fields", gaps, {"1"},
            pop_header + colour(0) + colour(1) +
-               f("<input type=hidden name=\"enctype\" id=\"enctype%d\" value=\"%d\">", 2, 3) + colour(2) +
-               f("<input type=hidden name=\"enctype\" id=\"enctype%d\" value=\"%d\">", 3, 3) +
+               formatted("<input type=hidden name=\"enctype\" id=\"enctype%d\" value=\"%d\">", 2, 3) + colour(2) +
+               formatted("<input type=hidden name=\"enctype\" id=\"enctype%d\" value=\"%d\">", 3, 3) +
                pop_cells(4, 3, "65", "Unicode Decimal") +
                pop_row(5, "65", "<option value=\"g1\">g1</option>", 3, "Unicode Decimal") + pop_close},
           {"hostile text and groups", message(1, "</textarea>'\"", "'><b>]|["), {"1"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace pagecase;
+using namespace std::string_literals;
 using testsupport::file_exists;
 
 namespace {
@@ -192,6 +193,34 @@ TEST_F(AdminSettings, CsvExportState) {
                                   "csvFileflag = \"0\";\ncsvFileName = \"1\";\n");
   EXPECT_FALSE(file_exists("/var/run/csv_export"));
   EXPECT_TRUE(file_exists("/var/run/ab_csv.tar.gz"));
+}
+
+}  // namespace
+
+namespace {
+
+// Cut, binary and over-long settings files: the page still ends cleanly,
+// and the markup they carry reaches it only as text.
+const std::string hostile_text = "<q>\0\xff\x01 <q> 255.255.255.255\n"s + std::string(300, 'L') +
+                                 " <q>\n#<q>\n\xc3\x80 <q>\t<q>\r\n=<q>\0<q>";
+
+TEST_F(AdminSettings, CutAndBinaryFilesEndCleanly) {
+  struct Case {
+    const char* file;
+    const char* directive;
+  } cases[] = {
+      {"/var/config/networks", "admin_networks available"},
+      {"/var/config/admin_networks", "admin_networks allowed"},
+      {"/var/config/allowed_networks", "allowednetworks"},
+      {"/var/config/admin_emailid", "admin_emailid"},
+      {"/var/config/email_notify", "admin_email_notify send"},
+  };
+  write_file("/var/config/networks", networks);
+  for (const Case& c : cases) {
+    write_file(c.file, hostile_text);
+    const auto r = page({tmpl("adminSettings.html", "[~webscript " + std::string(c.directive) + "~]")});
+    expect_clean_end(r, c.directive);
+  }
 }
 
 }  // namespace

@@ -134,6 +134,8 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
   answer("inbox", "25 " + reply_dir + "inbox-2",
          inbox_record("+4912<b>", "24/05/17", "09:30:00", "<script>alert('x')</script> & more", 0) +
              inbox_record("+4913", "99/12/31", "23:59:59", "00480069", 2));
+  // Whatever lies at the client address is removed before the page binds it.
+  write_file("/var/run/INBOXSQL_HTML_CM_TEMP", "stale");
   const auto r = inbox({"11", "2"});
   const std::string year = this_year();
   const std::string bar =
@@ -155,6 +157,11 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
                 bar);
   EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("inbox display 2 11\0", 19)});
   EXPECT_FALSE(file_exists(reply_dir + "inbox-2")) << "the reply file is deleted after reading";
+  EXPECT_EQ(read_file("/var/run/system_year"), year + "\n");
+  // The client socket stays behind for the next request to remove.
+  struct stat client {};
+  ASSERT_EQ(::lstat("/var/run/INBOXSQL_HTML_CM_TEMP", &client), 0);
+  EXPECT_TRUE(S_ISSOCK(client.st_mode));
 }
 
 TEST_F(MessageLists, InboxDateFormsAndRowColour) {
@@ -226,6 +233,29 @@ TEST_F(MessageLists, InboxSilentServiceMissingServiceAndABadModemArgument) {
   const auto bad = inbox({"1", "1);alert(1"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
   EXPECT_EQ(bad.out, top + inbox_empty);
   EXPECT_EQ(sql_requests().size(), 1u);
+  // Digits, however many, are sent as they stand.
+  inbox({"1", "0123"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
+  EXPECT_EQ(sql_requests().back(), std::string("inbox display 0123 1\0", 21));
+}
+
+// Only a count of 0 means an empty list; whatever else the service answers,
+// the records of its reply file are shown. The start index goes to the
+// service unchanged, even at the ends of its range.
+TEST_F(MessageLists, BothListsShowTheRecordsOfAnyCountButZero) {
+  start_sql();
+  answer("inbox", "-3 " + reply_dir + "neg", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
+  const auto r = inbox({"-2147483648", "1"});
+  EXPECT_EQ(r.out, inbox_heading + inbox_heading_end + inbox_top("1") +
+                       inbox_row("FFFFFF", "+1", "hi", "", "08:00") + inbox_end);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("inbox display 1 -2147483648\0", 28)});
+  EXPECT_FALSE(file_exists(reply_dir + "neg"));
+
+  write_file("/var/run/tmp_ses_file", "username=op\n");
+  answer("outbox", "-1 " + reply_dir + "neg", outbox_record(4, "op", "+1", "hi", "2026/05/17:09:30", "M", 0));
+  const auto o = outbox("1");
+  EXPECT_NE(o.out.find("<td class=celltop>   4</td><td class=celltop>M</td>"), std::string::npos) << o.out;
+  EXPECT_FALSE(file_exists(reply_dir + "neg"));
 }
 
 const std::string admin_header =
@@ -308,6 +338,24 @@ TEST_F(MessageLists, OrdinaryUsersOutboxHasSixColumnsAndYearFirstDates) {
         << setting;
   }
   EXPECT_EQ(sql_requests().front(), std::string("outbox display sysadmin 0\0", 26));
+}
+
+// The outbox asks for the start index minus one; only 0 stays 0.
+TEST_F(MessageLists, OutboxAsksForTheStartIndexMinusOne) {
+  write_file("/var/run/tmp_ses_file", "username=op\n");
+  start_sql();
+  answer("outbox", "0 " + reply_dir + "out");
+  const struct {
+    const char* start;
+    const char* number;
+  } cases[] = {{"1", "0"}, {"21", "20"}, {"0", "0"}, {"-5", "-6"}, {"-2147483648", "-2147483648"}};
+  for (const auto& c : cases) {
+    const auto r = outbox(c.start);
+    EXPECT_EQ(r.out, outbox_empty) << c.start;
+    EXPECT_EQ(r.err, "") << c.start;
+    EXPECT_EQ(sql_requests().back(), "outbox display op " + std::string(c.number) + std::string(1, '\0'))
+        << c.start;
+  }
 }
 
 TEST_F(MessageLists, OutboxWithoutAnswerOrUserOrMessages) {

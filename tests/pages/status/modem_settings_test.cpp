@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace pagecase;
+using namespace std::string_literals;
 
 namespace {
 
@@ -165,6 +166,25 @@ TEST_F(ModemPages, ModemWordCannotLeaveItsScriptString) {
   const std::string escaped = "1\\x22)\\x3e\\x3cscript\\x3ealert(\\x27x\\x27)\\x3c/script\\x3e";
   EXPECT_EQ(cell({word}), cell_page(escaped, 1, "", {}));
   EXPECT_EQ(admin({word}), admin_page("1", ""));
+}
+
+}  // namespace
+
+namespace {
+
+// Cut and binary settings files: the page still ends cleanly, and the
+// markup they carry reaches it only as text.
+TEST_F(ModemPages, CutAndBinaryFilesEndCleanly) {
+  const std::string hostile = "initstring1=<q>\0\xff\x01\"<q>\n"s + std::string(300, 'L') +
+                              "\nsim_number=\xc3<q>'\nsignal_strength_cmd=<q>";
+  write_file("/var/run/model-no", "GW8-MDM\n");
+  write_file("/var/config/mdm1_initstrings", hostile);
+  write_file("/var/config/admin_dialout_auth", hostile);
+  write_file("/var/config/inetd.conf", "telnet-dialout x,<q>\"\n" + hostile);
+  for (const char* keyword : {"get_cellModem", "get_adminModem"}) {
+    const auto r = page({tmpl("netCellmodem.html", std::string("[~webscript ") + keyword + "~]"), "2"});
+    expect_clean_end(r, keyword);
+  }
 }
 
 }  // namespace

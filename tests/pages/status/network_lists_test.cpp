@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace pagecase;
+using namespace std::string_literals;
 
 namespace {
 
@@ -202,6 +203,36 @@ TEST_F(NetworkLists, PhysicalInterfaces) {
     ::unlink("/var/config/wifi_ap_config");
     EXPECT_EQ(render("interfacelist", c.model, c.independent), std::string("[") + c.want + "]\n")
         << (c.model ? c.model : "default\n") << " flag " << c.independent;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Cut, binary and over-long settings files: the page still ends cleanly,
+// and the markup they carry reaches it only as text.
+const std::string hostile = "<q>\0\xff\x01 <q> 255.255.255.255\n"s + std::string(300, 'L') +
+                            ":<q>:<q>:<q> x\n\xc3:\x80 <q>\t<q>\r\neth0:<q>\0:<q>:<q>";
+
+TEST_F(NetworkLists, CutAndBinaryFilesEndCleanly) {
+  struct Case {
+    const char* file;
+    const char* directive;
+  } cases[] = {
+      {"/var/config/networks", "networklist"},
+      {"/var/config/networks", "networklist host"},
+      {"/var/config/networks", "networklist_wointerface"},
+      {"/var/config/services", "servicelist"},
+      {"/var/config/services", "service_type_array"},
+      {"/var/config/resolv.conf", "interface ext_name_server"},
+      {"/var/config/wins", "interface wins_name_server"},
+      {"/var/config/if-aliases", "interface alias"},
+  };
+  for (const Case& c : cases) {
+    write_file(c.file, hostile);
+    const auto r = page({tmpl("netNetworks.html", "[~webscript " + std::string(c.directive) + "~]")});
+    expect_clean_end(r, c.directive);
   }
 }
 

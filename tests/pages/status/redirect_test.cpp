@@ -5,6 +5,7 @@
 #include <string>
 
 using namespace pagecase;
+using namespace std::string_literals;
 
 namespace {
 
@@ -142,6 +143,21 @@ TEST_F(Redirect, MissingFilesAndOtherArguments) {
   EXPECT_EQ(render("http_access"), "[]");
 }
 
+TEST_F(Redirect, OwnNetworkWithoutItsInterfaceLinePrintsAnEmptyAddress) {
+  // The networks file names the accessed address as one of the box's own
+  // networks, but no interface file gives that network's address.
+  write_file("/var/config/networks", "LANInterface 192.168.1.1 255.255.255.255\n");
+  accessed("192.168.1.1:80\n");
+  EXPECT_EQ(render("http_access"), "[LANInterface]");
+  EXPECT_EQ(render("redirect redirectip"), "[]");
+  // A fixed WAN1 without an eth1 line: empty too; by DHCP: the accessed address.
+  write_file("/var/config/networks", "WAN1Interface 81.2.3.99 255.255.255.255\n");
+  accessed("81.2.3.99\n");
+  EXPECT_EQ(render("redirect redirectip"), "[81.2.3.99]");
+  fixed_wan1();
+  EXPECT_EQ(render("redirect redirectip"), "[]");
+}
+
 TEST_F(Redirect, PreparedRedirect) {
   const std::string long_page(40, 'p');
   write_file("/var/run/ip-redirect",
@@ -160,6 +176,25 @@ TEST_F(Redirect, OutsideValuesCannotBreakOutOfTheScript) {
   write_file("/var/config/networks", "x<y 10.1.0.7 255.255.255.255\n");
   accessed("10.1.0.7\n");
   EXPECT_EQ(render("http_access"), "[x\\x3cy]");
+}
+
+}  // namespace
+
+namespace {
+
+// Cut and binary files behind the redirect: the value stays one script
+// string without markup, and the page ends cleanly.
+TEST_F(Redirect, CutAndBinaryFilesEndCleanly) {
+  const std::string hostile = "<q>\0\xff\x01 <q> x\n"s + std::string(300, 'L') +
+                              "\neth0 <q>\xc3 y\nip-address=<q>\nIPADDR=<q>";
+  for (const char* file : {"/var/run/http_access_ip", "/var/config/networks", "/var/config/interface",
+                           "/var/run/dhcpc/dhcpcd-eth0.info", "/var/run/ip-redirect"})
+    write_file(file, hostile);
+  for (const char* directive : {"redirect redirectip", "http_access", "ip-redirect redirectip"}) {
+    const std::string out = render(directive);
+    EXPECT_EQ(out.find('<'), std::string::npos) << directive << ": " << out;
+    EXPECT_TRUE(out.starts_with("[") && out.ends_with("]")) << directive;
+  }
 }
 
 }  // namespace

@@ -208,6 +208,26 @@ TEST_F(StatisticsPage, JobsDistributedOnlyOnTheLoadBalancingMaster) {
   EXPECT_NE(stats_page(1).out.find(job_table(0, 1, 2, 0, 0, 0)), std::string::npos);
 }
 
+// Files cut short or holding binary bytes and markup: whole numbers only,
+// texts up to their zero byte, nothing raw in the page.
+TEST_F(StatisticsPage, CutAndBinaryFilesAreShownSafely) {
+  write_file("/var/run/mdmrelay_pid_file", std::string(7, '\xff'));  // not one whole record
+  write_file("/var/run/sms_stats_modem0", std::string("sigVal=<b>5\0junk\nsmsCount=\xff\n"
+                                                      "sim_status=\xc3\xa9<i>\n",
+                                                      45));
+  write_file("/var/Inbox/inbox_count", "\x01\x02\x03");
+  write_file("/var/run/trig_stat", int32s({6}) + "\x01\x02");
+  write_file("/var/run/outbox_count", std::string("\0\x01", 2));
+  write_file("/var/run/job_stats_file", std::string("\0\n4\n\xfe\n", 6));
+  write_file("/var/config/lb_conf", "master enable\n");
+  start_sms_server({{"get-sms total-entries", "<3>"}});
+  const auto r = stats_page(1);
+  EXPECT_EQ(r.out, heading +
+                       sms_rows({.sim = "\xc3\xa9&lt;i&gt;", .signal = "&lt;b&gt;5 (weak signal)"}) +
+                       trigger_table(0, 6, 0) + job_table(0, 4, 0, 0, 0, 0));
+  EXPECT_EQ(r.err, "");
+}
+
 using SmsStatsScript = PageCase;
 
 TEST_F(SmsStatsScript, TotalsCountsAndHistory) {

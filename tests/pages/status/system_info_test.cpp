@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace pagecase;
+using namespace std::string_literals;
 using testsupport::file_exists;
 
 namespace {
@@ -250,6 +251,29 @@ TEST_F(InterfaceRows, OneRowPerPortNumberedAcrossThePage) {
                 row(true, "WAN1", wan1));
   EXPECT_EQ(render("~webscript interface_info~", "540-P2\n"),
             row(true, "LAN", lan) + row(false, "WAN1", wan1) + row(true, "WAN2", wan2));
+}
+
+}  // namespace
+
+namespace {
+
+// Cut and binary files behind the system facts: the page still ends
+// cleanly, and the markup they carry reaches it only as text.
+TEST_F(SystemInfo, CutAndBinaryFilesEndCleanly) {
+  const std::string hostile = "npe_eth0_esa=<q>\0\xff\x01\n"s + std::string(300, 'L') +
+                              "\nVersion : <q>\xc3\nnpe_eth1_esa=<q>\nnpe_eth2_esa=<q>\nwifi-mac=<q>";
+  write_file("/var/bench/redboot_settings", hostile);
+  write_file("/var/bench/redboot_model", hostile);
+  write_file("/var/config/version", std::string(300, 'V') + "\n" + hostile);
+  write_file("/var/run/wifi-mac", hostile);
+  for (const char* directive :
+       {"system_info lan_mac_addr", "system_info wan1_mac_addr", "system_info wan2_mac_addr",
+        "system_info wlan_mac_addr", "system_info product_version", "system_info product_model_no",
+        "product_info"}) {
+    const std::string out = render(std::string("[~webscript ") + directive + "~]", "540-P2-Q1\n");
+    EXPECT_EQ(out.find("<q>"), std::string::npos) << directive << ": " << out;
+    EXPECT_TRUE(out.starts_with("[") && out.ends_with("]")) << directive;
+  }
 }
 
 }  // namespace

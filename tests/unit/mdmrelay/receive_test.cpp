@@ -2,6 +2,8 @@
 // without service centre, the sweep of stored messages.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
+#include "mdmrelay/wire/text.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 namespace {
 
 using namespace daemon_cases;
+using mdmrelay::Exchange;
 
 // ---------------------------------------------------------------- receiving
 
@@ -116,6 +119,172 @@ TEST(Receive, UnreadableStoredMessageIsLoggedAsFailed) {
   EXPECT_TRUE(has(rig.host.info, "faillog: [FAILED TO] : AT+CMGR=5 : [MSG] : AT+CMGR=5 failed"));
   EXPECT_EQ(rig.modem.count("AT+CMGD=5"), 0);
   EXPECT_EQ(rig.modem.count("AT+CMGD=1,4"), 1);
+}
+
+// ---------------------------------------------------------------- no SMS lost or forged
+
+// A direct indication with the AT+CSDH=1 fields and its length declared.
+std::string indication(const std::string& sender, const std::string& text) {
+  return mdmrelay::format("\r\n+CMT: \"%s\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,%zu\r\n", sender.c_str(),
+                          text.size()) +
+         text + "\r\n";
+}
+
+std::string report(const std::string& sender, const std::string& text) {
+  return "SMSG^|^" + sender + "^|^21/03/05^|^10:11:12^|^" + text + "^|^0^|^";
+}
+
+TEST(Receive, TextsAreTakenByTheirDeclaredLength) {
+  const std::string forged = "x\r\n+CMT: \"+666\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,4\r\nPay!";
+  struct Case {
+    const char* name;
+    std::string output;
+    Lines reports;
+  } cases[] = {
+      {"a text holding CR LF and a header", indication("+1", forged), {report("+1", forged)}},
+      {"a text holding a header without CR LF", indication("+1", "a +CMT: \"+2\" b"), {report("+1", "a +CMT: \"+2\" b")}},
+      {"a text reading OK, then another SMS", indication("+1", "OK") + indication("+2", "b"),
+       {report("+1", "OK"), report("+2", "b")}},
+  };
+  for (const auto& c : cases) {
+    for (const Exchange e : {Exchange::timed, Exchange::complete}) {
+      Rig rig;
+      rig.d().link().set_exchange(e);
+      rig.start();
+      rig.modem.output = c.output;
+      rig.pass();
+      EXPECT_EQ(rig.host.reports, c.reports) << c.name;
+    }
+  }
+}
+
+TEST(Receive, HeaderVariantsGiveTheSameReport) {
+  const std::string hi = report("+123", "Hi");
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string report;
+  } cases[] = {
+      {"a name field", "\r\n+CMT: \"+123\",\"Anna\",\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", hi},
+      {"no blank after the colon", "\r\n+CMT:\"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", hi},
+      {"the short header", "\r\n+CMT: \"+123\",,\"21/03/05,10:11:12+04\"\r\nHi\r\n", hi},
+      {"a four-digit year", "\r\n+CMT: \"+123\",,\"2021/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", hi},
+      {"longer than declared", "\r\n+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\nHi\r\n", hi},
+      {"several lines", "\r\n+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,6\r\nHi\r\nHo\r\n",
+       report("+123", "Hi\r\nHo")},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.start();
+    rig.modem.output = c.output;
+    rig.pass();
+    EXPECT_EQ(rig.host.reports, Lines{c.report}) << c.name;
+    EXPECT_EQ(rig.modem.count("AT+CFUN=0"), 1) << c.name;  // the start's only
+  }
+}
+
+TEST(Receive, UnreadableIndicationsGoToTheFaillog) {
+  Rig rig;
+  rig.start();
+  rig.modem.output = "\r\n+CMT: \"+1\",,\"tomorrow\"\r\nHi\r\n";
+  rig.pass();
+  EXPECT_TRUE(rig.host.reports.empty());
+  EXPECT_TRUE(has(rig.host.info, "faillog: [FAILED TO] : +CMT: : [MSG] : +CMT: \"+1\",,\"tomorrow\"\r\nHi"));
+}
+
+TEST(Receive, BurstsAreReadWhole) {
+  std::string twenty;
+  Lines twenty_reports;
+  for (int i = 0; i < 20; ++i) {
+    const std::string sender = "+49170000" + std::to_string(100 + i);
+    twenty += indication(sender, "message number " + std::to_string(i));
+    twenty_reports.push_back(report(sender, "message number " + std::to_string(i)));
+  }
+  const std::string a(300, 'a'), b(310, 'b');
+  struct Case {
+    const char* name;
+    std::string output;
+    Lines reports;
+  } cases[] = {
+      {"twenty at once", twenty, twenty_reports},
+      {"two long ones", indication("+1", a) + indication("+2", b), {report("+1", a), report("+2", b)}},
+  };
+  for (const auto& c : cases) {
+    for (const Exchange e : {Exchange::timed, Exchange::complete}) {
+      Rig rig;
+      rig.d().link().set_exchange(e);
+      rig.start();
+      rig.modem.output = c.output;
+      rig.drain();
+      EXPECT_EQ(rig.host.reports, c.reports) << c.name << (e == Exchange::timed ? " timed" : " complete");
+    }
+  }
+}
+
+TEST(Receive, WhatComesDuringASendIsReported) {
+  const std::string sms = indication("+7", "Hello");
+  const std::string reply = "\r\n+CMGS: 1\r\n\r\nOK\r\n";
+  std::string rings;
+  for (int i = 0; i < 80; ++i) rings += "\r\nRING\r\n";
+  struct Case {
+    const char* name;
+    const char* line;  // the line whose answer carries the SMS
+    std::string answer;
+  } cases[] = {
+      {"with the prompt", "AT+CMGS=+49", sms + "\r\n> "},
+      {"with the send's reply", "<text>", reply + sms},
+      {"before the send's reply", "<text>", sms + reply},
+      {"after the reply, beyond one read", "<text>", reply + rings + sms},
+  };
+  for (const auto& c : cases) {
+    for (const Exchange e : {Exchange::timed, Exchange::complete}) {
+      Rig rig;
+      rig.d().link().set_exchange(e);
+      rig.start();
+      const std::string line = c.line;
+      const std::string answer = c.answer;
+      rig.modem.hook = [line, answer](const std::string& l) -> std::optional<std::string> {
+        if (l.rfind(line, 0) == 0) return answer;
+        return std::nullopt;
+      };
+      rig.command(rig.job("j1", 0, "Hi", {"+49"}));
+      rig.modem.hook = nullptr;
+      rig.drain();
+      const std::string where = std::string(c.name) + (e == Exchange::timed ? " timed" : " complete");
+      EXPECT_EQ(rig.host.reports, Lines{report("+7", "Hello")}) << where;
+      EXPECT_EQ(rig.modem.texts, Lines{"Hi"}) << where;
+    }
+  }
+}
+
+TEST(Receive, ASweepReadsPastATextReadingOk) {
+  // More than one chunk of listing; the first text reads "OK".
+  Rig rig;
+  rig.modem.storage[1] = {"+1", "OK " + std::string(150, 'a')};
+  for (int i = 2; i <= 16; ++i) rig.modem.storage[i] = {"+" + std::to_string(i), std::string(150, 'b')};
+  rig.start();
+  EXPECT_EQ(rig.host.reports.size(), 16u);
+  EXPECT_EQ(rig.modem.count("AT+CMGR=16"), 1);
+}
+
+TEST(Receive, SmsInTheRepliesOfTheInitialisationAreReported) {
+  for (const char* line : {"AT+CNMI=2,2,0,0,0", "AT+CSCA?"}) {
+    Rig rig;
+    rig.write("/var/config/mdm0_initstrings", "initstring1=AT+CSCA?\n");
+    rig.modem.script[line] = {"\r\nOK\r\n" + indication("+5", "early")};
+    rig.start();
+    EXPECT_EQ(rig.host.reports, Lines{report("+5", "early")}) << line;
+  }
+}
+
+TEST(Receive, SimStateIsNotTakenFromATextOrAHeader) {
+  Rig rig;
+  rig.start();
+  ASSERT_TRUE(rig.d().sim_ready());
+  rig.modem.output = indication("+1", "+WIND: 0") + indication("+WIND: 0", "x");
+  rig.pass();
+  EXPECT_TRUE(rig.d().sim_ready());
+  EXPECT_EQ(rig.host.reports.size(), 2u);
 }
 
 }  // namespace

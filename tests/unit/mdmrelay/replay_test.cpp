@@ -64,7 +64,9 @@ void replay_modem_text(mdmrelay::Exchange exchange) {
       // The pure readers.
       (void)mdmrelay::check_response(v);
       (void)mdmrelay::parse_wind(v);
-      for (auto piece : mdmrelay::split_cmt(v)) (void)mdmrelay::parse_cmt(piece);
+      for (const auto& block : mdmrelay::find_messages(v)) (void)mdmrelay::parse_message(block);
+      (void)mdmrelay::parse_cmt(v);
+      (void)mdmrelay::send_reply_code(v);
       (void)mdmrelay::parse_cmgr(v);
       (void)mdmrelay::parse_cmgl(v);
       (void)mdmrelay::parse_csq(v, "+CSQ");

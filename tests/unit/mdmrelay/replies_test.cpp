@@ -7,6 +7,12 @@
 namespace mdmrelay {
 namespace {
 
+// A direct indication in the AT+CSDH=1 layout, its length declared right.
+std::string cmt(const std::string& sender, const std::string& text) {
+  return "+CMT: \"" + sender + "\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+447785016005\",145," +
+         std::to_string(text.size()) + "\r\n" + text + "\r\n";
+}
+
 TEST(CheckResponse, ClassifiesFinalReplies) {
   struct Case {
     const char* reply;
@@ -73,22 +79,48 @@ TEST(ParseCmt, TakesTheFieldsOfADirectIndication) {
        R::ok, "+123", "21/03/05", "10:11:12", 0, "Hi"},
       {"empty sca still an sca", "+CMT: \"0171\",,\"21/03/05,10:11:12+04\",129,4,0,0,\"\",145,2\r\nHi\r\n",
        R::ok, "0171", "21/03/05", "10:11:12", 0, "Hi"},
-      {"text of several lines: the first", "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,5\r\nab\r\ncd\r\n",
+      {"several lines, length not met: the first", "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,5\r\nab\r\ncd\r\n",
        R::ok, "+1", "21/03/05", "10:11:12", 0, "ab"},
+      {"several lines by the declared length", "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,6\r\nab\r\ncd\r\n",
+       R::ok, "+1", "21/03/05", "10:11:12", 0, "ab\r\ncd"},
+      {"a second header inside the text",
+       "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,28\r\nx\r\n+CMT: \"+666\",,\"1/1/1,1:1\"\r\n",
+       R::ok, "+1", "21/03/05", "10:11:12", 0, "x\r\n+CMT: \"+666\",,\"1/1/1,1:1\""},
+      {"longer than declared", "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,4\r\nGood morning\r\n",
+       R::ok, "+1", "21/03/05", "10:11:12", 0, "Good morning"},
+      {"shorter than declared", "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,90\r\nCall me\r\n",
+       R::ok, "+1", "21/03/05", "10:11:12", 0, "Call me"},
+      // Header variants of other modems.
+      {"no blank after the colon", "+CMT:\"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n",
+       R::ok, "+123", "21/03/05", "10:11:12", 0, "Hi"},
+      {"a name field", "+CMT: \"+123\",\"Anna\",\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n",
+       R::ok, "+123", "21/03/05", "10:11:12", 0, "Hi"},
+      {"a name with a comma", "+CMT: \"+123\",\"Lee, A\",\"21/03/05,10:11:12+04\",145,4,0,4,\"+44\",145,2\r\nHi\r\n",
+       R::ok, "+123", "21/03/05", "10:11:12", 1, "Hi"},
+      {"an empty quoted name", "+CMT: \"+123\",\"\",\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n",
+       R::ok, "+123", "21/03/05", "10:11:12", 0, "Hi"},
+      {"four-digit year, blank before the time, ucs2",
+       "+CMT: \"+7995\",\"\",\"2024/04/02 15:28:56+12\",145,4,0,8,\"+7916\",145,2\r\n04150449\r\n", R::ok, "+7995",
+       "24/04/02", "15:28:56", 2, "04150449"},
+      {"no name field, blanks after commas, year unpadded",
+       "+CMT: \"+4123\", \"2009/8/18,19:11:45\"\r\nSee you\r\n", R::ok, "+4123", "09/08/18", "19:11:45", 0, "See you"},
       {"no line end after the text", "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi",
        R::ok, "+1", "21/03/05", "10:11:12", 0, "Hi"},
       {"sca missing", "+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,,145,2\r\nHi\r\n",
        R::no_sca, "+123", "21/03/05", "10:11:12", 0, ""},
-      // A header without the AT+CSDH=1 fields has no address either: the
-      // modem has lost its settings.
+      // Without the AT+CSDH=1 fields no service centre is asked for.
       {"short header (CSDH=0)", "+CMT: \"+27123\",,\"2022/09/01,15:40:28+02\"\r\nHi\r\n",
-       R::no_sca, "", "", "", 0, ""},
+       R::ok, "+27123", "22/09/01", "15:40:28", 0, "Hi"},
       {"cut after the sca", "+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\"",
        R::incomplete, "", "", "", 0, ""},
       {"header only", "+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\n",
        R::incomplete, "", "", "", 0, ""},
       {"no blank", "+CMT:", R::incomplete, "", "", "", 0, ""},
       {"no sender quote end", "+CMT: \"+123", R::incomplete, "", "", "", 0, ""},
+      {"no time stamp", "+CMT: \"+123\",,\"tomorrow\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", R::incomplete, "", "", "",
+       0, ""},
+      {"no sender", "+CMT: \"\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", R::incomplete, "", "",
+       "", 0, ""},
   };
   for (const auto& c : cases) {
     const ReceivedSms s = parse_cmt(c.piece);
@@ -113,17 +145,52 @@ TEST(ParseCmgr, FindsTheSenderAfterTheStatus) {
   EXPECT_EQ(parse_cmgr("+CMGR: \"REC READ\",\"+1\",,\"06/05/28,18:15:41+80\",145,4,0,0,,145,6\r\nx\r\n").result,
             ReceivedSms::Result::no_sca);
   EXPECT_EQ(parse_cmgr("+CMS ERROR: 321\r\n").result, ReceivedSms::Result::incomplete);
+  // A status report is no received message.
+  EXPECT_EQ(parse_cmgr("+CMGR: ,6,20,\"0870\",129,\"13/04/29,19:58:00+04\",\"13/04/29,19:59:00+04\",0\r\n\r\nOK\r\n").result,
+            ReceivedSms::Result::incomplete);
+  // No blank after the colon; a text whose last line reads OK, by its length.
+  const ReceivedSms t = parse_cmgr(
+      "+CMGR:\"REC READ\",\"+3948\",,\"07/04/05,18:02:28+08\",145,4,0,0,\"+3949\",145,13\r\nUNIT 4:\r\n\r\nOK\r\n\r\nOK\r\n");
+  EXPECT_EQ(t.result, ReceivedSms::Result::ok);
+  EXPECT_EQ(t.sender, "+3948");
+  EXPECT_EQ(t.text, "UNIT 4:\r\n\r\nOK");
 }
 
-TEST(SplitCmt, OnePiecePerIndication) {
-  const std::string a = "+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\na\r\n";
-  const std::string b = "+CMT: \"+2\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\nb\r\n";
-  const std::string text = "\r\n" + a + "\r\n" + b;
-  const auto pieces = split_cmt(text);
-  ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_EQ(pieces[0], a + "\r\n");
-  EXPECT_EQ(pieces[1], b);
-  EXPECT_TRUE(split_cmt("\r\nOK\r\n").empty());
+TEST(FindMessages, TextsAreFramedByTheirDeclaredLength) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> texts;  // of the "+CMT:" messages, in order
+    bool ends_inside;
+  } cases[] = {
+      {"two in one read", "\r\n" + cmt("+1", "a") + "\r\n" + cmt("+2", "b"), {"a", "b"}, false},
+      {"text holding CR LF and a header", "\r\n" + cmt("+1", "x\r\n+CMT: \"+666\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\ny"),
+       {"x\r\n+CMT: \"+666\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\ny"}, false},
+      {"header inside a line of text", "\r\n" + cmt("+1", "see +CMT: here"), {"see +CMT: here"}, false},
+      {"text reading OK", "\r\n" + cmt("+1", "OK") + "\r\nOK\r\n", {"OK"}, false},
+      {"longer than declared: its line",
+       "\r\n+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,4\r\nHello World\r\n", {"Hello World"}, false},
+      // A text shorter than declared: its line; a read goes on for a while in
+      // case the rest is still coming.
+      {"shorter than declared: its line",
+       "\r\n+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,93\r\nYou have\r\n\r\nOK\r\n", {"You have"},
+       true},
+      {"short header: its line", "\r\n+CMT: \"+27123\",,\"2022/09/01,15:40:28+02\"\r\nHi\r\n", {"Hi"}, false},
+      {"text still coming", "\r\n" + cmt("+1", "abcdef").substr(0, 69), {"a"}, true},
+      {"header still coming", "\r\n+CMT: \"+1\",,\"21/03/05,10:11", {""}, true},
+      {"tag cut by the read", "\r\nOK\r\n\r\n+CM", {}, true},
+      {"none", "\r\nOK\r\n", {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    for (const auto& b : find_messages(c.text))
+      if (b.tag == MessageTag::cmt) texts.emplace_back(b.text);
+    EXPECT_EQ(texts, c.texts) << c.name;
+    EXPECT_EQ(ends_inside_message(c.text), c.ends_inside) << c.name;
+  }
+  // What is left outside the messages: results and indications only.
+  EXPECT_EQ(outside_messages("\r\n+CMGS: 4\r\n\r\n" + cmt("+1", "OK\r\n+WIND: 0") + "\r\nOK\r\n"),
+            "\r\n+CMGS: 4\r\n\r\n\r\n\r\nOK\r\n");
 }
 
 TEST(CodingFlag, LooksFromTheTenthCharacter) {

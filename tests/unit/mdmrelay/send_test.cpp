@@ -9,6 +9,7 @@
 namespace {
 
 using namespace daemon_cases;
+using mdmrelay::Exchange;
 
 // ---------------------------------------------------------------- sending jobs
 
@@ -365,6 +366,140 @@ TEST(DirectMessage, CharacterSetRestoredWhenTheHintMovesOn) {
   rig.pass();
   EXPECT_EQ(rig.modem.commands(from), (Lines{"AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\""}));
   EXPECT_EQ(rig.d().charset().state(), CharsetState::default_set);
+}
+
+// ---------------------------------------------------------------- texts from outside never command the modem
+
+std::string direct(int id, int encoding, const std::string& text, int declared) {
+  return "message " + std::to_string(id) + "^|^+49^|^" + std::to_string(encoding) + "^|^" + std::to_string(declared) +
+         "^|^" + text;
+}
+
+bool warned(const Rig& rig, const std::string& part) {
+  return std::any_of(rig.host.warnings.begin(), rig.host.warnings.end(),
+                     [&](const std::string& w) { return w.find(part) != std::string::npos; });
+}
+
+TEST(SendText, CtrlZAndEscInATextAreReplaced) {
+  struct Case {
+    const char* name;
+    int encoding;
+    std::string text;
+    std::string sent;
+    const char* smuggled;  // a command line that must not reach the modem
+  } cases[] = {
+      {"Ctrl-Z, then a delete-all", 0, "Hi\x1a" "AT+CMGD=1,4\r", "Hi?AT+CMGD=1,4\n", "AT+CMGD=1,4"},
+      {"ESC, then a dial", 0, "Hi\x1b" "ATD123;\r", "Hi?ATD123;\n", "ATD123;"},
+      {"8-bit: both", 1, "\x1b" "AT+CPBW=1,\"1\"\r\x1a", "?AT+CPBW=1,\"1\"\n?", "AT+CPBW=1,\"1\""},
+  };
+  for (const auto& c : cases) {
+    for (const bool job : {false, true}) {
+      Rig rig;
+      rig.start();
+      const int n = static_cast<int>(c.text.size());
+      if (job) {
+        rig.command(rig.job("j1", c.encoding, c.text, {"+49"}));
+        rig.drain();
+      } else {
+        rig.command(direct(3, c.encoding, c.text, n));
+      }
+      const std::string where = std::string(c.name) + (job ? " (job)" : " (direct)");
+      EXPECT_EQ(rig.modem.texts, Lines{c.sent}) << where;
+      EXPECT_EQ(rig.modem.count(c.smuggled), 0) << where;
+      EXPECT_EQ(rig.modem.count("<esc>"), 0) << where;
+      EXPECT_TRUE(warned(rig, "Ctrl-Z or ESC in the text to +49 replaced by \"?\"")) << where;
+      EXPECT_EQ(rig.stats.snapshot().sms_count, 1) << where;
+    }
+  }
+}
+
+TEST(SendText, HexTextsHoldOnlyHexDigits) {
+  const std::string refusal = "faillog: [FAILED TO] : +49 : [MSG] : Message text is not hexadecimal, message cannot be sent.";
+  for (const std::string& text : {std::string("0048\x1a" "AT+CMGD=1,4"), std::string("00480069\r\nATD1;"), std::string("0048 0069")}) {
+    Rig rig;
+    rig.start();
+    rig.command(direct(4, 2, text, static_cast<int>(text.size())));
+    EXPECT_EQ(rig.modem.count("AT+CMGS=+49"), 0) << text;
+    EXPECT_TRUE(has(rig.host.info, refusal)) << text;
+    EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:0:4\n"}) << text;
+    // A job's numbers are refused one by one; the job ends as usual.
+    rig.command(rig.job("j1", 2, text, {"+49", "+49"}));
+    rig.drain();
+    EXPECT_EQ(rig.modem.count("AT+CMGS=+49"), 0) << text;
+    EXPECT_TRUE(rig.modem.texts.empty()) << text;
+  }
+  Rig rig;
+  rig.start();
+  rig.command(direct(4, 2, "00480069", 8));
+  EXPECT_EQ(rig.modem.texts, Lines{"00480069"});
+}
+
+TEST(SendText, NoDeclaredLengthNoSend) {
+  for (const int declared : {-5, 0}) {
+    Rig rig;
+    rig.start();
+    rig.command(direct(9, 0, "Hi", declared));
+    EXPECT_EQ(rig.modem.count("AT+CMGS=+49"), 0) << declared;
+    EXPECT_TRUE(has(rig.host.info,
+                    "faillog: [FAILED TO] : +49 : [MSG] : Message length is not positive, message cannot be sent."))
+        << declared;
+    EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:0:9\n"}) << declared;
+  }
+}
+
+TEST(SendText, SentOnlyOnItsOwnReferenceAndOk) {
+  const std::string cmt_ok = "\r\n" + fake::Modem::cmt({"+7", "OK"});
+  struct Case {
+    const char* name;
+    std::string reply;      // to every text
+    std::string later;      // 1.5 s after the text
+    int attempts;
+    int result;
+  } cases[] = {
+      {"reference and OK", "\r\n+CMGS: 3\r\n\r\nOK\r\n", "", 1, 1},
+      {"refused, an SMS reading OK with it", cmt_ok + "\r\n+CMS ERROR: 500\r\n", "", 3, 0},
+      {"refused, OK inside an indication", "\r\n+CMS ERROR: 500\r\n\r\n+CUSD: 2,\"OK\",0\r\n", "", 3, 0},
+      {"OK without a reference", "\r\nOK\r\n", "", 3, 0},
+      {"the reference, its OK later", "\r\n+CMGS: 3\r\n", "\r\nOK\r\n", 1, 1},
+  };
+  for (const auto& c : cases) {
+    for (const Exchange e : {Exchange::timed, Exchange::complete}) {
+      Rig rig;
+      rig.d().link().set_exchange(e);
+      rig.start();
+      rig.modem.hook = [&](const std::string& l) -> std::optional<std::string> {
+        if (l.rfind("<text>", 0) != 0) return std::nullopt;
+        if (!c.later.empty()) rig.modem.emit_at(rig.modem.now + 1.5, c.later);
+        return c.reply;
+      };
+      rig.command(direct(5, 0, "Hi", 2));
+      const std::string where = std::string(c.name) + (e == Exchange::timed ? " timed" : " complete");
+      EXPECT_EQ(rig.modem.count("AT+CMGS=+49"), c.attempts) << where;
+      EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:" + std::to_string(c.result) + ":5\n"}) << where;
+      EXPECT_EQ(rig.stats.snapshot().sms_count, c.result) << where;
+      EXPECT_EQ(has(rig.host.info, "sentlog: [SENT TO] : +49 : [MSG] : Hi"), c.result == 1) << where;
+    }
+  }
+  // The SMS that came with the refusals is reported, each time it came.
+  Rig rig;
+  rig.start();
+  rig.modem.hook = [&](const std::string& l) -> std::optional<std::string> {
+    if (l.rfind("<text>", 0) == 0) return cmt_ok + "\r\n+CMS ERROR: 500\r\n";
+    return std::nullopt;
+  };
+  rig.command(direct(5, 0, "Hi", 2));
+  EXPECT_EQ(rig.host.reports, Lines(3, "SMSG^|^+7^|^21/03/05^|^10:11:12^|^OK^|^0^|^"));
+}
+
+TEST(SendText, SentCounterStopsAtItsMaximum) {
+  Rig rig;
+  rig.write("/var/run/sms_stats_modem0", "sigVal=0\nsmsCount=2147483647\nsend_rate=0\nrecv_rate=0\nsim_status=Enabled\n");
+  rig.start();
+  rig.command(direct(5, 0, "Hi", 2));
+  rig.command(direct(6, 0, "Ho", 2));
+  rig.stats.tick();
+  EXPECT_EQ(rig.stats.snapshot().sms_count, 2147483647);
+  EXPECT_EQ(rig.stats.snapshot().send_rate, 1);
 }
 
 }  // namespace

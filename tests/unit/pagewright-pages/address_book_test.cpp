@@ -81,8 +81,11 @@ TEST(EntryPage, PageCountAndStartNumber) {
   for (const auto& [total_count, pages] : counts) EXPECT_EQ(page_count(total_count), pages) << total_count;
   EXPECT_EQ(start_number("11"), 11);
   EXPECT_EQ(start_number("abc"), 0);
-  EXPECT_EQ(start_number("99999999999"), 1'000'000'000);
-  EXPECT_EQ(start_number("-99999999999"), -1'000'000'000);
+  // Any start an int holds counts as it is while ten entries still fit
+  // above it.
+  EXPECT_EQ(start_number("1500000000"), 1'500'000'000);
+  EXPECT_EQ(start_number("99999999999"), INT_MAX - 10);
+  EXPECT_EQ(start_number("-99999999999"), -(INT_MAX - 10));
 }
 
 // The record a single-entry page shows for its word.
@@ -98,6 +101,18 @@ TEST(SingleEntry, PositionAndRecord) {
   EXPECT_EQ(a->name + a->number + a->description, "A1a");
   for (int position : {2, 3, 4, 0, -3}) {
     TextSource source(file);
+    EXPECT_FALSE(entry_at(source, position)) << position;
+  }
+
+  // The total record is a record like the others: it takes its place in
+  // the count, and the records after it are still found.
+  const std::string after_total = file + rec("D^|^4^|^d^|^") + "0\n" + rec("E^|^5^|^e^|^");
+  TextSource fourth(after_total);
+  const auto d = entry_at(fourth, 4);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->name + d->number + d->description, "D4d");
+  for (int position : {3, 5}) {
+    TextSource source(after_total);
     EXPECT_FALSE(entry_at(source, position)) << position;
   }
 }

@@ -101,9 +101,15 @@ TEST(RedirectAddress, InterfaceAddressOrAccessedAddress) {
     a.network = c.network;
     EXPECT_EQ(redirect_address(a, "9.9.9.9", c.wan1_fixed, c.wan2_fixed), c.want) << c.network;
   }
-  // An interface address the interface file does not give: the accessed one.
-  a.network = "LANInterface";
-  a.addresses.lan.clear();
+  // An interface address the interface file does not give stays empty:
+  // the network is known, its address is not.
+  a.addresses = {};
+  for (const char* network : {"LANInterface", "WLANInterface"}) {
+    a.network = network;
+    EXPECT_EQ(redirect_address(a, "9.9.9.9", false, false), "") << network;
+  }
+  a.network = "WAN1Interface";
+  EXPECT_EQ(redirect_address(a, "9.9.9.9", true, false), "");
   EXPECT_EQ(redirect_address(a, "9.9.9.9", false, false), "9.9.9.9");
 }
 

@@ -1,0 +1,172 @@
+#include "forwarder.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <list>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace appliance {
+namespace {
+
+constexpr std::size_t max_buffered = 256 * 1024;
+constexpr int poll_interval_ms = 200;
+
+// One direction of a connection: bytes read from `from`, waiting for `to`.
+struct Half {
+  std::string pending;
+  bool eof = false;      // `from` has no more to give
+  bool shut = false;     // `to` was told so
+};
+
+struct Pair {
+  int client = -1;
+  int server = -1;
+  Half up;    // client -> server
+  Half down;  // server -> client
+  bool dead = false;
+  Pair() = default;
+  Pair(const Pair&) = delete;
+  Pair& operator=(const Pair&) = delete;
+  ~Pair() {
+    if (client >= 0) ::close(client);
+    if (server >= 0) ::close(server);
+  }
+};
+
+int connect_unix(const std::string& path) {
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return -1;
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path.size() >= sizeof a.sun_path) {
+    ::close(s);
+    return -1;
+  }
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+// Reads what fd has into h; false on an error.
+bool pull(int fd, Half& h) {
+  char buf[16384];
+  while (h.pending.size() < max_buffered) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      h.pending.append(buf, std::size_t(n));
+      continue;
+    }
+    if (n == 0) {
+      h.eof = true;
+      return true;
+    }
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+  return true;
+}
+
+bool push(int fd, Half& h) {
+  while (!h.pending.empty()) {
+    const ssize_t n = ::send(fd, h.pending.data(), h.pending.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      h.pending.erase(0, std::size_t(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  if (h.eof && !h.shut) {
+    ::shutdown(fd, SHUT_WR);
+    h.shut = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+int listen_loopback(int port, int& bound_port, std::string& error) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
+  const int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 64) != 0) {
+    error = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    ::close(s);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  bound_port = ntohs(a.sin_port);
+  return s;
+}
+
+std::string forward(int listener, const std::string& unix_socket, const volatile std::sig_atomic_t& stop) {
+  std::list<Pair> pairs;
+  while (stop == 0) {
+    std::vector<pollfd> fds;
+    fds.push_back({listener, short(pairs.size() < std::size_t(max_forwarded_connections) ? POLLIN : 0), 0});
+    for (auto& p : pairs) {
+      short cev = 0, sev = 0;
+      if (!p.up.eof && p.up.pending.size() < max_buffered) cev |= POLLIN;
+      if (!p.down.pending.empty()) cev |= POLLOUT;
+      if (!p.down.eof && p.down.pending.size() < max_buffered) sev |= POLLIN;
+      if (!p.up.pending.empty()) sev |= POLLOUT;
+      fds.push_back({p.client, cev, 0});
+      fds.push_back({p.server, sev, 0});
+    }
+    const int r = ::poll(fds.data(), fds.size(), poll_interval_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return std::string("poll: ") + std::strerror(errno);
+    }
+    std::size_t k = 1;
+    for (auto& p : pairs) {
+      const pollfd& c = fds[k++];
+      const pollfd& s = fds[k++];
+      bool ok = true;
+      if (c.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.client, p.up);
+      if (s.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.server, p.down);
+      ok = ok && push(p.server, p.up) && push(p.client, p.down);
+      if (!ok || (p.up.shut && p.down.shut) ||
+          (p.down.eof && p.down.pending.empty() && (c.revents & (POLLHUP | POLLERR))))
+        p.dead = true;
+    }
+    pairs.remove_if([](const Pair& p) { return p.dead; });
+    if (fds[0].revents & POLLIN) {
+      for (;;) {
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) break;
+        const int server = connect_unix(unix_socket);
+        if (server < 0) {
+          ::close(client);
+          continue;
+        }
+        pairs.emplace_back();
+        pairs.back().client = client;
+        pairs.back().server = server;
+        if (pairs.size() >= std::size_t(max_forwarded_connections)) break;
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace appliance

@@ -1,0 +1,437 @@
+// sms-server: the appliance's SMS server, its data in SQLite.
+//
+//   sms-server [--db PATH] [--modems N] [--port N] [--socket PATH]
+//
+// Answers the pages' requests on UDP 127.0.0.1:20205 (a length datagram,
+// then the request, from one sender port; protocol.h lists the requests),
+// writing every result file and fixed file a page reads before it answers;
+// takes the daemons' "SMSG" reports and "SMSGapi" results on the Unix
+// datagram socket /var/run/UNIXSOCKET; and, as the SQL display service,
+// answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
+// and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
+// /var/run/inbox_reply_* and outbox_reply_*, which the pages delete).
+//
+// A send to one number is a direct message on a modem's command port; a
+// send to more becomes a job file /var/spool/sms/job-<id>-<numbers>, queued
+// there as an API job ("api <path>"). The modem is the one asked for, else
+// the next free one in the load distributor's /var/run/ld_modem_state, else
+// the next in turn.
+//
+// The data lives in PATH (default /var/config/sms_server.db) and survives a
+// restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
+// it with status 0. A bad request gets a text holding "ERROR".
+#include "protocol.h"
+#include "store.h"
+
+#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/appliance-setup/bench_socket.h"
+#include "bench/load-distributor/modem_state.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace sms_server;
+
+constexpr const char* response_file = "/var/run/RESPONSE_FILE";
+constexpr const char* groups_file = "/var/run/sms_groups_result";
+constexpr const char* members_file = "/var/run/sms_group_result";
+constexpr const char* sort_status_file = "/var/AddressBook/sort_status";
+constexpr const char* job_stats_file = "/var/run/job_stats_file";
+constexpr const char* auth_file = "/var/config/authenticate_list_tmp";
+constexpr const char* preconf_file = "/var/config/preconf_sms_tmp";
+constexpr const char* actions_file = "/var/config/trigger_ctrl_tmp";
+constexpr const char* triggers_file = "/var/config/trigger_broadcast_tmp";
+constexpr const char* csv_export_file = "/var/run/ab_csv.csv";
+constexpr const char* job_dir = "/var/spool/sms";
+constexpr const char* ld_state_file = "/var/run/ld_modem_state";
+constexpr const char* inbox_socket = "/var/run/INBOXSQL_HTML_CM";
+constexpr const char* outbox_socket = "/var/run/SQL_HTML_CM";
+constexpr std::size_t max_number = 50;
+constexpr std::size_t max_text = 1530;
+constexpr std::size_t max_csv = 1u << 20;
+constexpr auto length_wait = std::chrono::seconds(5);
+
+struct Server {
+  Store store;
+  int modems = 1;
+  int next_modem = 0;
+
+  std::string answer(std::string_view text);
+  std::string send(const Request& r);
+  void write_job_stats();
+  void take_report(std::string_view datagram);
+  std::string display(bool inbox, std::string_view datagram);
+};
+
+std::string ok_or(const std::string& err) { return err.empty() ? "OK" : err; }
+
+bool valid_number(const std::string& n) {
+  if (n.empty() || n.size() > max_number) return false;
+  for (std::size_t i = 0; i < n.size(); ++i)
+    if (!((n[i] >= '0' && n[i] <= '9') || (i == 0 && n[i] == '+'))) return false;
+  return true;
+}
+
+std::string write(const std::string& path, const std::string& content) {
+  const std::string e = bench::write_file_atomically(path, content);
+  return e.empty() ? "" : "ERROR: " + e;
+}
+
+std::string records_of(const std::vector<std::vector<std::string>>& rows) {
+  std::string out;
+  for (const auto& r : rows) out += record(fields_body(r));
+  return out;
+}
+
+std::string contacts_file(const Page<Contact>& p) {
+  std::string out;
+  for (const auto& c : p.items) out += record(fields_body({c.name, c.number, c.description}));
+  return out + total_record(p.total);
+}
+
+int to_int(const std::string& s, int fallback) {
+  if (s.empty() || s.size() > 6) return fallback;
+  for (char c : s)
+    if (c < '0' || c > '9') return fallback;
+  return std::atoi(s.c_str());
+}
+
+void Server::write_job_stats() {
+  // Lines: total, low, normal and high priority queued, distributed, dispatched.
+  const std::size_t pending = store.pending_jobs();
+  write(job_stats_file, std::to_string(pending) + "\n0\n" + std::to_string(pending) + "\n0\n0\n0\n");
+}
+
+std::string Server::send(const Request& r) {
+  const int modem = to_int(r.fields[0], -1);
+  const int encoding = to_int(r.fields[1], -1);
+  if (modem < 0 || modem > modems) return "ERROR: modem must be 0 (any) or 1 to " + std::to_string(modems);
+  if (encoding < 0 || encoding > 2) return "ERROR: encoding must be 0, 1 or 2";
+  const std::string& text = r.fields[3];
+  if (text.empty() || text.size() > max_text) return "ERROR: the text must hold 1 to 1530 bytes";
+  const auto items = split_fields(r.fields[2], item_end);
+  if (!items || items->empty()) return "ERROR: no recipients";
+  Job job;
+  for (const auto& item : *items) {
+    if (item.rfind("group:", 0) == 0) {
+      const auto members = store.group_numbers(item.substr(6));
+      if (members.empty()) return "ERROR: group " + item.substr(6) + " has no members";
+      job.numbers.insert(job.numbers.end(), members.begin(), members.end());
+    } else if (valid_number(item)) {
+      job.numbers.push_back(item);
+    } else {
+      return "ERROR: not a phone number: " + item;
+    }
+  }
+  if (modem != 0) {
+    job.modem = modem;
+  } else {
+    // A free modem by the load distributor's account, else the next in turn.
+    const auto free = load_distributor::next_free(bench::read_whole_file(ld_state_file).value_or(""), modems, next_modem);
+    job.modem = 1 + (free ? *free : next_modem % modems);
+    next_modem = job.modem;
+  }
+  job.encoding = encoding;
+  job.text = text;
+  if (r.fields.size() == 5) {
+    // A user name, never a piece of a text that held the separator.
+    const std::string& user = r.fields[4];
+    if (user.empty() || user.size() > 31 ||
+        user.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") != std::string::npos)
+      return "ERROR: not a user name (a text may not hold the field separator)";
+    job.user = user;
+  }
+  const bool direct = job.numbers.size() == 1 && (*items)[0].rfind("group:", 0) != 0;
+  if (auto e = store.add_job(job); !e.empty()) return e;
+  if (direct) {
+    // One number: a direct message, sent at once; the modem reports it to
+    // the load distributor only, so the outbox shows it as "direct".
+    store.job_done(job.id, -1);
+    if (auto e = bench::send_command(job.modem - 1, bench::direct_message(job.id, job.numbers[0], encoding, text));
+        !e.empty())
+      return "ERROR: " + e;
+    return "OK message " + std::to_string(job.id) + " on modem " + std::to_string(job.modem);
+  }
+  const std::string path =
+      std::string(job_dir) + "/job-" + std::to_string(job.id) + "-" + std::to_string(job.numbers.size());
+  if (auto e = write(path, bench::job_file_bytes(encoding, text, job.numbers)); !e.empty()) return e;
+  write_job_stats();
+  if (auto e = bench::send_command(job.modem - 1, "api " + path); !e.empty()) return "ERROR: " + e;
+  return "OK job " + std::to_string(job.id) + " on modem " + std::to_string(job.modem);
+}
+
+std::string Server::answer(std::string_view text) {
+  const Parsed p = parse_request(text);
+  if (!p.request) return p.error;
+  const Request& r = *p.request;
+  const auto& f = r.fields;
+  switch (r.verb) {
+    case Verb::list_book: {
+      const auto page = store.contacts(f.size() == 2 ? f[0] : "", start_index(f.back()));
+      if (auto e = write(response_file, contacts_file(page)); !e.empty()) return e;
+      return response_file;
+    }
+    case Verb::sort_book: {
+      if (f[0] != "0" && f[0] != "1") return "ERROR: sort by 0 (name) or 1 (number)";
+      if (auto e = store.set_sorted_by_number(f[0] == "1"); !e.empty()) return e;
+      return ok_or(write(sort_status_file, f[0] + "\n"));
+    }
+    case Verb::list_groups: {
+      const auto page = store.groups(start_index(f[0]));
+      std::string out;
+      for (const auto& g : page.items) out += g + "\n";
+      if (auto e = write(groups_file, out + "MAX_ELEMENTS=" + std::to_string(page.total) + "\n"); !e.empty())
+        return e;
+      return groups_file;
+    }
+    case Verb::list_group: {
+      if (auto e = write(members_file, contacts_file(store.members(f[0], start_index(f[1])))); !e.empty()) return e;
+      return members_file;
+    }
+    case Verb::total_entries: {
+      if (f[0] != "phone_book" && f[0] != "trigger^|^sms" && f[0] != "trigger^|^ctrl_data")
+        return "ERROR: unknown kind";
+      return std::to_string(store.count(f[0]));
+    }
+    case Verb::list_triggers:
+      if (auto e = write(triggers_file, records_of(store.triggers())); !e.empty()) return e;
+      return triggers_file;
+    case Verb::list_auth: return ok_or(write(auth_file, records_of(store.auth_users())));
+    case Verb::list_preconf: return ok_or(write(preconf_file, records_of(store.preconf())));
+    case Verb::list_actions: {
+      const auto rows = store.actions();
+      return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
+    }
+    case Verb::add_entry: {
+      if (!valid_number(f[1])) return "ERROR: not a phone number";
+      return ok_or(store.add_contact({f[0], f[1], f[2]}));
+    }
+    case Verb::edit_entry: {
+      if (!valid_number(f[2])) return "ERROR: not a phone number";
+      return ok_or(store.edit_contact(f[0], {f[1], f[2], f[3]}));
+    }
+    case Verb::delete_entries: return ok_or(store.delete_contacts(f));
+    case Verb::add_members: return ok_or(store.add_members(f[0], {f.begin() + 1, f.end()}));
+    case Verb::delete_group: return ok_or(store.delete_group(f[0]));
+    case Verb::add_auth:
+      if (!valid_number(f[1])) return "ERROR: not a phone number";
+      return ok_or(store.add_auth(f[0], f[1]));
+    case Verb::delete_auth: return ok_or(store.delete_auth(f[0]));
+    case Verb::add_preconf: return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
+    case Verb::delete_preconf: return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
+    case Verb::clear_inbox: {
+      const int m = to_int(f[0], -1);
+      if (m < 0 || m > modems) return "ERROR: no such modem";
+      return ok_or(store.clear_inbox(m));
+    }
+    case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
+    case Verb::send: return send(r);
+    case Verb::cancel_jobs: {
+      const auto cancelled = store.cancel_pending_jobs();
+      // A daemon that finds its job file gone reports the job as not sent.
+      std::error_code ec;
+      for (const auto& j : cancelled)
+        for (const auto& entry : std::filesystem::directory_iterator(job_dir, ec))
+          if (entry.path().filename().string().rfind("job-" + std::to_string(j.id) + "-", 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
+      write_job_stats();
+      return "OK " + std::to_string(cancelled.size()) + " cancelled";
+    }
+    case Verb::reset_modem: {
+      const int m = to_int(f[0], 0);
+      if (m < 1 || m > modems) return "ERROR: no such modem";
+      return ok_or(bench::send_command(m - 1, "cmd reset_modem"));
+    }
+    case Verb::csv_export: {
+      std::string out;
+      for (std::size_t start = 1;; start += page_size) {
+        const auto page = store.contacts("", start);
+        for (const auto& c : page.items) out += csv_line({c.name, c.number, c.description});
+        if (page.items.size() < page_size) break;
+      }
+      return ok_or(write(csv_export_file, out));
+    }
+    case Verb::csv_import: {
+      // Only files of the appliance's upload folder are read.
+      if (r.word.rfind("/var/run/", 0) != 0 || r.word.find("..") != std::string::npos)
+        return "ERROR: CSV files are read from /var/run only";
+      const auto content = bench::read_whole_file(r.word);
+      if (!content || content->size() > max_csv) return "ERROR: cannot read the CSV file";
+      std::size_t added = 0, refused = 0, start = 0;
+      while (start < content->size()) {
+        std::size_t nl = content->find('\n', start);
+        if (nl == std::string::npos) nl = content->size();
+        const auto fields = parse_csv_line(std::string_view(*content).substr(start, nl - start));
+        if (fields && valid_number((*fields)[1]) && store.add_contact({(*fields)[0], (*fields)[1], (*fields)[2]}).empty())
+          ++added;
+        else if (nl > start)
+          ++refused;
+        start = nl + 1;
+      }
+      return "OK " + std::to_string(added) + " added, " + std::to_string(refused) + " refused";
+    }
+  }
+  return "ERROR: unknown request";
+}
+
+// The SQL display service: one page of the inbox or the outbox as a reply
+// file, answered "<count> <path>".
+std::string Server::display(bool inbox, std::string_view datagram) {
+  const auto d = parse_display_request(datagram);
+  if (!d) return "0 ERROR";
+  static unsigned serial = 0;
+  const std::string path = std::string(inbox ? "/var/run/inbox_reply_" : "/var/run/outbox_reply_") +
+                           std::to_string(::getpid()) + "_" + std::to_string(++serial);
+  std::string file;
+  std::size_t total = 0;
+  if (inbox) {
+    const int modem = to_int(d->name, 0);
+    const auto page = store.inbox(modem, std::size_t(d->number < 1 ? 1 : d->number));
+    total = page.total;
+    for (const auto& m : page.items)
+      file += display_record(fields_body({std::to_string(m.id), m.number, m.date, m.time, m.text,
+                                          std::to_string(m.modem), std::to_string(m.encoding)}));
+  } else {
+    const auto page = store.outbox_of(d->name, std::size_t(d->number));
+    total = page.total;
+    for (const auto& m : page.items)
+      file += display_record(fields_body({std::to_string(m.id), m.user, m.number, m.text, m.date + ":" + m.time,
+                                          "Modem" + std::to_string(m.modem) + " (" + m.status + ")",
+                                          std::to_string(m.encoding)}));
+  }
+  if (!write(path, file).empty()) return "0 ERROR";
+  return std::to_string(total) + " " + path;
+}
+
+void Server::take_report(std::string_view d) {
+  if (const auto r = parse_report(d)) {
+    if (auto e = store.add_received(*r); !e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
+  } else if (const auto j = parse_job_result(d)) {
+    store.job_done(j->job, j->outcome);
+    write_job_stats();
+  } else {
+    std::fprintf(stderr, "sms-server: a report of neither form (%zu bytes) dropped\n", d.size());
+  }
+}
+
+int bind_udp(int port) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string db = "/var/config/sms_server.db", socket_path = "/var/run/UNIXSOCKET";
+  int port = 20205;
+  Server server;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--db" && i + 1 < argc) {
+      db = argv[++i];
+    } else if (a == "--modems" && i + 1 < argc) {
+      server.modems = std::atoi(argv[++i]);
+    } else if (a == "--port" && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else if (a == "--socket" && i + 1 < argc) {
+      socket_path = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: sms-server [--db PATH] [--modems N] [--port N] [--socket PATH]\n");
+      return a == "--help" ? 0 : 2;
+    }
+  }
+  if (server.modems < 1 || server.modems > 8) server.modems = 1;
+  if (auto e = server.store.open(db); !e.empty()) {
+    std::fprintf(stderr, "sms-server: %s\n", e.c_str());
+    return 1;
+  }
+  const int sfd = bench::termination_signalfd();
+  const int udp = bind_udp(port);
+  std::string error;
+  const int reports = bench::bind_unix_datagram(socket_path, error);
+  const int inbox = bench::bind_unix_datagram(inbox_socket, error);
+  const int outbox = bench::bind_unix_datagram(outbox_socket, error);
+  if (sfd < 0 || udp < 0 || reports < 0 || inbox < 0 || outbox < 0) {
+    std::fprintf(stderr, "sms-server: cannot bind its sockets %s\n", error.c_str());
+    return 1;
+  }
+  server.write_job_stats();
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  // A length datagram waits for its request from the same sender port.
+  std::map<std::uint16_t, std::chrono::steady_clock::time_point> expecting;
+  for (;;) {
+    pollfd fds[5] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}, {inbox, POLLIN, 0}, {outbox, POLLIN, 0}};
+    if (::poll(fds, 5, 1000) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    char buf[4096];
+    if (fds[0].revents) {
+      // Reports already sent are kept before the server ends.
+      for (ssize_t n; (n = ::recv(reports, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+        server.take_report(std::string_view(buf, std::size_t(n)));
+      break;
+    }
+    if (fds[2].revents & POLLIN) {
+      const ssize_t n = ::recv(reports, buf, sizeof buf, 0);
+      if (n > 0) server.take_report(std::string_view(buf, std::size_t(n)));
+    }
+    for (int k : {3, 4}) {
+      if (!(fds[k].revents & POLLIN)) continue;
+      sockaddr_un from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(fds[k].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) continue;
+      const std::string reply = server.display(k == 3, std::string_view(buf, std::size_t(n)));
+      if (len > sizeof(sa_family_t))
+        ::sendto(fds[k].fd, reply.c_str(), reply.size() + 1, 0, reinterpret_cast<sockaddr*>(&from), len);
+    }
+    if (fds[1].revents & POLLIN) {
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) continue;
+      const std::string_view d(buf, std::size_t(n));
+      const auto now = std::chrono::steady_clock::now();
+      const auto it = expecting.find(from.sin_port);
+      if (it != expecting.end() && now - it->second < length_wait) {
+        expecting.erase(it);
+        const std::string reply = server.answer(d);
+        ::sendto(udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+      } else if (parse_length_datagram(d)) {
+        expecting[from.sin_port] = now;
+      } else {
+        const std::string reply = "ERROR: a request begins with its length";
+        ::sendto(udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+      }
+      // Forget senders that never sent their request.
+      for (auto e = expecting.begin(); e != expecting.end();)
+        e = now - e->second >= length_wait ? expecting.erase(e) : std::next(e);
+    }
+  }
+  ::unlink(socket_path.c_str());
+  ::unlink(inbox_socket);
+  ::unlink(outbox_socket);
+  return 0;
+}

@@ -1,0 +1,394 @@
+#include "store.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
+
+namespace sms_server {
+namespace {
+
+constexpr const char* schema = R"(
+CREATE TABLE IF NOT EXISTS contacts (number TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS groups (name TEXT PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS members (group_name TEXT NOT NULL, number TEXT NOT NULL, PRIMARY KEY (group_name, number));
+CREATE TABLE IF NOT EXISTS auth_users (number TEXT PRIMARY KEY, name TEXT NOT NULL, added INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS preconf (id INTEGER PRIMARY KEY, encoding INTEGER NOT NULL, text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS triggers (id INTEGER PRIMARY KEY, encoding INTEGER, priority INTEGER, trigger_text TEXT,
+  broadcast TEXT, groups TEXT, authenticate TEXT, auth_users TEXT);
+CREATE TABLE IF NOT EXISTS actions (id INTEGER PRIMARY KEY, encoding INTEGER, text TEXT, action TEXT, authenticate TEXT);
+CREATE TABLE IF NOT EXISTS jobs (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, encoding INTEGER NOT NULL,
+  text TEXT NOT NULL, status TEXT NOT NULL, outcome INTEGER);
+CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY, job INTEGER NOT NULL, modem INTEGER NOT NULL,
+  number TEXT NOT NULL, text TEXT NOT NULL, encoding INTEGER NOT NULL, status TEXT NOT NULL, created INTEGER NOT NULL,
+  user TEXT NOT NULL DEFAULT 'admin');
+CREATE TABLE IF NOT EXISTS inbox (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, sender TEXT NOT NULL,
+  date TEXT NOT NULL, time TEXT NOT NULL, text TEXT NOT NULL, coding INTEGER NOT NULL, received INTEGER NOT NULL);
+)";
+
+// A prepared statement, finalised with its owner.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK; }
+  ~Statement() { sqlite3_finalize(s_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement& bind(int i, const std::string& v) {
+    ok_ = ok_ && sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return *this;
+  }
+  Statement& bind(int i, std::int64_t v) {
+    ok_ = ok_ && sqlite3_bind_int64(s_, i, v) == SQLITE_OK;
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return ok_ ? sqlite3_step(s_) : SQLITE_ERROR; }
+  bool run() { return step() == SQLITE_DONE; }
+  std::string text(int c) {
+    const auto* t = sqlite3_column_text(s_, c);
+    return t ? std::string(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(s_, c))) : "";
+  }
+  std::int64_t integer(int c) { return sqlite3_column_int64(s_, c); }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  bool ok_ = false;
+};
+
+std::string like_prefix(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
+std::int64_t offset_of(std::size_t start) { return std::int64_t(start) - 1; }
+
+}  // namespace
+
+Store::~Store() { sqlite3_close(db_); }
+
+std::string Store::exec(const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return "";
+  std::string e = std::string("ERROR: ") + (err ? err : "database");
+  sqlite3_free(err);
+  return e;
+}
+
+std::string Store::open(const std::string& path) {
+  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return "ERROR: cannot open " + path;
+  sqlite3_busy_timeout(db_, 2000);
+  return exec(schema);
+}
+
+bool Store::sorted_by_number() {
+  Statement s(db_, "SELECT value FROM settings WHERE key = 'sort'");
+  return s.step() == SQLITE_ROW && s.text(0) == "1";
+}
+
+std::string Store::set_sorted_by_number(bool by_number) {
+  Statement s(db_, "INSERT INTO settings (key, value) VALUES ('sort', ?1) ON CONFLICT(key) DO UPDATE SET value = ?1");
+  return s.bind(1, std::string(by_number ? "1" : "0")).run() ? "" : "ERROR: cannot store the order";
+}
+
+Page<Contact> Store::contacts(const std::string& search, std::size_t start) {
+  Page<Contact> p;
+  const bool by_number = sorted_by_number();
+  const std::string pattern = like_prefix(search);
+  {
+    Statement c(db_, by_number ? "SELECT count(*) FROM contacts WHERE number LIKE ?1 ESCAPE '\\'"
+                               : "SELECT count(*) FROM contacts WHERE name LIKE ?1 ESCAPE '\\'");
+    if (c.bind(1, pattern).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, by_number ? "SELECT name, number, description FROM contacts WHERE number LIKE ?1 ESCAPE '\\' "
+                               "ORDER BY number LIMIT ?2 OFFSET ?3"
+                             : "SELECT name, number, description FROM contacts WHERE name LIKE ?1 ESCAPE '\\' "
+                               "ORDER BY name COLLATE NOCASE, number LIMIT ?2 OFFSET ?3");
+  s.bind(1, pattern).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
+  while (s.step() == SQLITE_ROW) p.items.push_back({s.text(0), s.text(1), s.text(2)});
+  return p;
+}
+
+std::string Store::add_contact(const Contact& c) {
+  if (c.name.empty() || c.number.empty()) return "ERROR: a name and a number are needed";
+  Statement s(db_, "INSERT INTO contacts (name, number, description) VALUES (?1, ?2, ?3)");
+  return s.bind(1, c.name).bind(2, c.number).bind(3, c.description).run() ? ""
+                                                                          : "ERROR: the number is in the book already";
+}
+
+std::string Store::edit_contact(const std::string& old_number, const Contact& c) {
+  if (c.name.empty() || c.number.empty()) return "ERROR: a name and a number are needed";
+  Statement s(db_, "UPDATE contacts SET name = ?1, number = ?2, description = ?3 WHERE number = ?4");
+  if (!s.bind(1, c.name).bind(2, c.number).bind(3, c.description).bind(4, old_number).run())
+    return "ERROR: the new number is in the book already";
+  if (sqlite3_changes(db_) == 0) return "ERROR: no such entry";
+  Statement m(db_, "UPDATE members SET number = ?1 WHERE number = ?2");
+  m.bind(1, c.number).bind(2, old_number).run();
+  return "";
+}
+
+std::string Store::delete_contacts(const std::vector<std::string>& numbers) {
+  for (const auto& n : numbers) {
+    Statement s(db_, "DELETE FROM contacts WHERE number = ?1");
+    Statement m(db_, "DELETE FROM members WHERE number = ?1");
+    if (!s.bind(1, n).run() || !m.bind(1, n).run()) return "ERROR: cannot delete";
+  }
+  return "";
+}
+
+std::vector<std::string> Store::group_numbers(const std::string& group) {
+  std::vector<std::string> out;
+  Statement s(db_, "SELECT number FROM members WHERE group_name = ?1 ORDER BY number");
+  s.bind(1, group);
+  while (s.step() == SQLITE_ROW) out.push_back(s.text(0));
+  return out;
+}
+
+Page<std::string> Store::groups(std::size_t start) {
+  Page<std::string> p;
+  {
+    Statement c(db_, "SELECT count(*) FROM groups");
+    if (c.step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, "SELECT name FROM groups ORDER BY name COLLATE NOCASE LIMIT ?1 OFFSET ?2");
+  s.bind(1, std::int64_t(page_size)).bind(2, offset_of(start));
+  while (s.step() == SQLITE_ROW) p.items.push_back(s.text(0));
+  return p;
+}
+
+Page<Contact> Store::members(const std::string& group, std::size_t start) {
+  Page<Contact> p;
+  {
+    Statement c(db_, "SELECT count(*) FROM members m JOIN contacts c ON c.number = m.number WHERE m.group_name = ?1");
+    if (c.bind(1, group).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, "SELECT c.name, c.number, c.description FROM members m JOIN contacts c ON c.number = m.number "
+                   "WHERE m.group_name = ?1 ORDER BY c.name COLLATE NOCASE LIMIT ?2 OFFSET ?3");
+  s.bind(1, group).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
+  while (s.step() == SQLITE_ROW) p.items.push_back({s.text(0), s.text(1), s.text(2)});
+  return p;
+}
+
+std::string Store::add_members(const std::string& group, const std::vector<std::string>& numbers) {
+  if (group.empty()) return "ERROR: a group needs a name";
+  Statement g(db_, "INSERT OR IGNORE INTO groups (name) VALUES (?1)");
+  if (!g.bind(1, group).run()) return "ERROR: cannot add the group";
+  for (const auto& n : numbers) {
+    Statement known(db_, "SELECT 1 FROM contacts WHERE number = ?1");
+    if (known.bind(1, n).step() != SQLITE_ROW) return "ERROR: " + n + " is not in the address book";
+    Statement m(db_, "INSERT OR IGNORE INTO members (group_name, number) VALUES (?1, ?2)");
+    if (!m.bind(1, group).bind(2, n).run()) return "ERROR: cannot add a member";
+  }
+  return "";
+}
+
+std::string Store::delete_group(const std::string& group) {
+  Statement g(db_, "DELETE FROM groups WHERE name = ?1");
+  Statement m(db_, "DELETE FROM members WHERE group_name = ?1");
+  if (!g.bind(1, group).run() || !m.bind(1, group).run()) return "ERROR: cannot delete the group";
+  return "";
+}
+
+std::vector<std::vector<std::string>> Store::auth_users() {
+  std::vector<std::vector<std::string>> out;
+  Statement s(db_, "SELECT name, number FROM auth_users ORDER BY added, number");
+  while (s.step() == SQLITE_ROW) out.push_back({s.text(0), s.text(1)});
+  return out;
+}
+
+std::string Store::add_auth(const std::string& name, const std::string& number) {
+  if (name.empty() || number.empty()) return "ERROR: a name and a number are needed";
+  Statement s(db_, "INSERT INTO auth_users (name, number, added) VALUES (?1, ?2, ?3)");
+  return s.bind(1, name).bind(2, number).bind(3, std::int64_t(std::time(nullptr))).run()
+             ? ""
+             : "ERROR: the number is in the list already";
+}
+
+std::string Store::delete_auth(const std::string& number) {
+  Statement s(db_, "DELETE FROM auth_users WHERE number = ?1");
+  return s.bind(1, number).run() ? "" : "ERROR: cannot delete";
+}
+
+std::vector<std::vector<std::string>> Store::preconf() {
+  std::vector<std::vector<std::string>> out;
+  Statement s(db_, "SELECT encoding, text FROM preconf ORDER BY id");
+  while (s.step() == SQLITE_ROW) out.push_back({"encoding=" + std::to_string(s.integer(0)), s.text(1), "[null]]|["});
+  return out;
+}
+
+std::string Store::add_preconf(int encoding, const std::string& text) {
+  if (encoding < 0 || encoding > 6 || text.empty()) return "ERROR: an encoding 0 to 6 and a text are needed";
+  Statement s(db_, "INSERT INTO preconf (encoding, text) VALUES (?1, ?2)");
+  return s.bind(1, std::int64_t(encoding)).bind(2, text).run() ? "" : "ERROR: cannot add";
+}
+
+std::string Store::delete_preconf(std::size_t position) {
+  Statement s(db_, "DELETE FROM preconf WHERE id = (SELECT id FROM preconf ORDER BY id LIMIT 1 OFFSET ?1)");
+  if (position == 0 || !s.bind(1, offset_of(position)).run()) return "ERROR: cannot delete";
+  return sqlite3_changes(db_) == 0 ? "ERROR: no such message" : "";
+}
+
+std::vector<std::vector<std::string>> Store::triggers() {
+  std::vector<std::vector<std::string>> out;
+  Statement s(db_, "SELECT encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users "
+                   "FROM triggers ORDER BY id");
+  while (s.step() == SQLITE_ROW)
+    out.push_back({"encoding=" + std::to_string(s.integer(0)), std::to_string(s.integer(1)), s.text(2), s.text(3),
+                   s.text(4), s.text(5), s.text(6)});
+  return out;
+}
+
+std::vector<std::vector<std::string>> Store::actions() {
+  std::vector<std::vector<std::string>> out;
+  Statement s(db_, "SELECT encoding, text, action, authenticate FROM actions ORDER BY id");
+  while (s.step() == SQLITE_ROW)
+    out.push_back({"encoding=" + std::to_string(s.integer(0)), s.text(1), s.text(2), s.text(3)});
+  return out;
+}
+
+std::size_t Store::count(const std::string& kind) {
+  const char* sql = kind == "phone_book"            ? "SELECT count(*) FROM contacts"
+                    : kind == "trigger^|^sms"       ? "SELECT count(*) FROM triggers"
+                    : kind == "trigger^|^ctrl_data" ? "SELECT count(*) FROM actions"
+                                                    : nullptr;
+  if (sql == nullptr) return 0;
+  Statement s(db_, sql);
+  return s.step() == SQLITE_ROW ? std::size_t(s.integer(0)) : 0;
+}
+
+std::string Store::add_job(Job& job) {
+  if (exec("BEGIN") != "") return "ERROR: database busy";
+  Statement j(db_, "INSERT INTO jobs (modem, encoding, text, status) VALUES (?1, ?2, ?3, 'queued')");
+  if (!j.bind(1, std::int64_t(job.modem)).bind(2, std::int64_t(job.encoding)).bind(3, job.text).run()) {
+    exec("ROLLBACK");
+    return "ERROR: cannot store the job";
+  }
+  job.id = std::uint32_t(sqlite3_last_insert_rowid(db_));
+  for (const auto& n : job.numbers) {
+    Statement o(db_, "INSERT INTO outbox (job, modem, number, text, encoding, status, created, user) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6, ?7)");
+    if (!o.bind(1, std::int64_t(job.id)).bind(2, std::int64_t(job.modem)).bind(3, n).bind(4, job.text)
+             .bind(5, std::int64_t(job.encoding)).bind(6, std::int64_t(std::time(nullptr))).bind(7, job.user).run()) {
+      exec("ROLLBACK");
+      return "ERROR: cannot store the job";
+    }
+  }
+  return exec("COMMIT");
+}
+
+std::string Store::job_done(std::uint32_t id, int outcome) {
+  const std::string status = outcome == 0   ? "sent"
+                             : outcome == 4 ? "failed"
+                             : outcome < 0  ? "direct"
+                                            : "partly sent";
+  Statement j(db_, "UPDATE jobs SET status = ?1, outcome = ?2 WHERE id = ?3");
+  Statement o(db_, "UPDATE outbox SET status = ?1 WHERE job = ?2");
+  if (!j.bind(1, status).bind(2, std::int64_t(outcome)).bind(3, std::int64_t(id)).run() ||
+      !o.bind(1, status).bind(2, std::int64_t(id)).run())
+    return "ERROR: cannot store the result";
+  return "";
+}
+
+std::size_t Store::pending_jobs() {
+  Statement s(db_, "SELECT count(*) FROM jobs WHERE status = 'queued'");
+  return s.step() == SQLITE_ROW ? std::size_t(s.integer(0)) : 0;
+}
+
+std::vector<Job> Store::cancel_pending_jobs() {
+  std::vector<Job> out;
+  {
+    Statement s(db_, "SELECT id, modem FROM jobs WHERE status = 'queued'");
+    while (s.step() == SQLITE_ROW) out.push_back({std::uint32_t(s.integer(0)), int(s.integer(1)), 0, "", {}});
+  }
+  exec("UPDATE outbox SET status = 'cancelled' WHERE job IN (SELECT id FROM jobs WHERE status = 'queued');"
+       "UPDATE jobs SET status = 'cancelled' WHERE status = 'queued'");
+  return out;
+}
+
+std::string Store::add_received(const Report& r) {
+  Statement s(db_, "INSERT INTO inbox (modem, sender, date, time, text, coding, received) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  return s.bind(1, std::int64_t(r.modem + 1)).bind(2, r.sender).bind(3, r.date).bind(4, r.time).bind(5, r.text)
+                 .bind(6, std::int64_t(r.coding)).bind(7, std::int64_t(std::time(nullptr))).run()
+             ? ""
+             : "ERROR: cannot store the message";
+}
+
+std::string Store::clear_inbox(int modem) {
+  Statement s(db_, "DELETE FROM inbox WHERE ?1 = 0 OR modem = ?1");
+  return s.bind(1, std::int64_t(modem)).run() ? "" : "ERROR: cannot clear the inbox";
+}
+
+std::string Store::clear_outbox(const std::string& user) {
+  Statement s(db_, "DELETE FROM outbox WHERE ?1 = 'admin' OR user = ?1");
+  return s.bind(1, user).run() ? "" : "ERROR: cannot clear the outbox";
+}
+
+Page<Message> Store::inbox(int modem, std::size_t start) {
+  Page<Message> p;
+  {
+    Statement c(db_, "SELECT count(*) FROM inbox WHERE ?1 = 0 OR modem = ?1");
+    if (c.bind(1, std::int64_t(modem)).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, "SELECT id, modem, sender, date, time, text, coding FROM inbox WHERE ?1 = 0 OR modem = ?1 "
+                   "ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
+  while (s.step() == SQLITE_ROW)
+    p.items.push_back({s.integer(0), int(s.integer(1)), s.text(2), s.text(3), s.text(4), s.text(5), "received",
+                       int(s.integer(6)), ""});
+  return p;
+}
+
+namespace {
+
+// The daemons' date and time forms: yy/mm/dd, hh:mm:ss.
+void date_and_time(std::time_t t, std::string& date, std::string& time) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char d[40], h[40];
+  std::snprintf(d, sizeof d, "%02d/%02d/%02d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(h, sizeof h, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  date = d;
+  time = h;
+}
+
+}  // namespace
+
+Page<Message> Store::outbox(int modem, std::size_t start) {
+  Page<Message> p;
+  {
+    Statement c(db_, "SELECT count(*) FROM outbox WHERE ?1 = 0 OR modem = ?1");
+    if (c.bind(1, std::int64_t(modem)).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
+                   "WHERE ?1 = 0 OR modem = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
+  while (s.step() == SQLITE_ROW) {
+    Message m{s.integer(0), int(s.integer(1)), s.text(2), "", "", s.text(4), s.text(5), int(s.integer(6)), s.text(7)};
+    date_and_time(std::time_t(s.integer(3)), m.date, m.time);
+    p.items.push_back(std::move(m));
+  }
+  return p;
+}
+
+Page<Message> Store::outbox_of(const std::string& user, std::size_t offset) {
+  Page<Message> p;
+  {
+    Statement c(db_, "SELECT count(*) FROM outbox WHERE ?1 = 'admin' OR user = ?1");
+    if (c.bind(1, user).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
+  }
+  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
+                   "WHERE ?1 = 'admin' OR user = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  s.bind(1, user).bind(2, std::int64_t(page_size)).bind(3, std::int64_t(offset));
+  while (s.step() == SQLITE_ROW) {
+    Message m{s.integer(0), int(s.integer(1)), s.text(2), "", "", s.text(4), s.text(5), int(s.integer(6)), s.text(7)};
+    date_and_time(std::time_t(s.integer(3)), m.date, m.time);
+    p.items.push_back(std::move(m));
+  }
+  return p;
+}
+
+}  // namespace sms_server

@@ -1,0 +1,98 @@
+// The SMS server's data in SQLite: the address book, groups, authentic
+// users, pre-configured messages, triggers, send jobs, the outbox and the
+// inbox. Every statement is prepared with its values bound, never built
+// from them. Operations return "" or an error text holding "ERROR".
+#pragma once
+
+#include "protocol.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace sms_server {
+
+struct Contact {
+  std::string name, number, description;
+};
+
+template <typename T>
+struct Page {
+  std::vector<T> items;
+  std::size_t total = 0;
+};
+
+struct Job {
+  std::uint32_t id = 0;
+  int modem = 0;  // 1 to 8
+  int encoding = 0;
+  std::string text;
+  std::vector<std::string> numbers;
+  std::string user = "admin";
+};
+
+struct Message {  // a row of the inbox or the outbox
+  std::int64_t id = 0;
+  int modem = 0;  // 1 to 8
+  std::string number, date, time, text, status;
+  int encoding = 0;
+  std::string user;  // the outbox's sender
+};
+
+class Store {
+ public:
+  Store() = default;
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens (creating) the database at path.
+  std::string open(const std::string& path);
+
+  Page<Contact> contacts(const std::string& search, std::size_t start);
+  bool sorted_by_number();
+  std::string set_sorted_by_number(bool by_number);
+  std::string add_contact(const Contact& c);
+  std::string edit_contact(const std::string& old_number, const Contact& c);
+  std::string delete_contacts(const std::vector<std::string>& numbers);
+  // Numbers of the book for a name or a number (groups resolve to members).
+  std::vector<std::string> group_numbers(const std::string& group);
+
+  Page<std::string> groups(std::size_t start);
+  Page<Contact> members(const std::string& group, std::size_t start);
+  std::string add_members(const std::string& group, const std::vector<std::string>& numbers);
+  std::string delete_group(const std::string& group);
+
+  std::vector<std::vector<std::string>> auth_users();
+  std::string add_auth(const std::string& name, const std::string& number);
+  std::string delete_auth(const std::string& number);
+  std::vector<std::vector<std::string>> preconf();
+  std::string add_preconf(int encoding, const std::string& text);
+  std::string delete_preconf(std::size_t position);  // 1-based, in list order
+  std::vector<std::vector<std::string>> triggers();
+  std::vector<std::vector<std::string>> actions();
+  std::size_t count(const std::string& kind);  // "phone_book", "trigger^|^sms", "trigger^|^ctrl_data"
+
+  // A new job (its id set) with one outbox row per number.
+  std::string add_job(Job& job);
+  std::string job_done(std::uint32_t id, int outcome);
+  std::size_t pending_jobs();
+  std::vector<Job> cancel_pending_jobs();
+
+  std::string add_received(const Report& r);
+  Page<Message> inbox(int modem, std::size_t start);   // modem 0: every modem
+  std::string clear_inbox(int modem);                  // modem 0: every modem
+  std::string clear_outbox(const std::string& user);  // "admin": every user's
+  Page<Message> outbox(int modem, std::size_t start);
+  // The outbox of a user ("admin" sees every user's), from an offset.
+  Page<Message> outbox_of(const std::string& user, std::size_t offset);
+
+ private:
+  std::string exec(const char* sql);
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace sms_server

@@ -1,0 +1,18 @@
+// The ordinary user's top bar: the SMS services only.
+var gwSections = [
+  ["Home", "home.html"],
+  ["SMS Services", "smsSend.html"],
+  ["Log out", "/logout"]
+];
+// Written once per page, whichever of mainlinks and sublinks names the section.
+function gwTopbar(current) {
+  if (document.getElementById("topbar")) return "";
+  var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
+  for (var i = 0; i < gwSections.length; i++) {
+    var s = gwSections[i];
+    html += '<a href="' + s[1] + '"' + (s[0] == current ? ' class="current"' : '') + '>' + s[0] + '</a>';
+  }
+  return html + '</nav>';
+}
+function mainlinks(section) { if (section) document.write(gwTopbar(section)); }
+function sublinks(section, help) { document.write(gwTopbar(section)); }

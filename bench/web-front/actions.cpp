@@ -1,0 +1,104 @@
+#include "actions.h"
+
+#include <vector>
+
+namespace web_front {
+namespace {
+
+constexpr std::string_view sep = "^|^";
+constexpr std::string_view item = "]|[";
+constexpr std::size_t max_field = 1530;
+
+bool clean(const std::string& s) {
+  return s.find(sep) == std::string::npos && s.find(item) == std::string::npos && s.size() <= max_field;
+}
+
+std::vector<std::string> list_of(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s + ",") {
+    if (c == ',' || c == ' ' || c == '\n' || c == '\r') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  return out;
+}
+
+struct Spec {
+  std::string_view verb;
+  std::string_view prefix;            // the request up to its fields
+  std::vector<std::string_view> fields;
+  bool list_last;                     // the last field is a list, one request field per item
+  bool admin_only;
+};
+
+const std::vector<Spec>& specs() {
+  static const std::vector<Spec> s = {
+      {"add-entry", "add-sms phone_book ", {"name", "number", "description"}, false, true},
+      {"edit-entry", "edit-sms phone_book ", {"old_number", "name", "number", "description"}, false, true},
+      {"delete-entries", "del-sms phone_book ", {"numbers"}, true, true},
+      {"add-members", "add-sms group ", {"group", "numbers"}, true, true},
+      {"delete-group", "del-sms group ", {"group"}, false, true},
+      {"add-auth", "add-sms auth-list ", {"name", "number"}, false, true},
+      {"delete-auth", "del-sms auth-list ", {"number"}, false, true},
+      {"add-preconf", "add-sms preconf_sms ", {"encoding", "text"}, false, true},
+      {"delete-preconf", "del-sms preconf_sms ", {"position"}, false, true},
+      {"reset-modem", "sms-modem-reset ", {"modem"}, false, true},
+      {"clear-inbox", "del-sms inbox ", {"modem"}, false, true},
+  };
+  return s;
+}
+
+}  // namespace
+
+ActionRequest build_action(std::string_view verb,
+                           const std::function<std::optional<std::string>(std::string_view)>& field,
+                           const std::string& user, bool admin) {
+  if (verb == "cancel-jobs" || verb == "csv-export") {
+    if (!admin) return {"", "only the administrator may do this"};
+    return {verb == "cancel-jobs" ? "sms-jobs-cancel" : "CSVEXPORT", ""};
+  }
+  if (verb == "clear-outbox") return {"del-sms outbox " + user + std::string(sep), ""};
+  if (verb == "send") {
+    std::string values[4];
+    const char* names[4] = {"modem", "encoding", "recipients", "text"};
+    for (int i = 0; i < 4; ++i) {
+      const auto v = field(names[i]);
+      if (!v || v->empty()) return {"", std::string("the field \"") + names[i] + "\" is missing"};
+      if (!clean(*v)) return {"", std::string("the field \"") + names[i] + "\" holds ^|^ or ]|[, or is too long"};
+      values[i] = *v;
+    }
+    std::string recipients;
+    for (const auto& r : list_of(values[2])) recipients += r + std::string(item);
+    if (recipients.empty()) return {"", "no recipients"};
+    return {"send-sms " + values[0] + std::string(sep) + values[1] + std::string(sep) + recipients + std::string(sep) +
+                values[3] + std::string(sep) + user + std::string(sep),
+            ""};
+  }
+  for (const auto& s : specs()) {
+    if (s.verb != verb) continue;
+    if (s.admin_only && !admin) return {"", "only the administrator may do this"};
+    std::string request(s.prefix);
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      const auto v = field(s.fields[i]);
+      const bool optional = s.fields[i] == "description";
+      if (!v || (v->empty() && !optional))
+        return {"", "the field \"" + std::string(s.fields[i]) + "\" is missing"};
+      if (!clean(*v)) return {"", "the field \"" + std::string(s.fields[i]) + "\" holds ^|^ or ]|[, or is too long"};
+      if (s.list_last && i + 1 == s.fields.size()) {
+        const auto items = list_of(*v);
+        if (items.empty()) return {"", "the list \"" + std::string(s.fields[i]) + "\" is empty"};
+        for (const auto& it : items) request += it + std::string(sep);
+      } else {
+        request += *v + std::string(sep);
+      }
+    }
+    return {request, ""};
+  }
+  return {"", "no such form"};
+}
+
+}  // namespace web_front

@@ -1,0 +1,57 @@
+#include "bench/web-front/actions.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* verb;
+  std::map<std::string, std::string> fields;
+  bool admin;
+  const char* request;  // "" when refused
+};
+
+TEST(BuildAction, FormsBecomeRequestsOrAreRefused) {
+  const Case cases[] = {
+      {"add an entry", "add-entry", {{"name", "Ann"}, {"number", "+491"}, {"description", ""}}, true,
+       "add-sms phone_book Ann^|^+491^|^^|^"},
+      {"edit an entry", "edit-entry", {{"old_number", "+491"}, {"name", "Ann B"}, {"number", "+492"}, {"description", "x"}},
+       true, "edit-sms phone_book +491^|^Ann B^|^+492^|^x^|^"},
+      {"delete a list", "delete-entries", {{"numbers", "+491, +492,,"}}, true, "del-sms phone_book +491^|^+492^|^"},
+      {"members", "add-members", {{"group", "Team"}, {"numbers", "+491"}}, true, "add-sms group Team^|^+491^|^"},
+      {"send, user from the session", "send",
+       {{"modem", "0"}, {"encoding", "0"}, {"recipients", "+491 group:Team"}, {"text", "Hi there"}}, false,
+       "send-sms 0^|^0^|^+491]|[group:Team]|[^|^Hi there^|^operator^|^"},
+      {"cancel", "cancel-jobs", {}, true, "sms-jobs-cancel"},
+      {"clear an inbox", "clear-inbox", {{"modem", "2"}}, true, "del-sms inbox 2^|^"},
+      {"user may not clear an inbox", "clear-inbox", {{"modem", "2"}}, false, ""},
+      {"a user clears their own outbox", "clear-outbox", {{"user", "admin"}}, false, "del-sms outbox operator^|^"},
+      {"user may not add", "add-entry", {{"name", "Ann"}, {"number", "+491"}, {"description", ""}}, false, ""},
+      {"user may not cancel", "cancel-jobs", {}, false, ""},
+      {"missing field", "add-entry", {{"name", "Ann"}, {"description", ""}}, true, ""},
+      {"empty name", "add-entry", {{"name", ""}, {"number", "+491"}, {"description", ""}}, true, ""},
+      {"separator in a text", "send",
+       {{"modem", "0"}, {"encoding", "0"}, {"recipients", "+491"}, {"text", "a^|^b"}}, true, ""},
+      {"item separator in a name", "add-entry", {{"name", "A]|[B"}, {"number", "+491"}, {"description", ""}}, true, ""},
+      {"too long", "send",
+       {{"modem", "0"}, {"encoding", "0"}, {"recipients", "+491"}, {"text", std::string(1531, 'a')}}, true, ""},
+      {"no recipients", "send", {{"modem", "0"}, {"encoding", "0"}, {"recipients", " , "}, {"text", "a"}}, true, ""},
+      {"unknown verb", "drop-table", {}, true, ""},
+  };
+  for (const auto& c : cases) {
+    const auto a = web_front::build_action(
+        c.verb,
+        [&](std::string_view n) -> std::optional<std::string> {
+          const auto it = c.fields.find(std::string(n));
+          if (it == c.fields.end()) return std::nullopt;
+          return it->second;
+        },
+        "operator", c.admin);
+    EXPECT_EQ(a.request, c.request) << c.name;
+    EXPECT_EQ(a.error.empty(), std::string(c.request) != "") << c.name;
+  }
+}
+
+}  // namespace

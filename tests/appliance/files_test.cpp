@@ -1,0 +1,44 @@
+#include "bench/appliance/appliance_files.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST(RsyslogConf, EveryModemIdentityRoutedIntoItsFourLogs) {
+  const std::string c = appliance::rsyslog_conf(8, "/w", "/p");
+  EXPECT_NE(c.find("$programname == 'modem' then"), std::string::npos);
+  for (int i = 1; i < 8; ++i)
+    EXPECT_NE(c.find("$programname == 'mdmrelay" + std::to_string(i) + "-modem' then"), std::string::npos) << i;
+  for (int i = 0; i < 8; ++i)
+    for (const char* log : {"sent", "recv", "fail", "live"})
+      EXPECT_EQ(count(c, "file=\"/var/log/modem" + std::to_string(i) + "_" + log + ".log\""), 1u) << i << log;
+  EXPECT_NE(c.find("re_match($msg, '^ ?sentlog: ')"), std::string::npos);
+  EXPECT_NE(c.find("SysSock.Name=\"/dev/log\""), std::string::npos);
+  EXPECT_NE(c.find("$RepeatedMsgReduction off"), std::string::npos);
+  const std::string one = appliance::rsyslog_conf(1, "/w", "/p");
+  EXPECT_EQ(count(one, "$programname =="), 1u);
+  EXPECT_EQ(one.find("modem1_"), std::string::npos);
+}
+
+TEST(LighttpdConf, EveryPathToTheAdapterOnTheUnixSocket) {
+  appliance::WebServerPaths p{"/tmp/x/web.sock", "/b/web-cgi", "/d", "/e", "/pid", "/u"};
+  const std::string c = appliance::lighttpd_conf(p);
+  EXPECT_NE(c.find("server.bind = \"/tmp/x/web.sock\""), std::string::npos);
+  EXPECT_NE(c.find("alias.url = (\"/\" => \"/b/web-cgi/\")"), std::string::npos);
+  EXPECT_NE(c.find("cgi.assign = (\"\" => \"\")"), std::string::npos);
+}
+
+TEST(SettingsTexts, PortAndInitStrings) {
+  EXPECT_EQ(appliance::boa_conf(8080).find("\nPort 8080\n") != std::string::npos, true);
+  const std::string s = appliance::initstrings(2);
+  EXPECT_NE(s.find("status=enable\n"), std::string::npos);
+  EXPECT_NE(s.find("sim_number=+49151000003\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Running the real appliance program from a test: started, its address
+// read from its banner, spoken to over HTTP, stopped.
+#pragma once
+
+#include "bench/appliance-setup/bench_process.h"
+#include "bench/appliance-setup/bench_rig.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <netinet/in.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace appliance_test {
+
+using namespace std::chrono_literals;
+
+inline constexpr const char* last_banner_line = "  ordinary user: user / user";
+
+inline std::string missing_tool() {
+  for (const char* tool : {"/usr/sbin/lighttpd", "/usr/sbin/rsyslogd"})
+    if (::access(tool, X_OK) != 0) return tool;
+  return "";
+}
+
+// One HTTP/1.0 exchange with 127.0.0.1:port; the whole response.
+inline std::string http(int port, const std::string& method, const std::string& target, const std::string& cookie = "",
+                 const std::string& body = "") {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return "";
+  timeval tv{15, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string response;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    std::string req = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+    if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
+    if (method == "POST")
+      req += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\n";
+    req += "\r\n" + body;
+    if (::send(s, req.data(), req.size(), MSG_NOSIGNAL) == ssize_t(req.size())) {
+      char buf[8192];
+      for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) response.append(buf, std::size_t(n));
+    }
+  }
+  ::close(s);
+  return response;
+}
+
+inline int status_of(const std::string& response) {
+  return response.size() > 12 ? std::atoi(response.c_str() + 9) : 0;
+}
+
+inline std::string header(const std::string& response, const std::string& name) {
+  std::istringstream in(response.substr(0, response.find("\r\n\r\n")));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > name.size() + 1 && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0 &&
+        line[name.size()] == ':')
+      return line.substr(name.size() + 2);
+  }
+  return "";
+}
+
+inline std::string body_of(const std::string& response) {
+  const auto p = response.find("\r\n\r\n");
+  return p == std::string::npos ? "" : response.substr(p + 4);
+}
+
+// The cookie pair ("gw_session=...") set by a login response.
+inline std::string session_cookie(const std::string& response) {
+  std::istringstream in(response);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Set-Cookie: gw_session=", 0) == 0) return line.substr(12, line.find(';') - 12);
+  return "";
+}
+
+// Every process below pid (children, grandchildren, ...), from /proc.
+inline std::set<pid_t> descendants(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  if (DIR* d = ::opendir("/proc")) {
+    while (dirent* e = ::readdir(d)) {
+      const pid_t pid = std::atoi(e->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+      std::string all((std::istreambuf_iterator<char>(stat)), {});
+      const auto close = all.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream f(all.substr(close + 2));
+      std::string state;
+      pid_t ppid = 0;
+      f >> state >> ppid;
+      parent[pid] = ppid;
+    }
+    ::closedir(d);
+  }
+  std::set<pid_t> out;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, ppid] : parent)
+      if ((ppid == root || out.count(ppid)) && !out.count(pid)) grew = out.insert(pid).second;
+  }
+  return out;
+}
+
+inline std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The box's system logger, found among the appliance's processes.
+inline pid_t logger_of(pid_t appliance) {
+  for (pid_t pid : descendants(appliance)) {
+    char exe[256] = {};
+    if (::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+        std::string(exe) == "/usr/sbin/rsyslogd")
+      return pid;
+  }
+  return -1;
+}
+
+inline bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+class RunningAppliance {
+ public:
+  // "" when up; else why not (a line starting "skip: " when the machine
+  // cannot run it).
+  std::string start(int modems) {
+    if (const std::string tool = missing_tool(); !tool.empty()) return "skip: " + tool + " is not installed";
+    bench::Launch l;
+    l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, "--modems",
+              std::to_string(modems)};
+    l.stderr_path = "/dev/stderr";
+    if (auto e = p_.start(l); !e.empty()) return e;
+    if (!p_.wait_for_line(last_banner_line, 90s)) {
+      if (p_.output().find("appliance box unavailable") != std::string::npos)
+        return "skip: the appliance box is unavailable here";
+      return "the appliance did not come up:\n" + p_.output();
+    }
+    const auto at = p_.output().find("Open http://127.0.0.1:");
+    if (at == std::string::npos) return "no address printed";
+    port_ = std::atoi(p_.output().c_str() + at + 22);
+    return port_ > 0 ? "" : "no port printed";
+  }
+  int port() const { return port_; }
+  bench::Process& process() { return p_; }
+  std::string login(const std::string& user, const std::string& password) {
+    return session_cookie(http(port_, "POST", "/login", "", "username=" + user + "&password=" + password));
+  }
+
+ private:
+  bench::Process p_;
+  int port_ = 0;
+};
+
+// A file of the appliance's box, seen through its system logger.
+inline std::string box_file(RunningAppliance& app, const std::string& path) {
+  return read_all("/proc/" + std::to_string(logger_of(app.process().pid())) + "/root" + path);
+}
+
+#define START_OR_SKIP(app, modems)                                          \
+  do {                                                                      \
+    const std::string why = (app).start(modems);                            \
+    if (why.rfind("skip: ", 0) == 0) GTEST_SKIP() << why.substr(6);         \
+    ASSERT_EQ(why, "");                                                     \
+  } while (0)
+
+}  // namespace appliance_test

@@ -1,0 +1,204 @@
+// The SMS server through its sockets, in the appliance box: the pages'
+// requests and the files they read, a send as a job on a modem's command
+// port, the daemons' reports, and its data across a restart.
+#include "bench/appliance-setup/appliance_setup.h"
+#include "tests/support/box_test.h"
+#include "tests/support/process.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::read_file;
+
+int udp_socket(int bind_port = 0) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  timeval tv{5, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(bind_port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  return s;
+}
+
+std::string receive(int s) {
+  char buf[2048];
+  const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+  return n < 0 ? "(nothing)" : std::string(buf, std::size_t(n));
+}
+
+void send_to(int s, int port, const std::string& d) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+}
+
+// One request as the pages send it: the length, then the text.
+std::string request(const std::string& text, bool padded = false) {
+  const int s = udp_socket();
+  std::string length = std::to_string(text.size());
+  if (padded) length.resize(6, '\0');
+  send_to(s, 20205, length);
+  send_to(s, 20205, text);
+  const std::string reply = receive(s);
+  ::close(s);
+  return reply;
+}
+
+// A "display" request as a page sends it; the answer text.
+std::string display(const std::string& service, const std::string& request_text) {
+  const std::string client = service + "_TEMP";
+  ::unlink(client.c_str());
+  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  timeval tv{5, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_un me{}, it{};
+  me.sun_family = it.sun_family = AF_UNIX;
+  std::snprintf(me.sun_path, sizeof me.sun_path, "%s", client.c_str());
+  std::snprintf(it.sun_path, sizeof it.sun_path, "%s", service.c_str());
+  ::bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me);
+  ::sendto(s, request_text.c_str(), request_text.size() + 1, 0, reinterpret_cast<sockaddr*>(&it), sizeof it);
+  const std::string answer = receive(s);
+  ::close(s);
+  return answer.c_str();
+}
+
+// The texts of a display reply file's records.
+std::vector<std::string> display_records(const std::string& file) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + 4 <= file.size();) {
+    std::int32_t n = 0;
+    std::memcpy(&n, file.data() + at, 4);
+    if (n <= 0 || at + 4 + std::size_t(n) > file.size()) break;
+    out.push_back(file.substr(at + 4, std::size_t(n)));
+    at += 4 + std::size_t(n);
+  }
+  return out;
+}
+
+void report(const std::string& datagram) {
+  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", "/var/run/UNIXSOCKET");
+  ::sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::close(s);
+}
+
+class SmsServerRun : public testsupport::BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    if (IsSkipped()) return;
+    std::filesystem::create_directories("/var/spool/sms");
+    std::filesystem::create_directories("/var/AddressBook");
+    start();
+  }
+  void start() {
+    server_ = testsupport::Child();
+    ASSERT_TRUE(server_.start({testsupport::binary("bench/sms-server/sms-server"), "--modems", "2"}));
+    ASSERT_TRUE(server_.wait_for_line("ready", 10s));
+  }
+  testsupport::Child server_;
+};
+
+TEST_F(SmsServerRun, BookRequestsWriteTheFilesThePagesRead) {
+  EXPECT_EQ(request("add-sms phone_book Bob^|^+492^|^<b>colleague</b>^|^"), "OK");
+  EXPECT_EQ(request("add-sms phone_book Ann^|^+491^|^friend^|^", true), "OK");
+  EXPECT_NE(request("add-sms phone_book Eve^|^not a number^|^^|^").find("ERROR"), std::string::npos);
+  EXPECT_EQ(request("get-sms phone_book 1^|^"), "/var/run/RESPONSE_FILE");
+  EXPECT_EQ(read_file("/var/run/RESPONSE_FILE"),
+            "25^|^Ann^|^+491^|^friend^|^35^|^Bob^|^+492^|^<b>colleague</b>^|^17^|^MAX_ELEMENTS=2");
+  EXPECT_EQ(request("get-sms phone_book B^|^1^|^"), "/var/run/RESPONSE_FILE");
+  EXPECT_EQ(read_file("/var/run/RESPONSE_FILE").find("Ann"), std::string::npos);
+  EXPECT_EQ(request("sort-address-book 1^|^"), "OK");
+  EXPECT_EQ(read_file("/var/AddressBook/sort_status"), "1\n");
+  EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "2");
+  EXPECT_EQ(request("add-sms group Team^|^+491^|^+492^|^"), "OK");
+  EXPECT_EQ(request("get-sms groups 1^|^"), "/var/run/sms_groups_result");
+  EXPECT_EQ(read_file("/var/run/sms_groups_result"), "Team\nMAX_ELEMENTS=1\n");
+  EXPECT_EQ(request("add-sms auth-list Ann^|^+491^|^"), "OK");
+  EXPECT_EQ(request("get-sms trigger auth-list^|^"), "OK");
+  EXPECT_EQ(read_file("/var/config/authenticate_list_tmp"), "16^|^Ann^|^+491^|^");
+  EXPECT_EQ(request("get-sms trigger ctrl_data^|^"), "OK");
+  EXPECT_EQ(read_file("/var/config/trigger_ctrl_tmp"), "17^|^MAX_ELEMENTS=0");
+  // Bad requests get an error text; the server goes on.
+  EXPECT_NE(request("drop everything").find("ERROR"), std::string::npos);
+  const int s = udp_socket();
+  send_to(s, 20205, "get-sms phone_book 1^|^");  // no length first
+  EXPECT_NE(receive(s).find("ERROR"), std::string::npos);
+  ::close(s);
+  EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "0");
+}
+
+TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
+  const int modem2 = udp_socket(bench::command_port(1));
+  ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");
+  ASSERT_EQ(request("add-sms group Team^|^+491^|^"), "OK");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"), "OK job 1 on modem 2");
+  EXPECT_EQ(receive(modem2), "api /var/spool/sms/job-1-2");
+  EXPECT_EQ(read_file("/var/spool/sms/job-1-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
+  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "1\n");
+  EXPECT_NE(request("send-sms 3^|^0^|^+4930]|[^|^x^|^").find("ERROR"), std::string::npos);
+  // One number: a direct message.
+  EXPECT_EQ(request("send-sms 2^|^1^|^+4931]|[^|^Code 4711^|^"), "OK message 2 on modem 2");
+  EXPECT_EQ(receive(modem2), "message 2^|^+4931^|^1^|^9^|^Code 4711");
+  EXPECT_NE(request("send-sms 0^|^0^|^evil;rm]|[^|^x^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(request("send-sms 0^|^0^|^group:Nobody]|[^|^x^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(request("send-sms 0^|^0^|^+4930]|[^|^a^|^ b^|^").find("ERROR"), std::string::npos);
+
+  report("SMSGapi 1 0");
+  report("SMSG\x01^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^0^|^");
+  report("garbage");
+  // Reports waiting are taken before the next request is answered.
+  EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
+  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
+  // The data survives a restart of the server.
+  server_.stop();
+  start();
+  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
+
+  // The SQL display service: the inbox of modem 2, the admin's outbox.
+  const std::string in = display("/var/run/INBOXSQL_HTML_CM", "display 2 1");
+  ASSERT_EQ(in.rfind("1 /var/run/inbox_reply_", 0), 0u) << in;
+  const auto rows = display_records(read_file(in.substr(2)));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "1^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^2^|^0^|^");
+  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 1 1").rfind("0 ", 0), 0u);
+  const std::string out = display("/var/run/SQL_HTML_CM", "display admin 0");
+  ASSERT_EQ(out.rfind("3 /var/run/outbox_reply_", 0), 0u) << out;
+  const auto sent = display_records(read_file(out.substr(2)));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_NE(sent[0].find("^|^admin^|^+4931^|^Code 4711^|^"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[0].find("^|^Modem2 (direct)^|^1^|^"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[1].find("^|^admin^|^+491^|^Meet at 10^|^"), std::string::npos) << sent[1];
+  EXPECT_NE(sent[1].find("^|^Modem2 (sent)^|^0^|^"), std::string::npos) << sent[1];
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display operator 0").rfind("0 ", 0), 0u);
+  EXPECT_EQ(request("del-sms outbox operator^|^"), "OK");
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display admin 0").rfind("3 ", 0), 0u);
+  EXPECT_EQ(request("del-sms inbox 1^|^"), "OK");
+  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 2 1").rfind("1 ", 0), 0u);
+  EXPECT_EQ(request("del-sms inbox 2^|^"), "OK");
+  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 2 1").rfind("0 ", 0), 0u);
+  EXPECT_NE(request("del-sms inbox 9^|^").find("ERROR"), std::string::npos);
+  EXPECT_EQ(request("del-sms outbox admin^|^"), "OK");
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display admin 0").rfind("0 ", 0), 0u);
+  EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
+  EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
+  ::close(modem2);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "bench/sms-server/protocol.h"
+#include "bench/sms-server/store.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+using sms_server::Verb;
+
+TEST(LengthDatagram, DigitsAloneOrPaddedToSix) {
+  struct Case {
+    std::string in;
+    std::optional<std::size_t> out;
+  } cases[] = {
+      {"23", 23},      {"23\0\0\0\0"s, 23}, {"12345\0"s, 12345}, {"0", 0},
+      {"", {}},        {"23\0"s, {}},        {"2a", {}},         {"123456", {}},
+      {"23\0\0\0x"s, {}}, {"\0\0\0\0\0\0"s, {}}, {"get-sms", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sms_server::parse_length_datagram(c.in), c.out) << c.in;
+}
+
+TEST(ParseRequest, EveryFormWithItsFields) {
+  struct Case {
+    std::string in;
+    Verb verb;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"get-sms phone_book 11^|^", Verb::list_book, {"11"}},
+      {"get-sms phone_book An^|^1^|^", Verb::list_book, {"An", "1"}},
+      {"sort-address-book 1^|^", Verb::sort_book, {"1"}},
+      {"get-sms groups 1^|^", Verb::list_groups, {"1"}},
+      {"get-sms group Sales team^|^1^|^", Verb::list_group, {"Sales team", "1"}},
+      {"get-sms total-entries phone_book^|^", Verb::total_entries, {"phone_book"}},
+      {"get-sms total-entries trigger^|^sms^|^", Verb::total_entries, {"trigger^|^sms"}},
+      {"get-sms trigger sms^|^", Verb::list_triggers, {}},
+      {"get-sms trigger auth-list^|^", Verb::list_auth, {}},
+      {"get-sms trigger preconf_sms^|^", Verb::list_preconf, {}},
+      {"get-sms trigger ctrl_data^|^", Verb::list_actions, {}},
+      {"add-sms phone_book Ann^|^+491^|^friend^|^", Verb::add_entry, {"Ann", "+491", "friend"}},
+      {"edit-sms phone_book +491^|^Ann B^|^+492^|^^|^", Verb::edit_entry, {"+491", "Ann B", "+492", ""}},
+      {"del-sms phone_book +491^|^+492^|^", Verb::delete_entries, {"+491", "+492"}},
+      {"add-sms group G^|^+491^|^", Verb::add_members, {"G", "+491"}},
+      {"del-sms group G^|^", Verb::delete_group, {"G"}},
+      {"send-sms 0^|^0^|^+491]|[group:G]|[^|^Hi there^|^", Verb::send, {"0", "0", "+491]|[group:G]|[", "Hi there"}},
+      {"sms-jobs-cancel", Verb::cancel_jobs, {}},
+      {"sms-modem-reset 2^|^", Verb::reset_modem, {"2"}},
+      {"CSVEXPORT", Verb::csv_export, {}},
+  };
+  for (const auto& c : cases) {
+    const auto p = sms_server::parse_request(c.in);
+    ASSERT_TRUE(p.request) << c.in << ": " << p.error;
+    EXPECT_EQ(p.request->verb, c.verb) << c.in;
+    EXPECT_EQ(p.request->fields, c.fields) << c.in;
+  }
+  // A text holding the separator makes six fields: refused.
+  EXPECT_FALSE(sms_server::parse_request("send-sms 0^|^0^|^+491]|[^|^Hi ^|^ there^|^admin^|^").request);
+  EXPECT_EQ(sms_server::parse_request("CSVFILE /var/run/x.csv").request->word, "/var/run/x.csv");
+}
+
+TEST(ParseRequest, MalformedRequestsGetAnErrorText) {
+  for (const std::string& bad : std::vector<std::string>{"", "hello", "get-sms phone_book", "get-sms phone_book 1", "get-sms phone_book 1^|^2^|^3^|^",
+                                "sort-address-book ", "get-sms group G^|^", "get-sms trigger smsx",
+                                "add-sms phone_book Ann^|^+491^|^", "send-sms 0^|^0^|^", "CSVFILE ", "CSVFILE a b",
+                                "sms-modem-reset 1", std::string(2000, 'a')}) {
+    const auto p = sms_server::parse_request(bad);
+    EXPECT_FALSE(p.request) << bad;
+    EXPECT_NE(p.error.find("ERROR"), std::string::npos) << bad;
+  }
+}
+
+TEST(ResultFile, RecordsCountTheSkippedBytesAndEndWithTheTotal) {
+  EXPECT_EQ(sms_server::record(sms_server::fields_body({"Ann", "111", "friend"})), "24^|^Ann^|^111^|^friend^|^");
+  EXPECT_EQ(sms_server::total_record(25), "18^|^MAX_ELEMENTS=25");
+  EXPECT_EQ(sms_server::record(""), "3^|^");
+  EXPECT_EQ(sms_server::start_index("11"), 11u);
+  EXPECT_EQ(sms_server::start_index("x"), 1u);
+  EXPECT_EQ(sms_server::start_index("0"), 1u);
+}
+
+TEST(Reports, ReceivedMessagesAndJobResults) {
+  const auto r0 = sms_server::parse_report("SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^");
+  ASSERT_TRUE(r0);
+  EXPECT_EQ(r0->modem, 0);
+  EXPECT_EQ(r0->sender, "+123");
+  EXPECT_EQ(r0->date, "21/03/05");
+  EXPECT_EQ(r0->time, "10:11:12");
+  EXPECT_EQ(r0->text, "Hi");
+  EXPECT_EQ(r0->coding, 0);
+  const auto r3 = sms_server::parse_report("SMSG\x03^|^+1^|^d^|^t^|^a^|^b^|^2^|^");
+  ASSERT_TRUE(r3);
+  EXPECT_EQ(r3->modem, 3);
+  EXPECT_EQ(r3->text, "a^|^b");
+  EXPECT_EQ(r3->coding, 2);
+  for (const std::string bad : {"SMSG", "SMSG^|^+1^|^d^|^t^|^x^|^", "SMSG^|^+1^|^d^|^t^|^x^|^12^|^",
+                                "SMSGapi 1 0", "XMSG^|^+1^|^d^|^t^|^x^|^0^|^"})
+    EXPECT_FALSE(sms_server::parse_report(bad)) << bad;
+  const auto j = sms_server::parse_job_result("SMSGapi 77 0");
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->job, 77u);
+  EXPECT_EQ(j->outcome, 0);
+  EXPECT_EQ(sms_server::parse_job_result("SMSGapi 4294967295 4")->job, 4294967295u);
+  for (const std::string bad : {"SMSGapi", "SMSGapi 1", "SMSGapi x 0", "SMSGapi 1 0 extra", "SMSGapi -1 0",
+                                "SMSGapi 4294967296 0"})
+    EXPECT_FALSE(sms_server::parse_job_result(bad)) << bad;
+}
+
+TEST(DisplayRequest, NameAndNumberWithOrWithoutTheZeroByte) {
+  const auto a = sms_server::parse_display_request("display 2 11"s + '\0');
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->name, "2");
+  EXPECT_EQ(a->number, 11);
+  EXPECT_EQ(sms_server::parse_display_request("display admin 0")->name, "admin");
+  for (const std::string bad : {"display", "display admin", "display  1", "display admin x", "display a 1 2",
+                                "show admin 1", "display admin -1", "display admin 1234567890"})
+    EXPECT_FALSE(sms_server::parse_display_request(bad)) << bad;
+  const std::string r = sms_server::display_record("ab^|^");
+  ASSERT_EQ(r.size(), 9u);
+  std::int32_t n = 0;
+  std::memcpy(&n, r.data(), 4);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(r.substr(4), "ab^|^");
+}
+
+TEST(Csv, LinesRoundTripWithQuotesAndCommas) {
+  const std::vector<std::string> f = {"Ann \"A\"", "+491", "friend, colleague"};
+  const std::string line = sms_server::csv_line(f);
+  ASSERT_EQ(line.back(), '\n');
+  EXPECT_EQ(sms_server::parse_csv_line(std::string_view(line).substr(0, line.size() - 1)), f);
+  EXPECT_EQ(sms_server::parse_csv_line("Bob,+492,a,b\r"), (std::vector<std::string>{"Bob", "+492", "a,b"}));
+  EXPECT_EQ(sms_server::parse_csv_line("Bob,+492"), (std::vector<std::string>{"Bob", "+492", ""}));
+  for (const char* bad : {"", "Bob", ",+492,x", "Bob,,x", "\"Bob,+492,x"})
+    EXPECT_FALSE(sms_server::parse_csv_line(bad)) << bad;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() / ("sms-store-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove(path_);
+    ASSERT_EQ(store_.open(path_), "");
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+  std::vector<std::string> names(const sms_server::Page<sms_server::Contact>& p) {
+    std::vector<std::string> out;
+    for (const auto& c : p.items) out.push_back(c.name);
+    return out;
+  }
+  std::string path_;
+  sms_server::Store store_;
+};
+
+TEST_F(StoreTest, BookPagesSearchBothOrdersAndHostileText) {
+  for (int i = 0; i < 23; ++i)
+    ASSERT_EQ(store_.add_contact({"n" + std::string(1, char('a' + (22 - i))), "+49" + std::to_string(100 + i), ""}), "");
+  ASSERT_EQ(store_.add_contact({"x'); DROP TABLE contacts; --", "+4999", "<b>"}), "");
+  EXPECT_NE(store_.add_contact({"dup", "+4999", ""}).find("ERROR"), std::string::npos);
+  auto first = store_.contacts("", 1);
+  EXPECT_EQ(first.total, 24u);
+  ASSERT_EQ(first.items.size(), 10u);
+  EXPECT_EQ(first.items[0].name, "na");
+  EXPECT_EQ(store_.contacts("", 21).items.size(), 4u);
+  // A search of "%" or "_" matches those characters only.
+  EXPECT_EQ(store_.contacts("%", 1).total, 0u);
+  EXPECT_EQ(store_.contacts("x'", 1).total, 1u);
+  ASSERT_EQ(store_.set_sorted_by_number(true), "");
+  EXPECT_EQ(store_.contacts("", 1).items[0].number, "+49100");
+  EXPECT_EQ(store_.contacts("+4910", 1).total, 10u);
+  EXPECT_EQ(store_.count("phone_book"), 24u);
+}
+
+TEST_F(StoreTest, GroupsMembersEditsAndDeletesStayConsistent) {
+  ASSERT_EQ(store_.add_contact({"Ann", "+491", ""}), "");
+  ASSERT_EQ(store_.add_contact({"Bob", "+492", ""}), "");
+  ASSERT_EQ(store_.add_members("Team", {"+491", "+492"}), "");
+  EXPECT_NE(store_.add_members("Team", {"+499"}).find("ERROR"), std::string::npos);
+  EXPECT_EQ(store_.members("Team", 1).total, 2u);
+  ASSERT_EQ(store_.edit_contact("+491", {"Ann", "+4911", "new"}), "");
+  EXPECT_EQ(store_.group_numbers("Team"), (std::vector<std::string>{"+4911", "+492"}));
+  EXPECT_NE(store_.edit_contact("+400", {"X", "+401", ""}).find("ERROR"), std::string::npos);
+  ASSERT_EQ(store_.delete_contacts({"+492"}), "");
+  EXPECT_EQ(store_.members("Team", 1).total, 1u);
+  EXPECT_EQ(store_.groups(1).items, (std::vector<std::string>{"Team"}));
+  ASSERT_EQ(store_.delete_group("Team"), "");
+  EXPECT_EQ(store_.groups(1).total, 0u);
+}
+
+TEST_F(StoreTest, JobsOutboxInboxAndTheirSurvivalOfARestart) {
+  sms_server::Job job{0, 2, 0, "Hello", {"+491", "+492"}};
+  ASSERT_EQ(store_.add_job(job), "");
+  EXPECT_GT(job.id, 0u);
+  EXPECT_EQ(store_.pending_jobs(), 1u);
+  EXPECT_EQ(store_.outbox(2, 1).total, 2u);
+  EXPECT_EQ(store_.outbox(1, 1).total, 0u);
+  ASSERT_EQ(store_.job_done(job.id, 0), "");
+  EXPECT_EQ(store_.pending_jobs(), 0u);
+  EXPECT_EQ(store_.outbox(0, 1).items[0].status, "sent");
+  ASSERT_EQ(store_.add_received({1, "+123", "21/03/05", "10:11:12", "<script>x</script>", 0}), "");
+  {
+    sms_server::Store again;
+    ASSERT_EQ(again.open(path_), "");
+    const auto in = again.inbox(0, 1);
+    ASSERT_EQ(in.total, 1u);
+    EXPECT_EQ(in.items[0].modem, 2);
+    EXPECT_EQ(in.items[0].text, "<script>x</script>");
+    EXPECT_EQ(again.inbox(1, 1).total, 0u);
+    EXPECT_EQ(again.outbox(0, 1).total, 2u);
+  }
+}
+
+}  // namespace

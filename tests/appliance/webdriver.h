@@ -1,0 +1,45 @@
+// A small WebDriver client for chromedriver (HTTP and JSON on loopback),
+// enough for the browser tests: a session of headless Chromium, pages,
+// elements, keys, clicks, scripts and screenshots. Calls return "" or
+// nullopt on failure and keep the last response for the test's message.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace appliance_test {
+
+// The JSON string value after "key": in text (unescaped), or nullopt.
+std::optional<std::string> json_string(const std::string& text, const std::string& key);
+std::string json_quote(const std::string& s);
+std::string base64_decode(const std::string& s);
+
+class WebDriver {
+ public:
+  explicit WebDriver(int port) : port_(port) {}
+  ~WebDriver();
+  // A headless Chromium session; every new document first gets a
+  // collector of script errors (window.__gwErrors).
+  bool start();
+  // True once chromedriver takes sessions.
+  bool ready();
+  bool go(const std::string& url);
+  // The element id of the first match of a CSS selector.
+  std::optional<std::string> find(const std::string& css);
+  bool type(const std::string& css, const std::string& text);
+  bool click(const std::string& css);
+  // Runs a script; its return value as JSON text.
+  std::optional<std::string> script(const std::string& body);
+  // The script errors the page met so far (a JSON array).
+  std::string errors();
+  std::string screenshot_png();
+  const std::string& last() const { return last_; }
+
+ private:
+  std::string call(const std::string& method, const std::string& path, const std::string& body = "");
+  int port_;
+  std::string session_;
+  std::string last_;
+};
+
+}  // namespace appliance_test

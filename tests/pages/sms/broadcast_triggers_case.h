@@ -1,0 +1,66 @@
+// The broadcast trigger page cases share these: the trigger records the
+// SMS server leaves, and the fixture with the user in place.
+#pragma once
+
+#include "tests/pages/engine/page_case.h"
+#include "tests/pages/engine/page_text.h"
+
+#include <string>
+#include <vector>
+
+namespace broadcastcase {
+
+using namespace pagecase;
+
+// One record of a result file, its skipped bytes "---".
+inline std::string record(const std::string& body) { return result_record(body, "---"); }
+
+struct Trigger {
+  std::string encoding = "0";
+  std::string priority = "2";
+  std::string message = "Hello";
+  std::string broadcast = "Broadcast text";
+  std::string groups = "sales]|[";
+  std::string authenticate = "NO";
+  std::string users = "[null]]|[";
+  // Fields written: 7 for a whole record.
+  int fields = 7;
+  std::string body() const {
+    const std::string all[] = {"encoding=" + encoding, priority, message, broadcast, groups, authenticate, users};
+    std::string s;
+    for (int i = 0; i < fields; ++i) s += all[i] + "^|^";
+    return s;
+  }
+};
+
+inline std::string trigger_file(const std::vector<Trigger>& triggers) {
+  std::string s;
+  for (const Trigger& t : triggers) s += record(t.body());
+  return s;
+}
+
+inline std::vector<Trigger> numbered(int count) {
+  std::vector<Trigger> v;
+  for (int i = 1; i <= count; ++i) {
+    Trigger t;
+    t.message = "trigger " + n(i);
+    t.broadcast = "message " + n(i);
+    v.push_back(t);
+  }
+  return v;
+}
+
+class BroadcastTriggerPages : public PageCase {
+ protected:
+  void SetUp() override {
+    PageCase::SetUp();
+    write_file("/var/run/user_id", "id=7\n");
+  }
+  std::string list_page(const std::vector<std::string>& words) {
+    std::vector<std::string> argv = {tmpl("trigSms.html", "[~webscript sms_trigger_list~]")};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return page(argv).out;
+  }
+};
+
+}  // namespace broadcastcase
