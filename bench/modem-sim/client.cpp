@@ -167,6 +167,7 @@ std::optional<Status> Client::status() {
   s.stored = static_cast<int>(number(w, "stored"));
   s.next_reference = static_cast<int>(number(w, "reference"));
   s.in_text = w.get("text") == "1";
+  s.network_delay_ms = number(w, "network_delay");
   return s;
 }
 
@@ -209,6 +210,10 @@ bool Client::set_ready_delay(Millis delay) {
 
 bool Client::set_length_check(bool on) {
   return ok_request(std::string("set length_check=") + (on ? "1" : "0")).has_value();
+}
+
+bool Client::set_network_delay(Millis delay) {
+  return ok_request("set network_delay=" + std::to_string(delay.count())).has_value();
 }
 
 bool Client::clear_storage() { return ok_request("storage clear").has_value(); }

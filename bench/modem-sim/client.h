@@ -103,6 +103,7 @@ struct Status {
   int stored = 0;     // messages in the storage
   int next_reference = 0;
   bool in_text = false;  // waiting for the text after a "> " prompt
+  std::int64_t network_delay_ms = 0;
 };
 
 // Faults. A count of forever applies until cleared.
@@ -141,6 +142,9 @@ class Client {
   bool set_ready_delay(Millis delay);
   // Whether AT+CMGS texts longer than one SMS are refused (default on).
   bool set_length_check(bool on);
+  // The network's delay per sent message: between the text's Ctrl-Z and its
+  // "+CMGS:" reply.
+  bool set_network_delay(Millis delay);
   // Empties the message storage.
   bool clear_storage();
   std::optional<std::vector<StoredSms>> storage();

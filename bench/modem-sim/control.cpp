@@ -174,10 +174,12 @@ std::string handle_set(Modem& modem, const Words& w) {
       if (!rssi || !ber || *rssi < 0 || *rssi > 99 || *ber < 0 || *ber > 99) return error("csq=<rssi>,<ber>");
       next.rssi = static_cast<int>(*rssi);
       next.ber = static_cast<int>(*ber);
-    } else if (key == "ready_delay" || key == "reply_delay") {
+    } else if (key == "ready_delay" || key == "reply_delay" || key == "network_delay") {
       const auto ms = ms_value(w, key);
       if (!ms) return error(key + "=<ms>");
-      (key == "ready_delay" ? next.ready_delay_ms : next.reply_delay_ms) = *ms;
+      (key == "ready_delay"   ? next.ready_delay_ms
+       : key == "reply_delay" ? next.reply_delay_ms
+                              : next.network_delay_ms) = *ms;
     } else if (key == "length_check") {
       if (value != "0" && value != "1") return error("length_check=0|1");
       next.length_check = value == "1";
@@ -195,7 +197,8 @@ std::string handle_status(const Modem& m) {
          " cscs=" + charset_name(m.charset()) + " csmp=" + m.csmp() + " sim=" + (m.sim_present() ? "1" : "0") +
          " ready=" + (m.ready() ? "1" : "0") + " rssi=" + std::to_string(m.config().rssi) +
          " ber=" + std::to_string(m.config().ber) + " stored=" + std::to_string(m.stored_count()) +
-         " reference=" + std::to_string(m.next_reference()) + " text=" + (m.in_text() ? "1" : "0");
+         " reference=" + std::to_string(m.next_reference()) + " text=" + (m.in_text() ? "1" : "0") +
+         " network_delay=" + std::to_string(m.config().network_delay_ms);
 }
 
 std::string handle_storage(Modem& modem, const Words& w) {

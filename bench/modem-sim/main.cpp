@@ -4,6 +4,7 @@
 //             [--transcript FILE] [--echo-off] [--no-sim] [--ready-delay MS]
 //             [--reply-delay MS] [--csq RSSI,BER] [--storage SLOTS]
 //             [--first-reference N] [--wind-mask N] [--no-length-check]
+//             [--network-delay MS] [--answer-queries] [--charset NAME]
 //
 // It opens a pseudo-terminal, links its slave at the --link path (an
 // existing symbolic link there is replaced; any other file is left alone
@@ -70,7 +71,8 @@ void usage() {
   std::fputs(
       "usage: modem-sim --link PATH --control PATH [--transcript FILE] [--echo-off] [--no-sim]\n"
       "                 [--ready-delay MS] [--reply-delay MS] [--csq RSSI,BER] [--storage SLOTS]\n"
-      "                 [--first-reference N] [--wind-mask N] [--no-length-check]\n",
+      "                 [--first-reference N] [--wind-mask N] [--no-length-check]\n"
+      "                 [--network-delay MS] [--answer-queries] [--charset NAME]\n",
       stderr);
 }
 
@@ -96,12 +98,18 @@ std::optional<Options> parse_options(int argc, char** argv) {
     else if (a == "--echo-off") o.config.echo = false;
     else if (a == "--no-sim") o.config.sim_present = false;
     else if (a == "--no-length-check") o.config.length_check = false;
+    else if (a == "--answer-queries") o.config.answer_queries = true;
     else if (a == "--ready-delay" && (n = need(0, 600000))) o.config.ready_delay_ms = *n;
     else if (a == "--reply-delay" && (n = need(0, 600000))) o.config.reply_delay_ms = *n;
+    else if (a == "--network-delay" && (n = need(0, 600000))) o.config.network_delay_ms = *n;
     else if (a == "--storage" && (n = need(1, modem_sim::kMaxStorage))) o.config.storage_slots = static_cast<int>(*n);
     else if (a == "--first-reference" && (n = need(0, 255))) o.config.first_reference = static_cast<int>(*n);
     else if (a == "--wind-mask" && (n = need(0, 65535))) o.config.wind_mask = static_cast<int>(*n);
-    else if (a == "--csq" && has_value) {
+    else if (a == "--charset" && has_value) {
+      const auto set = modem_sim::charset_from_name(argv[++i]);
+      if (!set) return std::nullopt;
+      o.config.charset = *set;
+    } else if (a == "--csq" && has_value) {
       const std::string v = argv[++i];
       const std::size_t comma = v.find(',');
       const auto rssi = modem_sim::to_integer(v.substr(0, comma));

@@ -1,8 +1,8 @@
 #include "bench/modem-sim/modem.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
+
+#include "bench/modem-sim/at_args.h"
 
 namespace modem_sim {
 namespace {
@@ -14,47 +14,8 @@ constexpr int kWindSimBit = 1;    // "+WIND: 0" / "+WIND: 1"
 constexpr int kWindReadyBit = 8;  // "+WIND: 4"
 constexpr char kPrompt[] = "\r\n> ";
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
-}
-
-// A whole decimal integer (optional leading blanks), nothing else.
-std::optional<int> parse_int(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  if (s.empty()) return std::nullopt;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
-
-// Parameters separated by commas; commas inside double quotes do not count.
-std::vector<std::string> split_args(std::string_view args) {
-  std::vector<std::string> out(1);
-  bool quoted = false;
-  for (const char c : args) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      out.emplace_back();
-      continue;
-    }
-    out.back().push_back(c);
-  }
-  return out;
-}
-
-std::string unquote(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return std::string(s.substr(1, s.size() - 2));
-  return std::string(s);
 }
 
 int dcs_of_csmp(const std::string& csmp) {
@@ -90,9 +51,10 @@ void Modem::power_on_settings() {
   csms_ = 0;
   cnmi_ = "0,0,0,0,0";
   cnmi_mt_ = 0;
-  charset_ = Charset::pccp437;
+  charset_ = config_.charset;
   csmp_ = "17,167,0,0";
   csmp_dcs_ = 0;
+  queries_ = QuerySettings{};
   mode_ = Mode::command;
   line_.clear();
   line_overflow_ = false;
@@ -205,8 +167,8 @@ void Modem::enqueue(std::string bytes, std::int64_t due, bool split) {
   out_.push_back(Piece{due, std::move(bytes)});
 }
 
-void Modem::reply(std::string bytes, std::int64_t now) {
-  std::int64_t due = now + config_.reply_delay_ms;
+void Modem::reply(std::string bytes, std::int64_t now, std::int64_t extra_ms) {
+  std::int64_t due = now + config_.reply_delay_ms + std::max<std::int64_t>(extra_ms, 0);
   if (faults_.slow_remaining != 0) {
     if (faults_.slow_remaining > 0) --faults_.slow_remaining;
     due += faults_.slow_delay_ms;
@@ -421,10 +383,28 @@ void Modem::execute(const std::string& line, std::int64_t now) {
     answer = at_cmgr(suffix);
   } else if (name == "+CMGD") {
     answer = at_cmgd(suffix);
+  } else if (std::string known = query(name, suffix); !known.empty()) {
+    answer = std::move(known);
   } else {
     answer = final_error();
   }
   reply(std::move(answer), now);
+}
+
+std::string Modem::query(const std::string& name, const std::string& suffix) {
+  if (!config_.answer_queries) return "";
+  const QueryContext context{sim_present_, ready_, stored_count(), static_cast<int>(storage_.size())};
+  const auto answer = answer_query(name, suffix, queries_, context);
+  if (!answer) return "";
+  switch (answer->kind) {
+    case QueryAnswer::Kind::text:
+      return answer->text;
+    case QueryAnswer::Kind::cme_error:
+      return cme_error(answer->code);
+    case QueryAnswer::Kind::cms_error:
+      return cms_error(answer->code);
+  }
+  return final_error();
 }
 
 std::string Modem::at_cnmi(const std::string& suffix) {
@@ -516,6 +496,7 @@ void Modem::submit_text(bool cancelled, std::int64_t now) {
   log_command(name, "", now);
 
   std::string answer;
+  std::int64_t network_delay = 0;
   if (cancelled) {
     record.outcome = "cancelled";
     answer = final_ok();
@@ -532,10 +513,11 @@ void Modem::submit_text(bool cancelled, std::int64_t now) {
     record.reference = reference_;
     reference_ = (reference_ + 1) % 256;
     answer = info_line("+CMGS: " + std::to_string(record.reference)) + final_ok();
+    network_delay = config_.network_delay_ms;
   }
   record.reply = answer;
   record_sent(std::move(record));
-  reply(std::move(answer), now);
+  reply(std::move(answer), now, network_delay);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "bench/modem-sim/charset.h"
 #include "bench/modem-sim/messages.h"
+#include "bench/modem-sim/queries.h"
 
 namespace modem_sim {
 
@@ -40,6 +41,7 @@ inline constexpr int kCmeBusy = 515;  // initialisation in progress
 // Settings at power-on and the simulator's knobs.
 struct Config {
   bool echo = true;            // echo at power-on (and after every restart)
+  Charset charset = Charset::pccp437;  // AT+CSCS at power-on (and after every restart)
   bool sim_present = true;     // SIM in the holder at power-on
   std::int64_t ready_delay_ms = 100;  // restart / insertion to "+WIND: 4"
   std::int64_t reply_delay_ms = 0;    // before every reply (slow modem)
@@ -49,6 +51,12 @@ struct Config {
   int first_reference = 1;     // first +CMGS reference (then 0..255 round)
   int wind_mask = 9;           // kept across restarts, like the modem does
   bool length_check = true;    // refuse texts longer than one SMS
+  // The network's time to take a message: between the text's Ctrl-Z and the
+  // "+CMGS:" reply of a message that is sent (on top of reply_delay_ms).
+  std::int64_t network_delay_ms = 0;
+  // Answer the identity, storage and network queries of queries.h (other
+  // SMS daemons make them); off, they get ERROR.
+  bool answer_queries = false;
 };
 
 // Texts the modem writes.
@@ -187,8 +195,9 @@ class Modem {
   // Runs the fault schedule for a command; true when the command is taken
   // by a fault (silenced or answered with the error reply).
   bool fault_takes(const std::string& name, std::int64_t now, std::string* fault);
-  // A reply to a command: slow, garbage and split faults apply.
-  void reply(std::string bytes, std::int64_t now);
+  // A reply to a command: slow, garbage and split faults apply; extra_ms
+  // more (the network's delay) before it.
+  void reply(std::string bytes, std::int64_t now, std::int64_t extra_ms = 0);
   // An indication or other unsolicited output: the split fault applies.
   void unsolicited(std::string bytes, std::int64_t now);
   void enqueue(std::string bytes, std::int64_t due, bool split);
@@ -211,6 +220,8 @@ class Modem {
   std::string at_cscs(const std::string& suffix);
   std::string at_csmp(const std::string& suffix);
   std::string at_cnmi(const std::string& suffix);
+  // One of the queries of queries.h, when they are answered; "" otherwise.
+  std::string query(const std::string& name, const std::string& suffix);
   std::string listing_entry(std::size_t slot, bool cmgl);
   int free_slot() const;
 
@@ -239,6 +250,7 @@ class Modem {
   Charset charset_ = Charset::pccp437;
   std::string csmp_ = "17,167,0,0";
   int csmp_dcs_ = 0;
+  QuerySettings queries_;
 
   bool sim_present_ = true;
   bool ready_ = false;

@@ -69,6 +69,7 @@ TEST(Control, RefusesBadRequestsWithoutSideEffects) {
       "set csq=100,99",
       "set csq=17,99 colour=blue",          // one bad word: nothing changes
       "set ready_delay=-5",
+      "set csq=9,3 network_delay=soon",
       "sim eject",
       "wait pattern=4154",                  // no time-out
       "wait pattern=ZZ timeout=10",
@@ -76,6 +77,7 @@ TEST(Control, RefusesBadRequestsWithoutSideEffects) {
   };
   for (const char* line : bad) EXPECT_EQ(b.control(line).rfind("error ", 0), 0u) << line;
   EXPECT_EQ(b.modem.config().rssi, 17);
+  EXPECT_EQ(b.modem.config().network_delay_ms, 0);
   EXPECT_EQ(b.modem.stored_count(), 0);
   EXPECT_FALSE(b.modem.faults().silence.active());
   EXPECT_EQ(b.modem.take_due(1000), "");
@@ -83,7 +85,8 @@ TEST(Control, RefusesBadRequestsWithoutSideEffects) {
 
 TEST(Control, SettingsFaultsAndStatus) {
   Bench b;
-  EXPECT_EQ(b.control("set csq=9,3 ready_delay=250 length_check=0"), "ok");
+  EXPECT_EQ(b.control("set csq=9,3 ready_delay=250 length_check=0 network_delay=2000"), "ok");
+  EXPECT_EQ(b.modem.config().network_delay_ms, 2000);
   EXPECT_EQ(b.modem.config().rssi, 9);
   EXPECT_EQ(b.modem.config().ber, 3);
   EXPECT_EQ(b.modem.config().ready_delay_ms, 250);
@@ -109,6 +112,7 @@ TEST(Control, SettingsFaultsAndStatus) {
   EXPECT_EQ(status.get("cscs"), "PCCP437");
   EXPECT_EQ(status.get("ready"), "1");
   EXPECT_EQ(status.get("rssi"), "9");
+  EXPECT_EQ(status.get("network_delay"), "2000");
 
   EXPECT_EQ(b.control("sim remove"), "ok");
   EXPECT_EQ(parse_words(b.control("status")).get("sim"), "0");

@@ -1,6 +1,7 @@
 #include "bench/modem-sim/modem.h"
 
 #include "bench/modem-sim/control.h"
+#include "tests/unit/modem-sim/line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,56 +10,6 @@
 
 namespace modem_sim {
 namespace {
-
-// The daemon's side of the line: writes as the daemon does (the command,
-// then CR LF as a separate write) and collects what the modem says, with
-// the clock under the test's hand.
-class Line {
- public:
-  explicit Line(Config config = quick()) : modem(config, 0) {}
-
-  static Config quick() {
-    Config c;
-    c.ready_delay_ms = 50;
-    return c;
-  }
-
-  // Everything due up to `now + ms`.
-  std::string advance(std::int64_t ms) {
-    const std::int64_t until = now + ms;
-    std::string out;
-    for (;;) {
-      const auto due = modem.next_due();
-      if (!due || *due > until) break;
-      now = std::max(now, *due);
-      out += modem.take_due(now);
-    }
-    now = until;
-    return out;
-  }
-
-  std::string command(const std::string& cmd, std::int64_t settle = 0) {
-    modem.feed(cmd, now);
-    modem.feed("\r\n", now);
-    return advance(settle);
-  }
-
-  std::string write(const std::string& bytes, std::int64_t settle = 0) {
-    modem.feed(bytes, now);
-    return advance(settle);
-  }
-
-  // The daemon's initialisation, after the boot announcements.
-  void initialise() {
-    advance(1000);
-    for (const char* c : {"ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9",
-                          "AT+CNMI=2,2,0,0,0"})
-      command(c);
-  }
-
-  Modem modem;
-  std::int64_t now = 0;
-};
 
 TEST(Modem, AnnouncesTheSimAtPowerOnAndAfterRestarts) {
   Line line;
@@ -236,6 +187,35 @@ TEST(Modem, RefusesWhatARealModemRefuses) {
   lenient.initialise();
   lenient.command("AT+CMGS=123");
   EXPECT_EQ(lenient.write(too_long + "\x1A"), "\r\n+CMGS: 1\r\n\r\nOK\r\n");
+}
+
+// The network's delay holds back the reply to a sent message, and what the
+// daemon writes meanwhile is answered after it, in order; a text refused by
+// the modem itself is answered at once.
+TEST(Modem, NetworkDelayBeforeTheSendReply) {
+  Config c = Line::quick();
+  c.network_delay_ms = 2000;
+  Line line(c);
+  line.initialise();
+  line.command("AT+CMGS=123");
+  EXPECT_EQ(line.write("Hi\x1A", 1999), "");
+  EXPECT_EQ(line.command("AT+CSQ", 0), "") << "held behind the delayed reply";
+  EXPECT_EQ(line.advance(1), "\r\n+CMGS: 1\r\n\r\nOK\r\n\r\n+CSQ: 17,99\r\n\r\nOK\r\n");
+  ASSERT_EQ(line.modem.sent().size(), 1u);
+  EXPECT_EQ(line.modem.sent()[0].ms, line.now - 2000) << "recorded when the text ended";
+
+  line.command("AT+CMGS=123");
+  EXPECT_EQ(line.write(std::string(161, 'a') + "\x1A"), "\r\n+CMS ERROR: 305\r\n");
+  line.command("AT+CMGS=123");
+  EXPECT_EQ(line.write("Hi\x1B"), "\r\nOK\r\n") << "a cancelled text is not sent";
+
+  // The delay is the network's: it adds to the modem's own reply delay, and
+  // a change applies to the next message.
+  line.modem.config().reply_delay_ms = 100;
+  line.modem.config().network_delay_ms = 0;
+  line.command("AT+CMGS=123", 100);
+  EXPECT_EQ(line.write("Hi\x1A", 99), "");
+  EXPECT_EQ(line.advance(1), "\r\n+CMGS: 2\r\n\r\nOK\r\n");
 }
 
 TEST(Modem, SimRemovedAndBack) {

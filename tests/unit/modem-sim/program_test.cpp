@@ -223,6 +223,39 @@ TEST_F(ModemSimProgram, FaultsThroughTheClient) {
   EXPECT_FALSE(nobody.last_error().empty());
 }
 
+// Another SMS daemon's queries and a network that takes its time, from the
+// command line and through the client.
+TEST_F(ModemSimProgram, AnswersQueriesAndDelaysSentMessages) {
+  start({"--echo-off", "--ready-delay", "20", "--answer-queries", "--network-delay", "300", "--charset", "gsm"});
+  modem_sim::Client modem(control_);
+  Port port(link_);
+  ASSERT_TRUE(port.open());
+  port.write("AT+CGMI\r");
+  EXPECT_EQ(port.read_until("OK\r\n"), "\r\nEMU\r\n\r\nOK\r\n");
+  port.command("AT+CSCS?");
+  EXPECT_EQ(port.read_until("OK\r\n"), "\r\n+CSCS: \"GSM\"\r\n\r\nOK\r\n");
+
+  port.command("AT+CMGF=1");
+  port.read_until("OK\r\n");
+  const auto send = [&port] {
+    port.command("AT+CMGS=123");
+    port.read_until("> ");
+    port.write("Hi\x1A");
+    const auto t0 = Clock::now();
+    const std::string reply = port.read_until("OK\r\n");
+    return std::make_pair(reply, Clock::now() - t0);
+  };
+  const auto [reply, took] = send();
+  EXPECT_EQ(reply, "\r\n+CMGS: 1\r\n\r\nOK\r\n");
+  EXPECT_GE(took, 300ms);
+
+  ASSERT_TRUE(modem.set_network_delay(0ms));
+  const auto status = modem.status();
+  ASSERT_TRUE(status) << modem.last_error();
+  EXPECT_EQ(status->network_delay_ms, 0);
+  EXPECT_EQ(send().first, "\r\n+CMGS: 2\r\n\r\nOK\r\n");
+}
+
 TEST_F(ModemSimProgram, ADaemonThatStopsReadingDoesNotStallIt) {
   start();
   modem_sim::Client modem(control_);
@@ -255,6 +288,11 @@ TEST_F(ModemSimProgram, LeavesFilesThatAreNotItsOwn) {
   const auto usage = testsupport::run(std::vector<std::string>{testsupport::binary("bench/modem-sim/modem-sim"), "--link"}, 5s);
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage:"), std::string::npos);
+  const auto unknown_set = testsupport::run(
+      modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_ + "-2", control_ + "-2", "",
+                              {"--charset", "UCS2"}),
+      5s);
+  EXPECT_EQ(unknown_set.status, 2) << "a character set the modem does not have";
 }
 
 }  // namespace

@@ -1,0 +1,262 @@
+// peer-benchmark: the same SMS through gammu-smsd and through mdmrelay in
+// both exchange modes, each on a fresh simulated modem, at each network
+// delay; one table of figures.
+//
+//   peer-benchmark --build DIR [--count N] [--timed-count N] [--delays MS,MS]
+//                  [--idle SECONDS] [--peers gammu,timed,complete] [--jobs N]
+//                  [--keep DIR]
+//
+// Every run (one daemon, one delay) is a child process of this program
+// (--one PEER --delay MS ...) in an appliance box of its own; runs go on
+// side by side, --jobs at a time (default: all at once). The table is
+// printed when every run has ended. Exit status 0; 1 when a run failed;
+// 2 for bad options.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/appliance-setup/bench_process.h"
+#include "bench/appliance-setup/bench_records.h"
+#include "bench/peer-benchmark/peers.h"
+#include "bench/peer-benchmark/report.h"
+#include "bench/peer-benchmark/run_one.h"
+
+namespace {
+
+using namespace peerbench;
+using namespace std::chrono_literals;
+
+struct Settings {
+  std::string build;
+  std::size_t count = 200;
+  std::size_t timed_count = 20;
+  std::vector<long> delays = {0, 2000};
+  double idle_seconds = 30;
+  std::vector<Peer> peers = {Peer::gammu, Peer::mdmrelay_timed, Peer::mdmrelay_complete};
+  std::size_t jobs = 0;  // 0: every run at once
+  std::string keep;
+  // One run (the child's part).
+  std::optional<Peer> one;
+  long delay = 0;
+  std::string gammu_smsd;
+};
+
+std::vector<std::string> split_list(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    out.push_back(text.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return out;
+}
+
+bool whole_number(const std::string& text, unsigned long max, unsigned long* value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return false;
+  *value = std::strtoul(text.c_str(), nullptr, 10);
+  return *value <= max;
+}
+
+bool parse(int argc, char** argv, Settings& s) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string v = argv[++i];
+    unsigned long n = 0;
+    if (a == "--build") {
+      s.build = v;
+    } else if (a == "--count" || a == "--timed-count" || a == "--jobs") {
+      if (!whole_number(v, 100000, &n)) return false;
+      (a == "--count" ? s.count : a == "--timed-count" ? s.timed_count : s.jobs) = n;
+    } else if (a == "--delays") {
+      s.delays.clear();
+      for (const auto& d : split_list(v)) {
+        if (!whole_number(d, 600000, &n)) return false;
+        s.delays.push_back(long(n));
+      }
+    } else if (a == "--delay") {
+      if (!whole_number(v, 600000, &n)) return false;
+      s.delay = long(n);
+    } else if (a == "--idle") {
+      char* end = nullptr;
+      s.idle_seconds = std::strtod(v.c_str(), &end);
+      if (*end != '\0' || !(s.idle_seconds >= 0 && s.idle_seconds <= 3600)) return false;
+    } else if (a == "--peers") {
+      s.peers.clear();
+      for (const auto& w : split_list(v)) {
+        const auto p = peer_from_word(w);
+        if (!p) return false;
+        s.peers.push_back(*p);
+      }
+    } else if (a == "--keep") {
+      s.keep = v;
+    } else if (a == "--one") {
+      s.one = peer_from_word(v);
+      if (!s.one) return false;
+    } else if (a == "--gammu-smsd") {
+      s.gammu_smsd = v;
+    } else {
+      return false;
+    }
+  }
+  return !s.build.empty() && s.count > 0 && s.timed_count > 0 && !s.peers.empty() && !s.delays.empty();
+}
+
+std::string self_path() {
+  std::error_code ec;
+  const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? "" : p.string();
+}
+
+struct Child {
+  RunSpec spec;
+  std::string dir;
+  bench::Process process;
+  bool started = false;
+  bool ended = false;
+  double started_at = 0;
+  RunResult result;
+};
+
+std::string run_name(const RunSpec& s) {
+  return std::string(peer_word(s.peer)) + "-" + std::to_string(s.delay_ms) + "ms";
+}
+
+// The longest a run may take: its start-up, the idle watch, and a
+// generous time per message.
+double run_limit(const RunSpec& s) {
+  return 300 + s.idle_seconds + double(s.count) * (double(s.delay_ms) / 1000 + 15);
+}
+
+std::string start_child(Child& c, const std::string& self, const Settings& s) {
+  std::error_code ec;
+  std::filesystem::remove_all(c.dir, ec);  // nothing of an earlier run
+  std::filesystem::create_directories(c.dir, ec);
+  bench::Launch l;
+  l.argv = {self, "--build", s.build, "--one", std::string(peer_word(c.spec.peer)), "--delay",
+            std::to_string(c.spec.delay_ms), "--count", std::to_string(c.spec.count), "--idle",
+            std::to_string(c.spec.idle_seconds), "--keep", c.dir, "--gammu-smsd", c.spec.gammu_smsd};
+  l.unset_env = {"APPLIANCE_BOX"};  // a box of its own, even inside one
+  l.stdout_path = c.dir + "/result";
+  l.stderr_path = c.dir + "/stderr";
+  c.started_at = bench::monotonic_seconds();
+  c.started = true;
+  return c.process.start(l);
+}
+
+void finish_child(Child& c, bool timed_out) {
+  c.ended = true;
+  const std::string out = bench::read_whole_file(c.dir + "/result").value_or("");
+  const auto r = parse_result_line(out.substr(0, out.find('\n')));
+  if (timed_out) c.result.error = "did not end in time";
+  else if (r) c.result = *r;
+  else c.result.error = "ended without a result (see " + c.dir + "/stderr)";
+  std::printf("  %-20s %6ld ms: %s (%.0f s)\n", std::string(peer_title(c.spec.peer)).c_str(), c.spec.delay_ms,
+              c.result.ok ? "done" : ("failed: " + c.result.error).c_str(),
+              bench::monotonic_seconds() - c.started_at);
+}
+
+int one_run(const Settings& s) {
+  RunSpec spec;
+  spec.peer = *s.one;
+  spec.delay_ms = s.delay;
+  spec.count = s.count;
+  spec.idle_seconds = s.idle_seconds;
+  spec.build = s.build;
+  spec.keep_dir = s.keep;
+  spec.gammu_smsd = s.gammu_smsd;
+  const RunResult r = run_one(spec);
+  std::printf("%s\n", result_line(r).c_str());
+  if (!r.ok) std::fprintf(stderr, "peer-benchmark: %s\n", r.error.c_str());
+  return r.ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Settings s;
+  if (!parse(argc, argv, s)) {
+    std::fprintf(stderr,
+                 "usage: peer-benchmark --build DIR [--count N] [--timed-count N] [--delays MS,MS]\n"
+                 "         [--idle SECONDS] [--peers gammu,timed,complete] [--jobs N] [--keep DIR]\n");
+    return 2;
+  }
+  if (s.one) return one_run(s);
+
+  const std::string self = self_path();
+  if (s.keep.empty()) s.keep = s.build + "/peer-bench";
+  std::string gammu = find_gammu_smsd();
+  std::string gammu_version;
+  std::vector<Peer> peers;
+  for (Peer p : s.peers) {
+    if (p == Peer::gammu && gammu.empty()) {
+      std::printf("gammu-smsd is not installed (Debian package gammu-smsd): the peer is skipped\n");
+      continue;
+    }
+    peers.push_back(p);
+  }
+  if (!gammu.empty()) gammu_version = program_version(gammu);
+
+  std::vector<std::unique_ptr<Child>> children;
+  for (long delay : s.delays) {
+    for (Peer p : peers) {
+      auto c = std::make_unique<Child>();
+      c->spec.peer = p;
+      c->spec.delay_ms = delay;
+      c->spec.count = p == Peer::mdmrelay_timed ? s.timed_count : s.count;
+      c->spec.idle_seconds = s.idle_seconds;
+      c->spec.build = s.build;
+      c->spec.gammu_smsd = gammu;
+      c->dir = s.keep + "/" + run_name(c->spec);
+      children.push_back(std::move(c));
+    }
+  }
+  const std::size_t jobs = s.jobs == 0 ? children.size() : s.jobs;
+  std::printf("peer benchmark: runs %zu, at a time %zu; files kept in %s\n", children.size(), jobs, s.keep.c_str());
+  for (;;) {
+    std::size_t active = 0, waiting = 0;
+    for (auto& c : children) {
+      if (c->started && !c->ended) {
+        const bool over = bench::monotonic_seconds() - c->started_at > run_limit(c->spec);
+        if (!c->process.running() || over) {
+          if (over) c->process.stop(5s);
+          finish_child(*c, over);
+        } else {
+          ++active;
+        }
+      }
+      if (!c->started) ++waiting;
+    }
+    if (active == 0 && waiting == 0) break;
+    for (auto& c : children) {
+      if (active >= jobs) break;
+      if (c->started) continue;
+      if (std::string err = start_child(*c, self, s); !err.empty()) {
+        c->ended = true;
+        c->result.error = err;
+        continue;
+      }
+      ++active;
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+
+  std::vector<Row> rows;
+  bool all_ok = true;
+  for (auto& c : children) {
+    rows.push_back(Row{c->spec, c->result});
+    all_ok = all_ok && c->result.ok;
+  }
+  std::printf("\n");
+  print_table(TableHeader{s.count, s.timed_count, s.idle_seconds, gammu_version}, rows);
+  return all_ok ? 0 : 1;
+}
