@@ -117,7 +117,7 @@ std::string self_path() {
 }
 
 struct Child {
-  RunSpec spec;
+  RunPlan plan;
   std::string dir;
   bench::Process process;
   bool started = false;
@@ -126,13 +126,13 @@ struct Child {
   RunResult result;
 };
 
-std::string run_name(const RunSpec& s) {
+std::string run_name(const RunPlan& s) {
   return std::string(peer_word(s.peer)) + "-" + std::to_string(s.delay_ms) + "ms";
 }
 
 // The longest a run may take: its start-up, the idle watch, and a
 // generous time per message.
-double run_limit(const RunSpec& s) {
+double run_limit(const RunPlan& s) {
   return 300 + s.idle_seconds + double(s.count) * (double(s.delay_ms) / 1000 + 15);
 }
 
@@ -141,9 +141,9 @@ std::string start_child(Child& c, const std::string& self, const Settings& s) {
   std::filesystem::remove_all(c.dir, ec);  // nothing of an earlier run
   std::filesystem::create_directories(c.dir, ec);
   bench::Launch l;
-  l.argv = {self, "--build", s.build, "--one", std::string(peer_word(c.spec.peer)), "--delay",
-            std::to_string(c.spec.delay_ms), "--count", std::to_string(c.spec.count), "--idle",
-            std::to_string(c.spec.idle_seconds), "--keep", c.dir, "--gammu-smsd", c.spec.gammu_smsd};
+  l.argv = {self, "--build", s.build, "--one", std::string(peer_word(c.plan.peer)), "--delay",
+            std::to_string(c.plan.delay_ms), "--count", std::to_string(c.plan.count), "--idle",
+            std::to_string(c.plan.idle_seconds), "--keep", c.dir, "--gammu-smsd", c.plan.gammu_smsd};
   l.unset_env = {"APPLIANCE_BOX"};  // a box of its own, even inside one
   l.stdout_path = c.dir + "/result";
   l.stderr_path = c.dir + "/stderr";
@@ -159,21 +159,21 @@ void finish_child(Child& c, bool timed_out) {
   if (timed_out) c.result.error = "did not end in time";
   else if (r) c.result = *r;
   else c.result.error = "ended without a result (see " + c.dir + "/stderr)";
-  std::printf("  %-20s %6ld ms: %s (%.0f s)\n", std::string(peer_title(c.spec.peer)).c_str(), c.spec.delay_ms,
+  std::printf("  %-20s %6ld ms: %s (%.0f s)\n", std::string(peer_title(c.plan.peer)).c_str(), c.plan.delay_ms,
               c.result.ok ? "done" : ("failed: " + c.result.error).c_str(),
               bench::monotonic_seconds() - c.started_at);
 }
 
 int one_run(const Settings& s) {
-  RunSpec spec;
-  spec.peer = *s.one;
-  spec.delay_ms = s.delay;
-  spec.count = s.count;
-  spec.idle_seconds = s.idle_seconds;
-  spec.build = s.build;
-  spec.keep_dir = s.keep;
-  spec.gammu_smsd = s.gammu_smsd;
-  const RunResult r = run_one(spec);
+  RunPlan plan;
+  plan.peer = *s.one;
+  plan.delay_ms = s.delay;
+  plan.count = s.count;
+  plan.idle_seconds = s.idle_seconds;
+  plan.build = s.build;
+  plan.keep_dir = s.keep;
+  plan.gammu_smsd = s.gammu_smsd;
+  const RunResult r = run_one(plan);
   std::printf("%s\n", result_line(r).c_str());
   if (!r.ok) std::fprintf(stderr, "peer-benchmark: %s\n", r.error.c_str());
   return r.ok ? 0 : 1;
@@ -210,13 +210,13 @@ int main(int argc, char** argv) {
   for (long delay : s.delays) {
     for (Peer p : peers) {
       auto c = std::make_unique<Child>();
-      c->spec.peer = p;
-      c->spec.delay_ms = delay;
-      c->spec.count = p == Peer::mdmrelay_timed ? s.timed_count : s.count;
-      c->spec.idle_seconds = s.idle_seconds;
-      c->spec.build = s.build;
-      c->spec.gammu_smsd = gammu;
-      c->dir = s.keep + "/" + run_name(c->spec);
+      c->plan.peer = p;
+      c->plan.delay_ms = delay;
+      c->plan.count = p == Peer::mdmrelay_timed ? s.timed_count : s.count;
+      c->plan.idle_seconds = s.idle_seconds;
+      c->plan.build = s.build;
+      c->plan.gammu_smsd = gammu;
+      c->dir = s.keep + "/" + run_name(c->plan);
       children.push_back(std::move(c));
     }
   }
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     std::size_t active = 0, waiting = 0;
     for (auto& c : children) {
       if (c->started && !c->ended) {
-        const bool over = bench::monotonic_seconds() - c->started_at > run_limit(c->spec);
+        const bool over = bench::monotonic_seconds() - c->started_at > run_limit(c->plan);
         if (!c->process.running() || over) {
           if (over) c->process.stop(5s);
           finish_child(*c, over);
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   bool all_ok = true;
   for (auto& c : children) {
-    rows.push_back(Row{c->spec, c->result});
+    rows.push_back(Row{c->plan, c->result});
     all_ok = all_ok && c->result.ok;
   }
   std::printf("\n");

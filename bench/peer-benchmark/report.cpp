@@ -10,8 +10,8 @@ namespace peerbench {
 namespace {
 
 std::string title_of(const Row& r, const TableHeader& h) {
-  std::string t(peer_title(r.spec.peer));
-  if (r.spec.peer == Peer::gammu && !h.gammu_version.empty()) t = "gammu-smsd " + h.gammu_version + " (files)";
+  std::string t(peer_title(r.plan.peer));
+  if (r.plan.peer == Peer::gammu && !h.gammu_version.empty()) t = "gammu-smsd " + h.gammu_version + " (files)";
   return t;
 }
 
@@ -40,11 +40,11 @@ void print_table(const TableHeader& h, const std::vector<Row>& rows) {
   for (const Row& r : rows) {
     const std::string title = title_of(r, h);
     if (!r.result.ok) {
-      std::printf("| %s | %ld ms | %zu | failed: %s | | | |\n", title.c_str(), r.spec.delay_ms, r.spec.count,
+      std::printf("| %s | %ld ms | %zu | failed: %s | | | |\n", title.c_str(), r.plan.delay_ms, r.plan.count,
                   r.result.error.c_str());
       continue;
     }
-    std::printf("| %s | %ld ms | %zu | %s | %.3f ms | %.2f MiB | %.3f ms |\n", title.c_str(), r.spec.delay_ms,
+    std::printf("| %s | %ld ms | %zu | %s | %.3f ms | %.2f MiB | %.3f ms |\n", title.c_str(), r.plan.delay_ms,
                 r.result.count, wall_text(r.result.wall_per_sms).c_str(), 1000 * r.result.cpu_per_sms,
                 double(r.result.peak_rss_kib) / 1024, 1000 * r.result.idle_cpu_per_second);
   }

@@ -18,7 +18,7 @@ struct TableHeader {
 };
 
 struct Row {
-  RunSpec spec;
+  RunPlan plan;
   RunResult result;
 };
 

@@ -70,7 +70,7 @@ void keep_files(const std::string& dir, const std::vector<std::string>& files) {
 
 class Run {
  public:
-  explicit Run(const RunSpec& spec) : spec_(spec), peer_(make_peer(spec.peer, spec.gammu_smsd)) {}
+  explicit Run(const RunPlan& plan) : spec_(plan), peer_(make_peer(plan.peer, plan.gammu_smsd)) {}
 
   RunResult go() {
     if (std::string err = box::enter(); !err.empty()) return failed(err);
@@ -165,13 +165,13 @@ class Run {
     return r;
   }
 
-  RunSpec spec_;
+  RunPlan spec_;
   std::unique_ptr<PeerDaemon> peer_;
 };
 
 }  // namespace
 
-RunResult run_one(const RunSpec& spec) { return Run(spec).go(); }
+RunResult run_one(const RunPlan& plan) { return Run(plan).go(); }
 
 std::optional<double> process_cpu_seconds(pid_t pid) {
   if (pid <= 0) return std::nullopt;

@@ -13,7 +13,7 @@
 
 namespace peerbench {
 
-struct RunSpec {
+struct RunPlan {
   Peer peer = Peer::gammu;
   long delay_ms = 0;          // the simulated network's delay per message
   std::size_t count = 200;    // messages in the batch
@@ -36,7 +36,7 @@ struct RunResult {
 
 // Enters a box of its own and runs; must be called while the process has
 // one thread.
-RunResult run_one(const RunSpec& spec);
+RunResult run_one(const RunPlan& plan);
 
 // "result ok=1 count=... wall=... cpu=... hwm=... idle=... idle_seconds=..."
 // or "result ok=0 error=<hex>".

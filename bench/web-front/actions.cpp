@@ -27,7 +27,7 @@ std::vector<std::string> list_of(const std::string& s) {
   return out;
 }
 
-struct Spec {
+struct FormAction {
   std::string_view verb;
   std::string_view prefix;            // the request up to its fields
   std::vector<std::string_view> fields;
@@ -35,8 +35,8 @@ struct Spec {
   bool admin_only;
 };
 
-const std::vector<Spec>& specs() {
-  static const std::vector<Spec> s = {
+const std::vector<FormAction>& form_actions() {
+  static const std::vector<FormAction> s = {
       {"add-entry", "add-sms phone_book ", {"name", "number", "description"}, false, true},
       {"edit-entry", "edit-sms phone_book ", {"old_number", "name", "number", "description"}, false, true},
       {"delete-entries", "del-sms phone_book ", {"numbers"}, true, true},
@@ -78,7 +78,7 @@ ActionRequest build_action(std::string_view verb,
                 values[3] + std::string(sep) + user + std::string(sep),
             ""};
   }
-  for (const auto& s : specs()) {
+  for (const auto& s : form_actions()) {
     if (s.verb != verb) continue;
     if (s.admin_only && !admin) return {"", "only the administrator may do this"};
     std::string request(s.prefix);
