@@ -234,6 +234,34 @@ std::string Server::answer(std::string_view text) {
     case Verb::delete_auth: return ok_or(store.delete_auth(f[0]));
     case Verb::add_preconf: return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
     case Verb::delete_preconf: return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
+    case Verb::add_trigger:
+    case Verb::edit_trigger: {
+      const bool add = r.verb == Verb::add_trigger;
+      std::string e;
+      const auto t = trigger_of(add ? f : std::vector<std::string>(f.begin() + 1, f.end()), e);
+      if (!t) return e;
+      e = add ? store.add_trigger(*t) : store.edit_trigger(std::size_t(to_int(f[0], 0)), *t);
+      if (!e.empty()) return e;
+      return ok_or(write(triggers_file, records_of(store.triggers())));
+    }
+    case Verb::delete_triggers: {
+      std::vector<std::size_t> positions;
+      for (const auto& word : f) {
+        const int n = to_int(word, 0);
+        if (n < 1) return "ERROR: not a trigger number: " + word;
+        positions.push_back(std::size_t(n));
+      }
+      if (auto e = store.delete_triggers(positions); !e.empty()) return e;
+      return ok_or(write(triggers_file, records_of(store.triggers())));
+    }
+    case Verb::edit_action: {
+      std::string e;
+      const auto a = action_change_of(f, e);
+      if (!a) return e;
+      if (e = store.edit_action(*a); !e.empty()) return e;
+      const auto rows = store.actions();
+      return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
+    }
     case Verb::clear_inbox: {
       const int m = to_int(f[0], -1);
       if (m < 0 || m > modems) return "ERROR: no such modem";

@@ -38,6 +38,10 @@ constexpr Form forms[] = {
     {"del-sms auth-list ", Verb::delete_auth, 1, 1},
     {"add-sms preconf_sms ", Verb::add_preconf, 2, 2},
     {"del-sms preconf_sms ", Verb::delete_preconf, 1, 1},
+    {"add-sms trigger sms ", Verb::add_trigger, 7, 7},
+    {"edit-sms trigger sms ", Verb::edit_trigger, 8, 8},
+    {"del-sms trigger sms ", Verb::delete_triggers, 1, 0},
+    {"edit-sms trigger ctrl_data ", Verb::edit_action, 4, 4},
     {"del-sms inbox ", Verb::clear_inbox, 1, 1},
     {"del-sms outbox ", Verb::clear_outbox, 1, 1},
     {"send-sms ", Verb::send, 4, 5},
@@ -121,6 +125,130 @@ Parsed parse_request(std::string_view text) {
   }
   p.error = "ERROR: unknown request";
   return p;
+}
+
+bool valid_stored_message(int encoding, std::string_view text) {
+  constexpr int last_plain = 1, last_unicode = 6;
+  constexpr std::size_t digits_per_character = 4;
+  if (text.empty() || encoding < 0 || encoding > last_unicode) return false;
+  if (encoding <= last_plain) return true;
+  if (text.size() % digits_per_character != 0) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+namespace {
+
+// A small decimal number (at most six digits); -1 for anything else.
+int small_number(std::string_view s) {
+  if (s.empty() || s.size() > 6) return -1;
+  int n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+bool phone_number(std::string_view n) {
+  constexpr std::size_t max_digits = 50;
+  if (n.empty() || n.size() > max_digits) return false;
+  for (std::size_t i = 0; i < n.size(); ++i)
+    if (!((n[i] >= '0' && n[i] <= '9') || (i == 0 && n[i] == '+' && n.size() > 1))) return false;
+  return true;
+}
+
+std::optional<bool> yes_or_no(std::string_view s) {
+  if (s == "YES") return true;
+  if (s == "NO") return false;
+  return std::nullopt;
+}
+
+std::string joined_items(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& i : items) out += i + std::string(item_end);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Trigger> trigger_of(const std::vector<std::string>& f, std::string& error) {
+  enum Field { encoding, priority, trigger, broadcast, groups, authenticate, users, count };
+  if (f.size() != count) {
+    error = "ERROR: a trigger has seven fields";
+    return std::nullopt;
+  }
+  Trigger t;
+  t.encoding = small_number(f[encoding]);
+  t.priority = small_number(f[priority]);
+  const auto auth = yes_or_no(f[authenticate]);
+  const auto group_items = split_fields(f[groups], item_end);
+  const auto user_items = split_fields(f[users], item_end);
+  if (t.encoding < 0 || t.encoding > 6) error = "ERROR: the encoding must be 0 to 6";
+  else if (t.priority < 1 || t.priority > 3) error = "ERROR: the priority must be 1, 2 or 3";
+  else if (!valid_stored_message(t.encoding, f[trigger]))
+    error = "ERROR: the trigger message is empty or not in the stored form of its encoding";
+  else if (!valid_stored_message(t.encoding, f[broadcast]))
+    error = "ERROR: the broadcast message is empty or not in the stored form of its encoding";
+  else if (!group_items || group_items->empty()) error = "ERROR: a trigger needs at least one group";
+  else if (!auth) error = "ERROR: authenticate must be YES or NO";
+  else if (!user_items || user_items->empty()) error = "ERROR: malformed authentic users";
+  if (!error.empty()) return std::nullopt;
+  for (const auto& g : *group_items)
+    if (g.empty()) {
+      error = "ERROR: a group without a name";
+      return std::nullopt;
+    }
+  if (!((*user_items)[0] == no_users && user_items->size() == 1)) {
+    if (user_items->size() % 2 != 0) {
+      error = "ERROR: every authentic user needs a name and a number";
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < user_items->size(); i += 2)
+      if ((*user_items)[i].empty() || (*user_items)[i] == no_users || !phone_number((*user_items)[i + 1])) {
+        error = "ERROR: an authentic user needs a name and a phone number";
+        return std::nullopt;
+      }
+    t.users = *user_items;
+  }
+  t.trigger = f[trigger];
+  t.broadcast = f[broadcast];
+  t.groups = *group_items;
+  t.authenticate = *auth;
+  return t;
+}
+
+std::vector<std::string> trigger_fields(const Trigger& t) {
+  return {"encoding=" + std::to_string(t.encoding),
+          std::to_string(t.priority),
+          t.trigger,
+          t.broadcast,
+          joined_items(t.groups),
+          t.authenticate ? "YES" : "NO",
+          t.users.empty() ? std::string(no_users) + std::string(item_end) : joined_items(t.users)};
+}
+
+std::optional<ActionChange> action_change_of(const std::vector<std::string>& f, std::string& error) {
+  enum Field { position, encoding, text, authenticate, count };
+  if (f.size() != count) {
+    error = "ERROR: an action change has four fields";
+    return std::nullopt;
+  }
+  ActionChange a;
+  const int n = small_number(f[position]);
+  a.encoding = small_number(f[encoding]);
+  const auto auth = yes_or_no(f[authenticate]);
+  if (n < 1 || std::size_t(n) > action_count) error = "ERROR: the action must be 1 to 5";
+  else if (a.encoding < 0 || a.encoding > 6) error = "ERROR: the encoding must be 0 to 6";
+  else if (!valid_stored_message(a.encoding, f[text]))
+    error = "ERROR: the trigger message is empty or not in the stored form of its encoding";
+  else if (!auth) error = "ERROR: authenticate must be YES or NO";
+  if (!error.empty()) return std::nullopt;
+  a.position = std::size_t(n);
+  a.text = f[text];
+  a.authenticate = *auth;
+  return a;
 }
 
 std::size_t start_index(std::string_view word) {

@@ -21,6 +21,16 @@
 //   del-sms group NAME^|^
 //   add-sms auth-list NAME^|^NUMBER^|^ / del-sms auth-list NUMBER^|^
 //   add-sms preconf_sms ENCODING^|^TEXT^|^ / del-sms preconf_sms N^|^
+//   add-sms trigger sms ENCODING^|^PRIORITY^|^TRIGGER^|^BROADCAST^|^GROUPS^|^AUTH^|^USERS^|^
+//       a broadcast trigger (at most 100): TRIGGER and BROADCAST in the
+//       stored form of ENCODING (0 and 1 the text, 2 to 6 four hex digits
+//       of UCS-2 a character); GROUPS names each ending in "]|["; AUTH
+//       "YES" or "NO"; USERS name and number each ending in "]|[", or
+//       "[null]]|[" for none
+//   edit-sms trigger sms N^|^ENCODING^|^...^|^USERS^|^   trigger N (1-based, list order)
+//   del-sms trigger sms N^|^...                   one field per trigger
+//   edit-sms trigger ctrl_data N^|^ENCODING^|^TEXT^|^AUTH^|^
+//       action trigger N (1 to 5): its message, encoding and authentication
 //   del-sms inbox MODEM^|^                       a modem's received messages (0: all)
 //   del-sms outbox USER^|^                        a user's sent messages ("admin": all)
 //   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^[USER^|^]
@@ -45,7 +55,8 @@ namespace sms_server {
 inline constexpr std::string_view field_end = "^|^";
 inline constexpr std::string_view item_end = "]|[";
 inline constexpr std::size_t page_size = 10;
-inline constexpr std::size_t max_request = 1024;
+// Below the server's 4096-byte receive buffer, so a cut datagram is refused.
+inline constexpr std::size_t max_request = 4095;
 
 // The first datagram of a request: its length as decimal digits, alone
 // ("23") or followed by zero bytes up to six ("23\0\0\0\0"). nullopt for
@@ -71,6 +82,10 @@ enum class Verb {
   delete_auth,        // del-sms auth-list
   add_preconf,        // add-sms preconf_sms
   delete_preconf,     // del-sms preconf_sms
+  add_trigger,        // add-sms trigger sms
+  edit_trigger,       // edit-sms trigger sms
+  delete_triggers,    // del-sms trigger sms
+  edit_action,        // edit-sms trigger ctrl_data
   clear_inbox,        // del-sms inbox
   clear_outbox,       // del-sms outbox
   send,               // send-sms
@@ -96,6 +111,39 @@ struct Parsed {
 std::optional<std::vector<std::string>> split_fields(std::string_view text, std::string_view end = field_end);
 
 Parsed parse_request(std::string_view text);
+
+// A message in the stored form of its encoding: encodings 0 and 1 any
+// text, 2 to 6 a whole number of four-hex-digit UCS-2 characters; never
+// empty. Encodings outside 0 to 6 are refused.
+bool valid_stored_message(int encoding, std::string_view text);
+
+// A broadcast trigger as the requests carry it and the store keeps it.
+struct Trigger {
+  int encoding = 0;
+  int priority = 2;  // 1 low, 2 normal, 3 high
+  std::string trigger, broadcast;  // stored form of the encoding
+  std::vector<std::string> groups;
+  bool authenticate = false;
+  std::vector<std::string> users;  // name, number, name, number, ...
+};
+inline constexpr std::string_view no_users = "[null]";
+inline constexpr std::size_t max_triggers = 100;
+
+// The seven fields ENCODING .. USERS of an add or edit request; nullopt
+// with the reason in error (a text holding "ERROR") when one is not sound.
+std::optional<Trigger> trigger_of(const std::vector<std::string>& fields, std::string& error);
+// A trigger's seven fields as the list file holds them.
+std::vector<std::string> trigger_fields(const Trigger& t);
+
+// An action trigger's change: "N^|^ENCODING^|^TEXT^|^AUTH^|^".
+struct ActionChange {
+  std::size_t position = 0;  // 1 to 5
+  int encoding = 0;
+  std::string text;
+  bool authenticate = false;
+};
+inline constexpr std::size_t action_count = 5;
+std::optional<ActionChange> action_change_of(const std::vector<std::string>& fields, std::string& error);
 
 // Start index of a page word: its leading digits, at least 1.
 std::size_t start_index(std::string_view word);

@@ -66,6 +66,21 @@ std::string like_prefix(const std::string& s) {
 
 std::int64_t offset_of(std::size_t start) { return std::int64_t(start) - 1; }
 
+// The five action triggers in their fixed order: the action text and the
+// message each starts with until the administrator changes it. They
+// authenticate by default: they change the address book and the groups.
+struct SeedAction {
+  const char* action;
+  const char* message;
+};
+constexpr SeedAction seed_action_table[action_count] = {
+    {"Add Number to Address Book", "ADDNO"},
+    {"Create new Group or Add Number to Group", "ADDGRP"},
+    {"Add New Preconfigured SMS", "ADDPRECONF"},
+    {"Delete Number from Address Book", "DELNO"},
+    {"Delete a Group", "DELGRP"},
+};
+
 }  // namespace
 
 Store::~Store() { sqlite3_close(db_); }
@@ -81,7 +96,23 @@ std::string Store::exec(const char* sql) {
 std::string Store::open(const std::string& path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return "ERROR: cannot open " + path;
   sqlite3_busy_timeout(db_, 2000);
-  return exec(schema);
+  if (auto e = exec(schema); !e.empty()) return e;
+  return seed_actions();
+}
+
+std::string Store::seed_actions() {
+  Statement c(db_, "SELECT count(*) FROM actions");
+  if (c.step() != SQLITE_ROW) return "ERROR: cannot read the action triggers";
+  if (c.integer(0) != 0) return "";
+  for (std::size_t i = 0; i < action_count; ++i) {
+    Statement s(db_, "INSERT INTO actions (id, encoding, text, action, authenticate) VALUES (?1, 0, ?2, ?3, 'YES')");
+    if (!s.bind(1, std::int64_t(i + 1))
+             .bind(2, std::string(seed_action_table[i].message))
+             .bind(3, std::string(seed_action_table[i].action))
+             .run())
+      return "ERROR: cannot seed the action triggers";
+  }
+  return "";
 }
 
 bool Store::sorted_by_number() {
@@ -239,6 +270,76 @@ std::vector<std::vector<std::string>> Store::triggers() {
     out.push_back({"encoding=" + std::to_string(s.integer(0)), std::to_string(s.integer(1)), s.text(2), s.text(3),
                    s.text(4), s.text(5), s.text(6)});
   return out;
+}
+
+std::int64_t Store::trigger_id(std::size_t position) {
+  if (position == 0) return 0;
+  Statement s(db_, "SELECT id FROM triggers ORDER BY id LIMIT 1 OFFSET ?1");
+  return s.bind(1, offset_of(position)).step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+std::string Store::check_trigger(const Trigger& t, std::int64_t except_id) {
+  for (const auto& g : t.groups) {
+    Statement s(db_, "SELECT 1 FROM groups WHERE name = ?1");
+    if (s.bind(1, g).step() != SQLITE_ROW) return "ERROR: there is no group " + g;
+  }
+  Statement same(db_, "SELECT 1 FROM triggers WHERE trigger_text = ?1 AND id != ?2");
+  if (same.bind(1, t.trigger).bind(2, except_id).step() == SQLITE_ROW)
+    return "ERROR: another broadcast trigger has this trigger message";
+  return "";
+}
+
+std::string Store::add_trigger(const Trigger& t) {
+  if (count("trigger^|^sms") >= max_triggers) return "ERROR: at most 100 broadcast triggers";
+  if (auto e = check_trigger(t, 0); !e.empty()) return e;
+  const auto f = trigger_fields(t);
+  Statement s(db_, "INSERT INTO triggers (encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  return s.bind(1, std::int64_t(t.encoding)).bind(2, std::int64_t(t.priority)).bind(3, t.trigger).bind(4, t.broadcast)
+                 .bind(5, f[4]).bind(6, f[5]).bind(7, f[6]).run()
+             ? ""
+             : "ERROR: cannot add the trigger";
+}
+
+std::string Store::edit_trigger(std::size_t position, const Trigger& t) {
+  const std::int64_t id = trigger_id(position);
+  if (id == 0) return "ERROR: no such trigger";
+  if (auto e = check_trigger(t, id); !e.empty()) return e;
+  const auto f = trigger_fields(t);
+  Statement s(db_, "UPDATE triggers SET encoding = ?1, priority = ?2, trigger_text = ?3, broadcast = ?4, groups = ?5, "
+                   "authenticate = ?6, auth_users = ?7 WHERE id = ?8");
+  return s.bind(1, std::int64_t(t.encoding)).bind(2, std::int64_t(t.priority)).bind(3, t.trigger).bind(4, t.broadcast)
+                 .bind(5, f[4]).bind(6, f[5]).bind(7, f[6]).bind(8, id).run()
+             ? ""
+             : "ERROR: cannot change the trigger";
+}
+
+std::string Store::delete_triggers(const std::vector<std::size_t>& positions) {
+  std::vector<std::int64_t> ids;
+  for (std::size_t p : positions) {
+    const std::int64_t id = trigger_id(p);
+    if (id == 0) return "ERROR: no trigger " + std::to_string(p);
+    ids.push_back(id);
+  }
+  if (exec("BEGIN") != "") return "ERROR: database busy";
+  for (std::int64_t id : ids) {
+    Statement s(db_, "DELETE FROM triggers WHERE id = ?1");
+    if (!s.bind(1, id).run()) {
+      exec("ROLLBACK");
+      return "ERROR: cannot delete";
+    }
+  }
+  return exec("COMMIT");
+}
+
+std::string Store::edit_action(const ActionChange& a) {
+  Statement s(db_, "UPDATE actions SET encoding = ?1, text = ?2, authenticate = ?3 "
+                   "WHERE id = (SELECT id FROM actions ORDER BY id LIMIT 1 OFFSET ?4)");
+  if (a.position == 0 || !s.bind(1, std::int64_t(a.encoding)).bind(2, a.text)
+                              .bind(3, std::string(a.authenticate ? "YES" : "NO"))
+                              .bind(4, offset_of(a.position)).run())
+    return "ERROR: cannot change the action trigger";
+  return sqlite3_changes(db_) == 0 ? "ERROR: no such action trigger" : "";
 }
 
 std::vector<std::vector<std::string>> Store::actions() {

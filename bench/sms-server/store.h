@@ -73,7 +73,15 @@ class Store {
   std::string add_preconf(int encoding, const std::string& text);
   std::string delete_preconf(std::size_t position);  // 1-based, in list order
   std::vector<std::vector<std::string>> triggers();
+  // At most max_triggers, each group known, no two with one trigger message.
+  std::string add_trigger(const Trigger& t);
+  std::string edit_trigger(std::size_t position, const Trigger& t);  // 1-based, in list order
+  // All or none: every position must name a trigger.
+  std::string delete_triggers(const std::vector<std::size_t>& positions);
+  // The five action triggers, seeded when the database is created; only
+  // their message, encoding and authentication change.
   std::vector<std::vector<std::string>> actions();
+  std::string edit_action(const ActionChange& a);
   std::size_t count(const std::string& kind);  // "phone_book", "trigger^|^sms", "trigger^|^ctrl_data"
 
   // A new job (its id set) with one outbox row per number.
@@ -92,6 +100,9 @@ class Store {
 
  private:
   std::string exec(const char* sql);
+  std::string seed_actions();
+  std::string check_trigger(const Trigger& t, std::int64_t except_id);
+  std::int64_t trigger_id(std::size_t position);  // 0 when there is none
   sqlite3* db_ = nullptr;
 };
 

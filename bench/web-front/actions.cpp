@@ -27,6 +27,51 @@ std::vector<std::string> list_of(const std::string& s) {
   return out;
 }
 
+// The lines of a list field; blank lines and carriage returns dropped.
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s + "\n") {
+    if (c == '\n') {
+      if (cur.find_first_not_of(' ') != std::string::npos) out.push_back(cur);
+      cur.clear();
+    } else if (c != '\r') {
+      cur.push_back(c);
+    }
+  }
+  return out;
+}
+
+// add-trigger, edit-trigger: the request's fields from ENCODING on.
+ActionRequest trigger_fields(const std::function<std::optional<std::string>(std::string_view)>& field,
+                             std::string& request) {
+  for (const char* name : {"encoding", "priority", "trigger", "broadcast", "groups", "authenticate", "users"}) {
+    const auto v = field(name);
+    const bool optional = std::string_view(name) == "users";
+    if (!v || (v->empty() && !optional)) return {"", std::string("the field \"") + name + "\" is missing"};
+    if (!clean(*v)) return {"", std::string("the field \"") + name + "\" holds ^|^ or ]|[, or is too long"};
+    if (std::string_view(name) == "groups") {
+      const auto groups = lines_of(*v);
+      if (groups.empty()) return {"", "a trigger needs at least one group"};
+      for (const auto& g : groups) request += g + std::string(item);
+      request += sep;
+    } else if (std::string_view(name) == "users") {
+      const auto users = lines_of(*v);
+      if (users.empty()) request += "[null]" + std::string(item);
+      for (const auto& u : users) {
+        const auto comma = u.rfind(',');
+        if (comma == std::string::npos || comma == 0 || comma + 1 == u.size())
+          return {"", "an authentic user is \"name,number\""};
+        request += u.substr(0, comma) + std::string(item) + u.substr(comma + 1) + std::string(item);
+      }
+      request += sep;
+    } else {
+      request += *v + std::string(sep);
+    }
+  }
+  return {request, ""};
+}
+
 struct FormAction {
   std::string_view verb;
   std::string_view prefix;            // the request up to its fields
@@ -46,6 +91,8 @@ const std::vector<FormAction>& form_actions() {
       {"delete-auth", "del-sms auth-list ", {"number"}, false, true},
       {"add-preconf", "add-sms preconf_sms ", {"encoding", "text"}, false, true},
       {"delete-preconf", "del-sms preconf_sms ", {"position"}, false, true},
+      {"delete-triggers", "del-sms trigger sms ", {"positions"}, true, true},
+      {"edit-action", "edit-sms trigger ctrl_data ", {"position", "encoding", "text", "authenticate"}, false, true},
       {"reset-modem", "sms-modem-reset ", {"modem"}, false, true},
       {"clear-inbox", "del-sms inbox ", {"modem"}, false, true},
   };
@@ -60,6 +107,17 @@ ActionRequest build_action(std::string_view verb,
   if (verb == "cancel-jobs" || verb == "csv-export") {
     if (!admin) return {"", "only the administrator may do this"};
     return {verb == "cancel-jobs" ? "sms-jobs-cancel" : "CSVEXPORT", ""};
+  }
+  if (verb == "add-trigger" || verb == "edit-trigger") {
+    if (!admin) return {"", "only the administrator may do this"};
+    std::string request = verb == "add-trigger" ? "add-sms trigger sms " : "edit-sms trigger sms ";
+    if (verb == "edit-trigger") {
+      const auto p = field("position");
+      if (!p || p->empty()) return {"", "the field \"position\" is missing"};
+      if (!clean(*p)) return {"", "the field \"position\" holds ^|^ or ]|[, or is too long"};
+      request += *p + std::string(sep);
+    }
+    return trigger_fields(field, request);
   }
   if (verb == "clear-outbox") return {"del-sms outbox " + user + std::string(sep), ""};
   if (verb == "send") {

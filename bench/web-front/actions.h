@@ -14,6 +14,14 @@
 //   delete-auth     number
 //   add-preconf     encoding, text
 //   delete-preconf  position
+//   add-trigger     encoding, priority, trigger,         administrator
+//                   broadcast, groups (one name a line),
+//                   authenticate (YES or NO), users (one
+//                   "name,number" a line; none: empty)
+//   edit-trigger    position, and the fields of add-trigger
+//   delete-triggers positions
+//   edit-action     position (1 to 5), encoding, text,
+//                   authenticate (YES or NO)
 //   cancel-jobs     -
 //   reset-modem     modem
 //   clear-inbox     modem                               administrator
@@ -23,7 +31,9 @@
 //                   (numbers and group:NAME), text
 //
 // No field may hold the protocol's separators ("^|^", "]|["); the sender's
-// user name comes from the session, never from the form.
+// user name comes from the session, never from the form. The trigger
+// messages come in the stored form of their encoding (the page scripts
+// convert what the user typed; the SMS server checks the form).
 #pragma once
 
 #include <functional>

@@ -48,6 +48,12 @@ TEST(ParseRequest, EveryFormWithItsFields) {
       {"send-sms 0^|^0^|^+491]|[group:G]|[^|^Hi there^|^", Verb::send, {"0", "0", "+491]|[group:G]|[", "Hi there"}},
       {"sms-jobs-cancel", Verb::cancel_jobs, {}},
       {"sms-modem-reset 2^|^", Verb::reset_modem, {"2"}},
+      {"add-sms trigger sms 0^|^2^|^JOIN^|^Hi all^|^Team]|[^|^NO^|^[null]]|[^|^", Verb::add_trigger,
+       {"0", "2", "JOIN", "Hi all", "Team]|[", "NO", "[null]]|["}},
+      {"edit-sms trigger sms 3^|^2^|^1^|^0041^|^0042^|^A]|[B]|[^|^YES^|^Ann]|[+491]|[^|^", Verb::edit_trigger,
+       {"3", "2", "1", "0041", "0042", "A]|[B]|[", "YES", "Ann]|[+491]|["}},
+      {"del-sms trigger sms 1^|^4^|^", Verb::delete_triggers, {"1", "4"}},
+      {"edit-sms trigger ctrl_data 2^|^0^|^ADD^|^YES^|^", Verb::edit_action, {"2", "0", "ADD", "YES"}},
       {"CSVEXPORT", Verb::csv_export, {}},
   };
   for (const auto& c : cases) {
@@ -65,10 +71,89 @@ TEST(ParseRequest, MalformedRequestsGetAnErrorText) {
   for (const std::string& bad : std::vector<std::string>{"", "hello", "get-sms phone_book", "get-sms phone_book 1", "get-sms phone_book 1^|^2^|^3^|^",
                                 "sort-address-book ", "get-sms group G^|^", "get-sms trigger smsx",
                                 "add-sms phone_book Ann^|^+491^|^", "send-sms 0^|^0^|^", "CSVFILE ", "CSVFILE a b",
-                                "sms-modem-reset 1", std::string(2000, 'a')}) {
+                                "sms-modem-reset 1", std::string(2000, 'a'),
+                                "add-sms trigger sms 0^|^2^|^JOIN^|^Hi^|^T]|[^|^NO^|^",
+                                "edit-sms trigger sms 0^|^2^|^JOIN^|^Hi^|^T]|[^|^NO^|^[null]]|[^|^",
+                                "del-sms trigger sms ", "edit-sms trigger ctrl_data 1^|^0^|^X^|^",
+                                "get-sms trigger sms^|^" + std::string(4096, 'a')}) {
     const auto p = sms_server::parse_request(bad);
     EXPECT_FALSE(p.request) << bad;
     EXPECT_NE(p.error.find("ERROR"), std::string::npos) << bad;
+  }
+}
+
+TEST(StoredMessage, PlainTextOrWholeHexCharacters) {
+  struct Case {
+    int encoding;
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {0, "Hi there", true}, {1, "caf\xe9", true},  {2, "00480069", true}, {6, "062A", true},
+      {3, "0048006", false}, {4, "Hi", false},        {5, "00G8", false},   {2, "", false},
+      {0, "", false},        {7, "0048", false},      {-1, "x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sms_server::valid_stored_message(c.encoding, c.text), c.ok) << c.encoding << c.text;
+}
+
+TEST(TriggerFields, SoundTriggersAndWhyOthersAreRefused) {
+  const std::vector<std::string> good = {"2", "3", "004A", "00480069", "Team]|[Sales staff]|[", "YES",
+                                         "Ann]|[+491]|[Bob]|[492]|["};
+  std::string error;
+  const auto t = sms_server::trigger_of(good, error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->encoding, 2);
+  EXPECT_EQ(t->priority, 3);
+  EXPECT_EQ(t->groups, (std::vector<std::string>{"Team", "Sales staff"}));
+  EXPECT_TRUE(t->authenticate);
+  EXPECT_EQ(t->users, (std::vector<std::string>{"Ann", "+491", "Bob", "492"}));
+  // The list file's fields are the request's, the encoding as "encoding=N".
+  auto listed = good;
+  listed[0] = "encoding=2";
+  EXPECT_EQ(sms_server::trigger_fields(*t), listed);
+  const auto none = sms_server::trigger_of({"0", "1", "JOIN", "Hi", "T]|[", "NO", "[null]]|["}, error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_TRUE(none->users.empty());
+  EXPECT_EQ(sms_server::trigger_fields(*none)[6], "[null]]|[");
+
+  struct Bad {
+    const char* why;
+    std::size_t field;
+    std::string value;
+  } bad[] = {
+      {"encoding 7", 0, "7"},          {"encoding word", 0, "x"},         {"priority 0", 1, "0"},
+      {"priority 4", 1, "4"},          {"empty trigger", 2, ""},          {"trigger not hex", 2, "JOIN"},
+      {"broadcast cut", 3, "004"},     {"no group", 4, ""},               {"unnamed group", 4, "]|["},
+      {"group not ended", 4, "Team"},  {"authenticate yes", 5, "yes"},    {"odd users", 6, "Ann]|["},
+      {"user number", 6, "Ann]|[x1]|["}, {"user no name", 6, "]|[+491]|["}, {"no users field", 6, ""},
+  };
+  for (const auto& b : bad) {
+    auto f = good;
+    f[b.field] = b.value;
+    error.clear();
+    EXPECT_FALSE(sms_server::trigger_of(f, error)) << b.why;
+    EXPECT_NE(error.find("ERROR"), std::string::npos) << b.why;
+  }
+  EXPECT_FALSE(sms_server::trigger_of({"0", "1"}, error));
+}
+
+TEST(ActionChange, PositionEncodingMessageAndAuthentication) {
+  std::string error;
+  const auto a = sms_server::action_change_of({"5", "2", "00440047", "NO"}, error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->position, 5u);
+  EXPECT_EQ(a->encoding, 2);
+  EXPECT_EQ(a->text, "00440047");
+  EXPECT_FALSE(a->authenticate);
+  for (const auto& f : std::vector<std::vector<std::string>>{{"0", "0", "X", "YES"},
+                                                             {"6", "0", "X", "YES"},
+                                                             {"1", "9", "X", "YES"},
+                                                             {"1", "0", "", "YES"},
+                                                             {"1", "3", "X", "YES"},
+                                                             {"1", "0", "X", "ON"},
+                                                             {"1", "0", "X"}}) {
+    error.clear();
+    EXPECT_FALSE(sms_server::action_change_of(f, error)) << f[0] << " " << f[1];
+    EXPECT_NE(error.find("ERROR"), std::string::npos);
   }
 }
 
@@ -187,6 +272,73 @@ TEST_F(StoreTest, GroupsMembersEditsAndDeletesStayConsistent) {
   EXPECT_EQ(store_.groups(1).items, (std::vector<std::string>{"Team"}));
   ASSERT_EQ(store_.delete_group("Team"), "");
   EXPECT_EQ(store_.groups(1).total, 0u);
+}
+
+sms_server::Trigger trigger(const std::string& message, std::vector<std::string> groups = {"Team"}) {
+  sms_server::Trigger t;
+  t.trigger = message;
+  t.broadcast = "Broadcast for " + message;
+  t.groups = std::move(groups);
+  return t;
+}
+
+TEST_F(StoreTest, BroadcastTriggersAddEditDeleteAndTheirLimit) {
+  ASSERT_EQ(store_.add_contact({"Ann", "+491", ""}), "");
+  ASSERT_EQ(store_.add_members("Team", {"+491"}), "");
+  ASSERT_EQ(store_.add_members("Night shift", {"+491"}), "");
+  EXPECT_NE(store_.add_trigger(trigger("A", {"Nobody"})).find("ERROR"), std::string::npos);
+  for (const char* m : {"A", "B", "C", "D"}) ASSERT_EQ(store_.add_trigger(trigger(m)), "") << m;
+  EXPECT_NE(store_.add_trigger(trigger("B")).find("ERROR"), std::string::npos);  // the message is taken
+  auto t = trigger("B2", {"Team", "Night shift"});
+  t.encoding = 2;
+  t.trigger = "00420032";
+  t.authenticate = true;
+  t.users = {"Ann", "+491"};
+  ASSERT_EQ(store_.edit_trigger(2, t), "");
+  EXPECT_EQ(store_.edit_trigger(2, t), "");  // its own message is no clash
+  EXPECT_NE(store_.edit_trigger(1, t).find("ERROR"), std::string::npos);
+  EXPECT_NE(store_.edit_trigger(5, trigger("E")).find("ERROR"), std::string::npos);
+  auto rows = store_.triggers();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"encoding=2", "2", "00420032", "Broadcast for B2",
+                                               "Team]|[Night shift]|[", "YES", "Ann]|[+491]|["}));
+  EXPECT_EQ(rows[0][6], "[null]]|[");
+  // Positions name triggers in list order; a bad one deletes nothing.
+  EXPECT_NE(store_.delete_triggers({1, 9}).find("ERROR"), std::string::npos);
+  EXPECT_EQ(store_.triggers().size(), 4u);
+  ASSERT_EQ(store_.delete_triggers({1, 3}), "");
+  rows = store_.triggers();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][2], "00420032");
+  EXPECT_EQ(rows[1][2], "D");
+  EXPECT_EQ(store_.count("trigger^|^sms"), 2u);
+  for (int i = 2; i < 100; ++i) ASSERT_EQ(store_.add_trigger(trigger("T" + std::to_string(i))), "") << i;
+  EXPECT_NE(store_.add_trigger(trigger("one too many")).find("ERROR"), std::string::npos);
+  EXPECT_EQ(store_.count("trigger^|^sms"), 100u);
+}
+
+TEST_F(StoreTest, TheFiveActionTriggersAreSeededOnceAndOnlyChangeTheirMessage) {
+  const std::vector<std::string> actions = {"Add Number to Address Book", "Create new Group or Add Number to Group",
+                                            "Add New Preconfigured SMS", "Delete Number from Address Book",
+                                            "Delete a Group"};
+  auto rows = store_.actions();
+  ASSERT_EQ(rows.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i][0], "encoding=0");
+    EXPECT_EQ(rows[i][2], actions[i]);
+    EXPECT_EQ(rows[i][3], "YES");
+  }
+  ASSERT_EQ(store_.edit_action({4, 2, "00440045", false}), "");
+  EXPECT_NE(store_.edit_action({6, 0, "X", false}).find("ERROR"), std::string::npos);
+  EXPECT_NE(store_.edit_action({0, 0, "X", false}).find("ERROR"), std::string::npos);
+  {
+    sms_server::Store again;  // a reopened database is not seeded again
+    ASSERT_EQ(again.open(path_), "");
+    rows = again.actions();
+  }
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"encoding=2", "00440045", "Delete Number from Address Book", "NO"}));
+  EXPECT_EQ(store_.count("trigger^|^ctrl_data"), 5u);
 }
 
 TEST_F(StoreTest, JobsOutboxInboxAndTheirSurvivalOfARestart) {
