@@ -134,7 +134,8 @@ TEST_F(SmsServerRun, BookRequestsWriteTheFilesThePagesRead) {
   EXPECT_EQ(request("get-sms trigger auth-list^|^"), "OK");
   EXPECT_EQ(read_file("/var/config/authenticate_list_tmp"), "16^|^Ann^|^+491^|^");
   EXPECT_EQ(request("get-sms trigger ctrl_data^|^"), "OK");
-  EXPECT_EQ(read_file("/var/config/trigger_ctrl_tmp"), "17^|^MAX_ELEMENTS=0");
+  const std::string first_action = "59^|^encoding=0^|^ADDNO^|^Add Number to Address Book^|^YES^|^";
+  EXPECT_EQ(read_file("/var/config/trigger_ctrl_tmp").substr(0, first_action.size()), first_action);
   // Bad requests get an error text; the server goes on.
   EXPECT_NE(request("drop everything").find("ERROR"), std::string::npos);
   const int s = udp_socket();
@@ -142,6 +143,50 @@ TEST_F(SmsServerRun, BookRequestsWriteTheFilesThePagesRead) {
   EXPECT_NE(receive(s).find("ERROR"), std::string::npos);
   ::close(s);
   EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "0");
+}
+
+TEST_F(SmsServerRun, TriggerChangesRewriteTheFilesBeforeTheAnswer) {
+  ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");
+  ASSERT_EQ(request("add-sms group Team^|^+491^|^"), "OK");
+  const std::string join = "0^|^3^|^JOIN^|^Welcome^|^Team]|[^|^YES^|^Ann]|[+491]|[^|^";
+  EXPECT_EQ(request("add-sms trigger sms " + join), "OK");
+  EXPECT_EQ(read_file("/var/config/trigger_broadcast_tmp"),
+            "69^|^encoding=0^|^3^|^JOIN^|^Welcome^|^Team]|[^|^YES^|^Ann]|[+491]|[^|^");
+  EXPECT_EQ(request("add-sms trigger sms 2^|^2^|^00480069^|^0042^|^Team]|[^|^NO^|^[null]]|[^|^"), "OK");
+  // Refused: a taken message, an unknown group, a message not in its stored form.
+  EXPECT_NE(request("add-sms trigger sms " + join).find("ERROR"), std::string::npos);
+  EXPECT_NE(request("add-sms trigger sms 0^|^2^|^X^|^Y^|^Nobody]|[^|^NO^|^[null]]|[^|^").find("ERROR"),
+            std::string::npos);
+  EXPECT_NE(request("add-sms trigger sms 4^|^2^|^Hi^|^Y^|^Team]|[^|^NO^|^[null]]|[^|^").find("ERROR"),
+            std::string::npos);
+  EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "2");
+  EXPECT_EQ(request("edit-sms trigger sms 1^|^0^|^1^|^LEAVE^|^Bye^|^Team]|[^|^NO^|^[null]]|[^|^"), "OK");
+  EXPECT_EQ(read_file("/var/config/trigger_broadcast_tmp"),
+            "61^|^encoding=0^|^1^|^LEAVE^|^Bye^|^Team]|[^|^NO^|^[null]]|[^|^"
+            "65^|^encoding=2^|^2^|^00480069^|^0042^|^Team]|[^|^NO^|^[null]]|[^|^");
+  EXPECT_NE(request("edit-sms trigger sms 3^|^0^|^1^|^X^|^Y^|^Team]|[^|^NO^|^[null]]|[^|^").find("ERROR"),
+            std::string::npos);
+  EXPECT_NE(request("del-sms trigger sms 1^|^7^|^").find("ERROR"), std::string::npos);
+  EXPECT_EQ(request("del-sms trigger sms 1^|^"), "OK");
+  EXPECT_EQ(read_file("/var/config/trigger_broadcast_tmp").find("LEAVE"), std::string::npos);
+  EXPECT_EQ(request("get-sms trigger sms^|^"), "/var/config/trigger_broadcast_tmp");
+  EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "1");
+
+  // The action triggers: five, in their fixed order; only message, encoding
+  // and authentication change.
+  EXPECT_EQ(request("edit-sms trigger ctrl_data 5^|^2^|^00440047^|^NO^|^"), "OK");
+  const std::string actions = read_file("/var/config/trigger_ctrl_tmp");
+  EXPECT_NE(actions.find("^|^encoding=2^|^00440047^|^Delete a Group^|^NO^|^17^|^MAX_ELEMENTS=5"), std::string::npos)
+      << actions;
+  EXPECT_NE(request("edit-sms trigger ctrl_data 6^|^0^|^X^|^NO^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(request("edit-sms trigger ctrl_data 1^|^0^|^X^|^maybe^|^").find("ERROR"), std::string::npos);
+  EXPECT_EQ(request("get-sms total-entries trigger^|^ctrl_data^|^"), "5");
+  // Both survive a restart.
+  server_.stop();
+  start();
+  EXPECT_EQ(request("get-sms trigger ctrl_data^|^"), "OK");
+  EXPECT_EQ(read_file("/var/config/trigger_ctrl_tmp"), actions);
+  EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "1");
 }
 
 TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
