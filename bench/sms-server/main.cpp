@@ -232,7 +232,10 @@ std::string Server::answer(std::string_view text) {
       if (!valid_number(f[1])) return "ERROR: not a phone number";
       return ok_or(store.add_auth(f[0], f[1]));
     case Verb::delete_auth: return ok_or(store.delete_auth(f[0]));
-    case Verb::add_preconf: return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
+    case Verb::add_preconf:
+      if (!valid_stored_message(to_int(f[0], -1), f[1]))
+        return "ERROR: an encoding 0 to 6 and a text in its stored form are needed";
+      return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
     case Verb::delete_preconf: return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
     case Verb::add_trigger:
     case Verb::edit_trigger: {
