@@ -188,11 +188,7 @@ function gwAddOption(id, value, label) {
 }
 // The group pick list in a window of its own.
 function openwin() {
-  window.open("viewGrp.html?" + gwUserIdOr1() + "&0&1", "windw", "height=450,width=300,scrollbars=yes,resizable=1");
-}
-function gwUserIdOr1() {
-  var f = gwById("user_id");
-  return f ? f.value : "1";
+  window.open("viewGrp.html?" + gwUserId() + "&0&1", "windw", "height=450,width=300,scrollbars=yes,resizable=1");
 }
 // Groups named in the page's own box, one or more separated by commas.
 function gwAddGroupsTyped() {
@@ -232,7 +228,7 @@ function authlistval() {
   var picker = gwById("authpick");
   if (picker) picker.style.display = on ? "" : "none";
   if (!span) return;
-  var uid = gwUserIdOr1();
+  var uid = gwUserId();
   span.innerHTML = on ? '<a href="#" onclick=\'window.open("viewAuthlist.html?' + uid +
       '&1","windw","height=450,width=450,scrollbars=yes,resizable=1");return false;\'><b><u>[Authentic List]</u></b></a>&nbsp;&nbsp;' +
       '<a href="#" onclick=\'window.open("viewPhone.html?' + uid +
@@ -240,31 +236,9 @@ function authlistval() {
       '<a href="#" onclick="deleteOption(\'tonos\');return false;"><u><b>[Delete]</b></u></a>' : "";
 }
 
-// ---- Posting -----------------------------------------------------------
+// ---- Posting (gwPost of js/common.js: values set as properties, so line
+// breaks in them survive) ------------------------------------------------
 
-function gwToken() {
-  var m = document.cookie.match(/(?:^|; )gw_form_token=([0-9a-f]+)/);
-  return m ? m[1] : "";
-}
-// Posts one form to /action; the values are set as properties, so line
-// breaks in them survive.
-function gwSubmit(verb, fields, back) {
-  var f = document.createElement("form");
-  f.method = "post";
-  f.action = "/action";
-  fields.verb = verb;
-  fields.back = back;
-  fields.form_token = gwToken();
-  for (var k in fields) {
-    var i = document.createElement("input");
-    i.type = "hidden";
-    i.name = k;
-    i.value = fields[k];
-    f.appendChild(i);
-  }
-  document.body.appendChild(f);
-  f.submit();
-}
 function gwOptionValues(id) {
   var s = gwById(id), out = [];
   if (s) for (var i = 0; i < s.options.length; i++) out.push(s.options[i].value);
@@ -298,7 +272,7 @@ function gwSaveTrigger(position) {
                 groups: groups.join("\n"), authenticate: gwById("authenticate").checked ? "YES" : "NO",
                 users: users.join("\n")};
   if (position) fields.position = String(position);
-  gwSubmit(position ? "edit-trigger" : "add-trigger", fields, "trigSms.html?1");
+  gwPost(position ? "edit-trigger" : "add-trigger", fields, "trigSms.html?1");
 }
 function gwSaveTriggerShown() {
   var n = gwById("indexno");
@@ -312,7 +286,7 @@ function deltrig(n) {
     for (var i = 0; i < boxes.length; i++) boxes[i].checked = false;
     return;
   }
-  gwSubmit("delete-triggers", {positions: String(n)}, "trigSms.html?1");
+  gwPost("delete-triggers", {positions: String(n)}, "trigSms.html?1");
 }
 
 // The action trigger form.
@@ -322,7 +296,7 @@ function gwSaveAction() {
   var e = gwEncoding();
   var text = gwStoredOrSay("sms", "trigger message", e);
   if (text === null) return;
-  gwSubmit("edit-action", {position: n.value, encoding: String(e), text: text,
+  gwPost("edit-action", {position: n.value, encoding: String(e), text: text,
                            authenticate: gwById("authenticate").checked ? "YES" : "NO"}, "trigTriggers.html?1");
 }
 
@@ -331,7 +305,7 @@ function gwSavePreconf() {
   var e = gwEncoding();
   var text = gwStoredOrSay("sms", "message", e);
   if (text === null) return;
-  gwSubmit("add-preconf", {encoding: String(e), text: text}, "trigPreconfsms.html?1");
+  gwPost("add-preconf", {encoding: String(e), text: text}, "trigPreconfsms.html?1");
 }
 
 document.addEventListener("DOMContentLoaded", function () {
