@@ -5,7 +5,8 @@
 // lighttpd runs it for every request with the request path in PATH_INFO.
 // "<name>.html" renders the template of that name in the template folder
 // with pagewright, the query string split at "&" and percent-decoded as its
-// request words (the first one the user id the pages carry); "<name>.js"
+// request words, less the first, the user id the pages' links carry (the
+// user is the session's); "<name>.js"
 // and ".css" are files of the template folder served as they are; "/login"
 // and "/logout" keep the sessions; "/sendmsg" hands a send request to
 // pagewright's /sendmsg with the session's identity; "/action" passes the
@@ -351,7 +352,7 @@ void serve_page(const Config& c, const std::string& name) {
   if (!user) return redirect("/login");
   const std::string path = confined_path(c, name);
   if (path.empty()) return message_page(404, "Not found", "There is no page " + name + " here.");
-  const QueryWords q = split_query(raw_query());
+  const QueryWords q = page_words(raw_query());
   if (!q.ok) return message_page(400, "Malformed request", q.error);
   std::vector<std::string> args = {c.pagewright, path};
   args.insert(args.end(), q.words.begin(), q.words.end());

@@ -85,6 +85,22 @@ QueryWords split_query(std::string_view query) {
   return q;
 }
 
+QueryWords page_words(std::string_view query) {
+  QueryWords q = split_query(query);
+  if (!q.ok || q.words.empty()) return q;
+  const std::string& user_id = q.words.front();
+  constexpr std::size_t max_user_id_digits = 10;
+  if (user_id.empty() || user_id.size() > max_user_id_digits ||
+      user_id.find_first_not_of("0123456789") != std::string::npos) {
+    q.ok = false;
+    q.words.clear();
+    q.error = "the first request word is the user id, a decimal number";
+    return q;
+  }
+  q.words.erase(q.words.begin());
+  return q;
+}
+
 std::optional<std::string> form_field(std::string_view body, std::string_view name) {
   std::size_t start = 0;
   while (start <= body.size()) {

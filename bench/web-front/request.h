@@ -32,6 +32,13 @@ struct QueryWords {
 // query gives no words; empty pieces are kept (they are words too).
 QueryWords split_query(std::string_view query);
 
+// A page's words: the pages' links carry the user id as their first word
+// ("smsSent.html?<user id>&<start>"); the adapter takes it off, so pagewright
+// gets the words its page rules count (the user comes from the session).
+// The user id is a decimal number of at most 10 digits; anything else makes
+// a malformed query. No words at all is a page without arguments.
+QueryWords page_words(std::string_view query);
+
 // The value of a form field "name=value" pair list ("a=1&b=2", as in a
 // POST body of application/x-www-form-urlencoded): there "+" is a blank.
 // nullopt when the field is missing or malformed.

@@ -54,6 +54,33 @@ TEST(SplitQuery, WordsAtAmpersandsDecodedAndBounded) {
   }
 }
 
+TEST(PageWords, TheFirstWordIsTheUserIdAndIsTakenOff) {
+  struct Case {
+    std::string in;
+    bool ok;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", true, {}},
+      {"1", true, {}},
+      {"1&11", true, {"11"}},
+      {"2&%5Bnull%5D&1&5", true, {"[null]", "1", "5"}},
+      {"1&&3", true, {"", "3"}},
+      {"4294967295&1", true, {"1"}},
+      {"12345678901&1", false, {}},
+      {"&1", false, {}},
+      {"admin&1", false, {}},
+      {"-1&1", false, {}},
+      {"1&%zz", false, {}},
+  };
+  for (const auto& c : cases) {
+    const auto q = web_front::page_words(c.in);
+    EXPECT_EQ(q.ok, c.ok) << c.in;
+    EXPECT_EQ(q.words, c.words) << c.in;
+    EXPECT_EQ(q.error.empty(), c.ok) << c.in;
+  }
+}
+
 TEST(FormField, FindsTheFieldWithPlusAsBlank) {
   const std::string body = "username=ad+min&password=p%26ss%3D&empty=&bad=%zz";
   EXPECT_EQ(web_front::form_field(body, "username"), "ad min");
