@@ -167,7 +167,7 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   std::string inbox;
   bench::Rig::wait_until(
       [&] {
-        inbox = b.exchange("GET", "/smsInbox.html?1&1");
+        inbox = b.exchange("GET", "/smsInbox.html?1&1&1");
         return inbox.find(phone) != std::string::npos;
       },
       30s, 200ms);
@@ -177,9 +177,9 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   for (std::size_t i = 0; i + 1 < rows.size(); i += 2) std::printf("   from %s: %s\n", rows[i].c_str(), rows[i + 1].c_str());
 
   block("The outbox page", "every message sent through the pages, with the modem and what became of it");
-  bench::Rig::wait_until([&] { return b.exchange("GET", "/smsSent.html?1").find("(sent)") != std::string::npos; },
+  bench::Rig::wait_until([&] { return b.exchange("GET", "/smsSent.html?1&1").find("(sent)") != std::string::npos; },
                          30s, 200ms);
-  const std::string outbox = b.exchange("GET", "/smsSent.html?1");
+  const std::string outbox = b.exchange("GET", "/smsSent.html?1&1");
   for (std::size_t at = 0; (at = outbox.find("Modem", at)) != std::string::npos; ++at) {
     const auto end = outbox.find('<', at);
     std::printf("   %s\n", outbox.substr(at, end - at).c_str());

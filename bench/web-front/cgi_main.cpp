@@ -363,9 +363,11 @@ void serve_page(const Config& c, const std::string& name) {
     page = run_program(args, page_environment(c));
   }
   if (!page) return message_page(500, "Server error", "The page could not be rendered.");
-  // The page scripts copy the form token into the forms that change something.
+  // The page scripts copy the form token into the forms that change
+  // something, and the user id into the pages' links.
   respond(200, content_type_of(name), *page,
           "Set-Cookie: " + std::string(form_token_cookie) + "=" + session->form_token +
+              "; Path=/; SameSite=Strict\r\nSet-Cookie: " + user_id_cookie + "=" + std::to_string(user->id) +
               "; Path=/; SameSite=Strict\r\n");
 }
 

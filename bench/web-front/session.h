@@ -26,6 +26,8 @@ inline constexpr const char* session_records_file = "/var/run/.session_file";
 inline constexpr const char* session_cookie = "gw_session";
 inline constexpr const char* form_token_cookie = "gw_form_token";
 inline constexpr const char* form_token_field = "form_token";
+// The user id for the page scripts, which put it first in the pages' links.
+inline constexpr const char* user_id_cookie = "gw_user_id";
 
 // Failed logins after which each further attempt is answered late.
 inline constexpr int free_login_failures = 3;

@@ -114,7 +114,7 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   std::string inbox;
   bench::Rig::wait_until(
       [&] {
-        inbox = body_of(http(port, "GET", "/smsInbox.html?1&1", admin));
+        inbox = body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin));
         return inbox.find("+4930") != std::string::npos;
       },
       20s, 200ms);
@@ -132,9 +132,9 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   ASSERT_EQ(send.start({{phone, dir, "send", "1", "+4940", "from the host"}, {}, {}, "", ""}), "");
   EXPECT_EQ(send.wait(10s), 0);
   bench::Rig::wait_until(
-      [&] { return body_of(http(port, "GET", "/smsInbox.html?1&1", admin)).find("from the host") != std::string::npos; },
+      [&] { return body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host") != std::string::npos; },
       20s, 200ms);
-  EXPECT_NE(body_of(http(port, "GET", "/smsInbox.html?1&1", admin)).find("from the host"), std::string::npos);
+  EXPECT_NE(body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host"), std::string::npos);
   bench::Process listing;
   ASSERT_EQ(listing.start({{phone, dir, "sent"}, {}, {}, "", ""}), "");
   EXPECT_EQ(listing.wait(10s), 0);

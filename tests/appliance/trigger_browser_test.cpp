@@ -139,7 +139,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.type("#grpadd", "Night shift"));
   ASSERT_TRUE(wd.click("#grpadd_button"));
   EXPECT_EQ(save(wd), "OK");
-  std::string list = body_of(http(app_.port(), "GET", "/trigSms.html?1", app_.login("admin", "admin")));
+  std::string list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", app_.login("admin", "admin")));
   EXPECT_NE(list.find("name=\"trig1\"> JOIN </textarea>"), std::string::npos) << list;
 
   // Edited: Unicode, typed characters; the page stores four hex digits each.
@@ -152,7 +152,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   wd.script("document.getElementById('unitype').value='6'; handleOnChange(); return 1;");
   EXPECT_EQ(value(wd, "document.getElementById('trigmsg').value"), "JOIN");
   EXPECT_EQ(save(wd), "OK");
-  list = body_of(http(app_.port(), "GET", "/trigSms.html?1", app_.login("admin", "admin")));
+  list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", app_.login("admin", "admin")));
   EXPECT_NE(list.find("&#x004A;&#x004F;&#x0049;&#x004E;"), std::string::npos) << list;
   EXPECT_NE(list.find("Unicode Any"), std::string::npos);
 
@@ -166,7 +166,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   EXPECT_NE(list.find("id=auth3>Disabled</td>"), std::string::npos);
 
   // The entry's edit page, reached as the address book links it.
-  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
   ASSERT_TRUE(wd.go(base() + "/smsEditno.html?1&1"));
   bench::Rig::wait_until([&] { return value(wd, "location.search") == "?1"; }, 5s, 100ms);
   EXPECT_EQ(value(wd, "document.getElementById('old_number').value"), "+491");
@@ -174,10 +174,10 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   EXPECT_EQ(save(wd), "OK");
 
   // A trigger deleted from the list, once confirmed.
-  ASSERT_TRUE(wd.go(base() + "/trigSms.html?1"));
+  ASSERT_TRUE(wd.go(base() + "/trigSms.html?1&1"));
   wd.script("window.confirm = function () { return true; }; return 1;");
   EXPECT_EQ(save(wd, "input[name=del]"), "OK");
-  list = body_of(http(app_.port(), "GET", "/trigSms.html?1", app_.login("admin", "admin")));
+  list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", app_.login("admin", "admin")));
   EXPECT_EQ(list.find("trig1"), std::string::npos);
 
   ASSERT_TRUE(wd.go(base() + "/logout"));

@@ -65,9 +65,9 @@ class TriggerPages : public ::testing::Test {
 constexpr const char* access_redirect = "window.location.href='accessError.html'";
 
 TEST_F(TriggerPages, EveryNewPageRendersAndSendsTheOrdinaryUserAway) {
-  for (const char* name : {"trigSmsadd.html", "trigSmsedit.html?1", "trigSms.html?1", "trigTriggers.html?1",
-                           "trigTriggersedit.html?1", "trigPreconfadd.html", "smsAddno.html", "smsAddgrp.html",
-                           "smsAdduser.html", "smsEditno.html?1"}) {
+  for (const char* name : {"trigSmsadd.html", "trigSmsedit.html?1&1", "trigSms.html?1&1", "trigTriggers.html?1&1",
+                           "trigTriggersedit.html?1&1", "trigPreconfadd.html", "smsAddno.html", "smsAddgrp.html",
+                           "smsAdduser.html", "smsEditno.html?1&1"}) {
     const std::string a = page(name), u = page(name, user_);
     EXPECT_NE(a.find("src=\"js/triggers.js\""), std::string::npos) << name;
     EXPECT_NE(a.find("</html>"), std::string::npos) << name;
@@ -105,14 +105,14 @@ TEST_F(TriggerPages, BroadcastTriggersAreAddedEditedAndDeletedThroughTheForms) {
   refused[3].second = "OTHER";
   EXPECT_NE(post(refused).find("ERROR"), std::string::npos);
 
-  std::string list = page("trigSms.html?1");
+  std::string list = page("trigSms.html?1&1");
   EXPECT_NE(list.find("name=\"trig1\"> JOIN </textarea>"), std::string::npos) << list;
   EXPECT_NE(list.find("Welcome &lt;b&gt;"), std::string::npos) << list;
   EXPECT_NE(list.find(">High</td>"), std::string::npos);
   EXPECT_NE(list.find(">Enabled</td>"), std::string::npos);
   EXPECT_NE(list.find("deltrig('1')"), std::string::npos);
 
-  std::string edit = page("trigSmsedit.html?1");
+  std::string edit = page("trigSmsedit.html?1&1");
   EXPECT_NE(edit.find("id=indexno name=indexno value=\"1\""), std::string::npos) << edit;
   EXPECT_NE(edit.find("<option value=\"Night shift\">Night shift</option>"), std::string::npos);
   EXPECT_NE(edit.find("<option value=\"Ann^|^+491^|^\">Ann</option>"), std::string::npos);
@@ -128,26 +128,26 @@ TEST_F(TriggerPages, BroadcastTriggersAreAddedEditedAndDeletedThroughTheForms) {
                   {"users", ""}})
                 .find("ERROR"),
             std::string::npos);
-  list = page("trigSms.html?1");
+  list = page("trigSms.html?1&1");
   EXPECT_NE(list.find("name=\"trig1\"> 4a;49 </textarea>"), std::string::npos) << list;
   EXPECT_NE(list.find(">Low</td>"), std::string::npos);
-  edit = page("trigSmsedit.html?1");
+  edit = page("trigSmsedit.html?1&1");
   EXPECT_NE(edit.find("edit_getUnicodeLink(0)"), std::string::npos);
   EXPECT_NE(edit.find("onclick='authlistval();' >"), std::string::npos);
 
   EXPECT_NE(post({{"verb", "delete-triggers"}, {"positions", "2"}}).find("ERROR"), std::string::npos);
   ASSERT_EQ(post({{"verb", "delete-triggers"}, {"positions", "1"}}), "OK");
-  list = page("trigSms.html?1");
+  list = page("trigSms.html?1&1");
   EXPECT_EQ(list.find("trig1"), std::string::npos);
   EXPECT_NE(list.find("Broadcast Triggers"), std::string::npos) << list;
 }
 
 TEST_F(TriggerPages, ActionTriggersChangeOnlyTheirMessageEncodingAndAuthentication) {
-  std::string list = page("trigTriggers.html?1");
+  std::string list = page("trigTriggers.html?1&1");
   for (const char* part : {"value=\"Add Number to Address Book\"", "value=\"Delete a Group\"", ">ADDGRP</textarea>",
                            "trigTriggersedit.html?1&5"})
     EXPECT_NE(list.find(part), std::string::npos) << part << "\n" << list;
-  const std::string edit = page("trigTriggersedit.html?2");
+  const std::string edit = page("trigTriggersedit.html?1&2");
   EXPECT_NE(edit.find("name=indexno id=indexno value=\"2\""), std::string::npos) << edit;
   EXPECT_NE(edit.find("Create new Group or Add Number to Group"), std::string::npos);
   EXPECT_NE(edit.find("id=\"authenticate\" name=\"authenticate\" checked"), std::string::npos);
@@ -163,7 +163,7 @@ TEST_F(TriggerPages, ActionTriggersChangeOnlyTheirMessageEncodingAndAuthenticati
                   {"authenticate", "NO"}})
                 .find("ERROR"),
             std::string::npos);
-  list = page("trigTriggers.html?1");
+  list = page("trigTriggers.html?1&1");
   EXPECT_NE(list.find(">GRP</textarea>"), std::string::npos) << list;
   EXPECT_NE(list.find("id=auth2>Disabled</td>"), std::string::npos) << list;
   EXPECT_NE(list.find("id=auth1>Enabled</td>"), std::string::npos);
@@ -174,26 +174,26 @@ TEST_F(TriggerPages, TheAddAndEditFormsOfTheBookGroupsAndPreconfiguredMessages) 
   ASSERT_EQ(post({{"verb", "add-entry"}, {"name", "Ann"}, {"number", "+491"}, {"description", "first"}}), "OK");
   ASSERT_EQ(post({{"verb", "add-entry"}, {"name", "Bob"}, {"number", "+492"}, {"description", ""}}), "OK");
   // The edit page shows entry 2 of the last listing; its number is the old number.
-  ASSERT_NE(page("smsPhone.html?[null]&1&5").find("+492"), std::string::npos);
-  const std::string edit = page("smsEditno.html?2");
+  ASSERT_NE(page("smsPhone.html?1&[null]&1&5").find("+492"), std::string::npos);
+  const std::string edit = page("smsEditno.html?1&2");
   EXPECT_NE(edit.find("id=newphno class=inputbox maxLength=50 value=\"+492\""), std::string::npos) << edit;
   EXPECT_NE(edit.find("name=\"old_number\" id=\"old_number\""), std::string::npos);
   EXPECT_EQ(edit.find("Old number"), std::string::npos);
   ASSERT_EQ(post({{"verb", "edit-entry"}, {"old_number", "+492"}, {"name", "Bob B"}, {"number", "+4922"},
                   {"description", "moved"}}),
             "OK");
-  const std::string book = page("smsPhone.html?[null]&1&5");
+  const std::string book = page("smsPhone.html?1&[null]&1&5");
   EXPECT_NE(book.find(" Bob B "), std::string::npos) << book;
   EXPECT_NE(book.find("+4922"), std::string::npos);
 
   ASSERT_EQ(post({{"verb", "add-members"}, {"group", "Team"}, {"numbers", "+491 +4922"}}), "OK");
-  EXPECT_NE(page("smsGroups.html?1&1").find(" Team "), std::string::npos);
+  EXPECT_NE(page("smsGroups.html?1&0&1").find(" Team "), std::string::npos);
 
   // A pre-configured message in its stored form; one that is not is refused.
   ASSERT_EQ(post({{"verb", "add-preconf"}, {"encoding", "2"}, {"text", "00480069"}}), "OK");
   EXPECT_NE(post({{"verb", "add-preconf"}, {"encoding", "2"}, {"text", "Hi"}}).find("ERROR"), std::string::npos);
-  EXPECT_NE(page("trigPreconfsms.html?1").find(">48;69</textarea>"), std::string::npos)
-      << page("trigPreconfsms.html?1");
+  EXPECT_NE(page("trigPreconfsms.html?1&1").find(">48;69</textarea>"), std::string::npos)
+      << page("trigPreconfsms.html?1&1");
 }
 
 }  // namespace
