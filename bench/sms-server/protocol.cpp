@@ -40,7 +40,7 @@ constexpr Form forms[] = {
     {"del-sms preconf_sms ", Verb::delete_preconf, 1, 1},
     {"del-sms inbox ", Verb::clear_inbox, 1, 1},
     {"del-sms outbox ", Verb::clear_outbox, 1, 1},
-    {"send-sms ", Verb::send, 4, 5},
+    {"send-sms ", Verb::send, 4, 6},
 };
 
 }  // namespace
