@@ -1,7 +1,9 @@
 // The SMS server through its sockets, in the appliance box: the pages'
-// requests and the files they read, a send as a job on a modem's command
-// port, the daemons' reports, and its data across a restart.
+// requests and the files they read, a send as a job for the load
+// distributor, the daemons' reports, and its data across a restart.
 #include "bench/appliance-setup/appliance_setup.h"
+#include "bench/appliance-setup/bench_paths.h"
+#include "bench/appliance-setup/bench_socket.h"
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
 
@@ -144,32 +146,49 @@ TEST_F(SmsServerRun, BookRequestsWriteTheFilesThePagesRead) {
   EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "0");
 }
 
-TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
-  const int modem2 = udp_socket(bench::command_port(1));
+TEST_F(SmsServerRun, ASendBecomesAJobForTheLoadDistributorAndReportsAreKept) {
+  // No load distributor: a send is refused and the outbox says so.
+  EXPECT_NE(request("send-sms 2^|^0^|^+4939]|[^|^Lost^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(display_records(read_file(display("/var/run/SQL_HTML_CM", "display admin 0").substr(2)))[0].find(
+                "^|^Modem2 (failed)^|^"),
+            std::string::npos);
+  ASSERT_EQ(request("del-sms outbox admin^|^"), "OK");
+  // The load distributor's jobs socket, as the SMS server's peer.
+  std::string error;
+  const int ld = bench::bind_unix_datagram(bench::ld_jobs_socket, error);
+  ASSERT_GE(ld, 0) << error;
+  timeval tv{5, 0};
+  ::setsockopt(ld, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");
   ASSERT_EQ(request("add-sms group Team^|^+491^|^"), "OK");
-  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"), "OK job 1 on modem 2");
-  EXPECT_EQ(receive(modem2), "api /var/spool/sms/job-1-2");
-  EXPECT_EQ(read_file("/var/spool/sms/job-1-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
-  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "1\n");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"), "OK job 2 queued for modem 2");
+  EXPECT_EQ(receive(ld), "job 2 2 2 api /var/spool/sms/job-2-2");
+  EXPECT_EQ(read_file("/var/spool/sms/job-2-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
   EXPECT_NE(request("send-sms 3^|^0^|^+4930]|[^|^x^|^").find("ERROR"), std::string::npos);
-  // One number: a direct message.
-  EXPECT_EQ(request("send-sms 2^|^1^|^+4931]|[^|^Code 4711^|^"), "OK message 2 on modem 2");
-  EXPECT_EQ(receive(modem2), "message 2^|^+4931^|^1^|^9^|^Code 4711");
+  // One number: a direct message; at high priority, from a user, for any modem.
+  EXPECT_EQ(request("send-sms 0^|^1^|^+4931]|[^|^Code 4711^|^admin^|^3^|^"), "OK message 3 queued for any modem");
+  EXPECT_EQ(receive(ld), "job 3 0 3 message 3^|^+4931^|^1^|^9^|^Code 4711");
+  EXPECT_NE(request("send-sms 0^|^1^|^+4931]|[^|^x^|^admin^|^4^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(request("send-sms 0^|^1^|^+4931]|[^|^x^|^admin^|^3^|^more^|^").find("ERROR"), std::string::npos);
+  const std::string queued = display("/var/run/SQL_HTML_CM", "display admin 0");
+  ASSERT_EQ(queued.rfind("3 ", 0), 0u) << queued;
+  EXPECT_NE(display_records(read_file(queued.substr(2)))[0].find("^|^any modem (queued)^|^"), std::string::npos);
+  // The load distributor tells which modem took each.
+  report("LDtaken 3 2");
+  report("LDtaken 2 2");
   EXPECT_NE(request("send-sms 0^|^0^|^evil;rm]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^group:Nobody]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^+4930]|[^|^a^|^ b^|^").find("ERROR"), std::string::npos);
 
-  report("SMSGapi 1 0");
+  report("SMSGapi 2 0");
   report("SMSG\x01^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^0^|^");
   report("garbage");
   // Reports waiting are taken before the next request is answered.
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
-  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
+  EXPECT_FALSE(testsupport::file_exists("/var/run/job_stats_file"));  // the load distributor's
   // The data survives a restart of the server.
   server_.stop();
   start();
-  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
 
   // The SQL display service: the inbox of modem 2, the admin's outbox.
   const std::string in = display("/var/run/INBOXSQL_HTML_CM", "display 2 1");
@@ -198,7 +217,7 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display admin 0").rfind("0 ", 0), 0u);
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
-  ::close(modem2);
+  ::close(ld);
 }
 
 }  // namespace
