@@ -114,6 +114,12 @@ Parsed parse_request(std::string_view text) {
       p.error = "ERROR: malformed fields for \"" + std::string(form.prefix.substr(0, form.prefix.size() - 1)) + "\"";
       return p;
     }
+    // A sixth send field is a priority digit, never a piece of a text that
+    // held the separator.
+    if (form.verb == Verb::send && f->size() == 6 && ((*f)[5].size() != 1 || (*f)[5][0] < '1' || (*f)[5][0] > '3')) {
+      p.error = "ERROR: the priority of \"send-sms\" is 1, 2 or 3 (a text may not hold the field separator)";
+      return p;
+    }
     // "get-sms total-entries trigger^|^sms^|^": the kind's two fields are one.
     if (form.verb == Verb::total_entries && f->size() == 2) f = std::vector<std::string>{(*f)[0] + "^|^" + (*f)[1]};
     p.request = Request{form.verb, std::move(*f), ""};
