@@ -3,92 +3,39 @@
 // FIFO, their command ports. Sends wait by priority for a free modem, the
 // outbox shows where each went, cancel empties the queue, and the job
 // statistics follow every step.
+#include "sms_server_client.h"
+
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_paths.h"
+#include "bench/appliance-setup/bench_rig.h"
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
 
-#include "bench/appliance-setup/bench_rig.h"
-
-#include <arpa/inet.h>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+#include <string_view>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::read_file;
-
-int udp_socket(int port, int wait_ms) {
-  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  timeval tv{wait_ms / 1000, (wait_ms % 1000) * 1000};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  return s;
-}
-
-std::string receive(int s) {
-  char buf[4096];
-  const ssize_t n = ::recv(s, buf, sizeof buf, 0);
-  return n < 0 ? "(nothing)" : std::string(buf, std::size_t(n));
-}
-
-// A page's request to the SMS server: the length, then the text.
-std::string request(const std::string& text) {
-  const int s = udp_socket(0, 5000);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(20205);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const std::string length = std::to_string(text.size());
-  ::sendto(s, length.data(), length.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  const std::string reply = receive(s);
-  ::close(s);
-  return reply;
-}
+using namespace sms_server_client;
 
 // The modem fields of the administrator's outbox, newest first, joined
 // by "|" ("Modem2 (direct)|any modem (queued)").
 std::string outbox_modems() {
-  const std::string client = "/var/run/ld_test_client";
-  ::unlink(client.c_str());
-  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  timeval tv{5, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_un me{}, it{};
-  me.sun_family = it.sun_family = AF_UNIX;
-  std::snprintf(me.sun_path, sizeof me.sun_path, "%s", client.c_str());
-  std::snprintf(it.sun_path, sizeof it.sun_path, "%s", "/var/run/SQL_HTML_CM");
-  ::bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me);
-  const char req[] = "display admin 0";
-  ::sendto(s, req, sizeof req, 0, reinterpret_cast<sockaddr*>(&it), sizeof it);
-  const std::string answer = receive(s).c_str();
-  ::close(s);
+  const std::string answer = display("/var/run/SQL_HTML_CM", "display admin 0");
   const auto blank = answer.find(' ');
   if (blank == std::string::npos) return "(no answer)";
-  const std::string file = read_file(answer.substr(blank + 1));
   std::string out;
-  for (std::size_t at = 0; at + 4 <= file.size();) {
-    std::int32_t n = 0;
-    std::memcpy(&n, file.data() + at, 4);
-    if (n <= 0 || at + 4 + std::size_t(n) > file.size()) break;
+  for (const auto& record : display_records(read_file(answer.substr(blank + 1)))) {
     // Fields: id, user, number, text, date, modem and status, encoding.
-    std::string_view rec(file.data() + at + 4, std::size_t(n));
+    std::string_view rec(record);
     for (int i = 0; i < 5; ++i) rec.remove_prefix(rec.find("^|^") + 3);
     out += (out.empty() ? "" : "|") + std::string(rec.substr(0, rec.find("^|^")));
-    at += 4 + std::size_t(n);
   }
   return out;
 }
@@ -109,7 +56,7 @@ class LoadDistributorRun : public testsupport::BoxTest {
     ASSERT_TRUE(server_.wait_for_line("ready", 10s));
     fifo_ = ::open(bench::ld_fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fifo_, 0);
-    for (int i = 0; i < 2; ++i) ports_[i] = udp_socket(bench::command_port(i), 5000);
+    for (int i = 0; i < 2; ++i) ports_[i] = udp_socket(bench::command_port(i));
   }
   void TearDown() override {
     for (int p : ports_)
