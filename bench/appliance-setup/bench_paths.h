@@ -12,6 +12,12 @@ inline constexpr const char* model_file = "/var/run/model-no";
 inline constexpr const char* pid_file = "/var/run/mdmrelay_pid_file";
 inline constexpr const char* sms_server_socket = "/var/run/UNIXSOCKET";
 inline constexpr const char* ld_fifo = "/var/run/LD_FIFO";
+// The load distributor's jobs socket (Unix datagrams from the SMS server)
+// and the job statistics it writes.
+inline constexpr const char* ld_jobs_socket = "/var/run/LD_JOBS";
+inline constexpr const char* job_stats_file = "/var/run/job_stats_file";
+inline constexpr const char* lb_conf_file = "/var/config/lb_conf";
+inline constexpr const char* slave_stats_file = "/var/tmp/ld_n_job_stats";
 inline constexpr const char* syslog_socket = "/dev/log";
 inline constexpr const char* config_dir = "/var/config";
 inline constexpr const char* run_dir = "/var/run";

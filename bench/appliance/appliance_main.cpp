@@ -208,7 +208,7 @@ std::string Appliance::start() {
   ro.time_scale = o_.time_scale;
   ro.start_syslog_listener = false;  // rsyslog owns /dev/log
   ro.start_sms_listener = false;     // the SMS server owns /var/run/UNIXSOCKET
-  ro.load_distributor_args = {"--state", "/var/run/ld_modem_state"};
+  ro.load_distributor_args = {"--state", "/var/run/ld_modem_state", "--distribute"};
   ro.simulator_args = {"--ready-delay", std::to_string(std::max(1L, long(7500 * o_.time_scale)))};
   ro.ready_timeout = start_timeout;
   rig_ = std::make_unique<bench::Rig>(o_.build, ro);

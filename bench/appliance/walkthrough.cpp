@@ -142,10 +142,13 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   std::printf("   add Bob:   %s\n", b.post("verb=add-entry&name=Bob&number=%2B4917022&description=").c_str());
   std::printf("   group:     %s\n", b.post("verb=add-members&group=Team&numbers=%2B4917011,%2B4917022").c_str());
 
-  block("A job: Send SMS to the group", "the SMS server writes a job file and queues it as an API job on modem 1's command port");
+  block("A job: Send SMS to the group",
+        "the SMS server writes a job file and hands it to the load distributor, which sends it as an API job to modem 1's "
+        "command port once that modem is free");
   const std::string job = b.post("verb=send&modem=1&encoding=0&recipients=group%3ATeam&text=" + url_encoded(job_text));
   std::printf("   answer: %s\n", job.c_str());
-  block("A direct message: Send SMS to one number", "one number goes out at once as a \"message\" datagram");
+  block("A direct message: Send SMS to one number",
+        "one number is a \"message\" datagram; the load distributor holds it until modem 1 has reported the job's result");
   const std::string direct = b.post("verb=send&modem=1&encoding=0&recipients=%2B4917099&text=" + url_encoded(direct_text));
   std::printf("   answer: %s\n", direct.c_str());
 
@@ -193,6 +196,19 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   }
   std::printf("   its account of the modems (/var/run/ld_modem_state: index, state, jobs, last job, last result):\n");
   print_lines(read_file("/var/run/ld_modem_state"), "     ");
+  // Lines: total, low, normal and high priority queued, distributed, dispatched.
+  long counts[6] = {-1, -1, -1, -1, -1, -1};
+  bench::Rig::wait_until(
+      [&] {
+        std::istringstream stats(read_file("/var/run/job_stats_file"));
+        for (long& c : counts) stats >> c;
+        return counts[0] == 0;
+      },
+      10s, 100ms);
+  std::printf("   its job statistics (/var/run/job_stats_file): %ld unfinished, queued %ld low, %ld normal, %ld high; "
+              "%ld distributed to other gateways, %ld dispatched to modems\n",
+              counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+  step(counts[0] == 0 && counts[5] == 2, "both sends dispatched and finished");
 
   block("The system logger's files", "rsyslog sorted modem 1's LOCAL0 lines into its logs; repeated live-log lines are the daemon's polling, by design");
   for (const char* log : {"sent", "recv"}) {

@@ -2,6 +2,7 @@
 // learns from the daemons when a modem is free and a job is done.
 //
 //   load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]
+//                    [--distribute]
 //
 // Creates the FIFO PATH (default /var/run/LD_FIFO) unless it exists, opens
 // it for reading (so a daemon's blocking open for writing proceeds), prints
@@ -16,9 +17,16 @@
 // records an unfinished line without line feed and opens the FIFO again,
 // so daemons may come, go and restart.
 //
-// With --state FILE it also keeps each modem's free or busy state and its
-// job results (modem_state.h) and replaces FILE whole after every line that
-// changed them; the SMS server hands its jobs to the free modems it lists.
+// It keeps each modem's free or busy state and its job results
+// (modem_state.h); with --state FILE it replaces FILE whole after every
+// change of them.
+//
+// With --distribute it hands out the SMS server's jobs (distributor.h):
+// they arrive on the Unix datagram socket /var/run/LD_JOBS (job_link.h),
+// wait by priority and go to free modems as command datagrams on their
+// command ports; the SMS server hears which modem took each. It writes
+// /var/run/job_stats_file and /var/tmp/ld_n_job_stats at start and after
+// every change, each whole.
 //
 // Going away, to show a daemon a vanished reader: SIGUSR1 (or the N-th line
 // with --away-after N) reads what is in the FIFO, closes the read side and
@@ -28,7 +36,7 @@
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_records.h"
-#include "bench/load-distributor/modem_state.h"
+#include "bench/load-distributor/job_desk.h"
 
 #include <cerrno>
 #include <csignal>
@@ -50,8 +58,7 @@ struct Reader {
   int fd = -1;
   std::string partial;
   long lines = 0;
-  std::string state_path;
-  load_distributor::Modems modems{};
+  load_distributor::JobDesk* desk = nullptr;
 
   bool open_fifo() {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -62,10 +69,7 @@ struct Reader {
     if (::write(record, r.data(), r.size()) != ssize_t(r.size()))
       std::fprintf(stderr, "load-distributor: write record: %s\n", std::strerror(errno));
     ++lines;
-    if (!state_path.empty() && load_distributor::apply_line(modems, line)) {
-      const std::string e = bench::write_file_atomically(state_path, load_distributor::state_text(modems));
-      if (!e.empty()) std::fprintf(stderr, "load-distributor: %s\n", e.c_str());
-    }
+    desk->take_line(line);
   }
   // Records the complete lines of partial (and pieces that grew too long).
   void take_lines() {
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
   r.path = bench::ld_fifo;
   std::string record = bench::ld_lines_file;
   long away_after = -1;
+  load_distributor::DeskOptions desk_options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--fifo" && i + 1 < argc) {
@@ -130,12 +135,15 @@ int main(int argc, char** argv) {
     } else if (a == "--record" && i + 1 < argc) {
       record = argv[++i];
     } else if (a == "--state" && i + 1 < argc) {
-      r.state_path = argv[++i];
+      desk_options.state_path = argv[++i];
+    } else if (a == "--distribute") {
+      desk_options.distribute = true;
     } else if (a == "--away-after" && i + 1 < argc) {
       away_after = std::strtol(argv[++i], nullptr, 10);
     } else {
       return bench::refuse_option("load-distributor", a,
-                                  "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n");
+                                  "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n"
+                                  "                        [--distribute]\n");
     }
   }
   sigset_t mask;
@@ -160,12 +168,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "load-distributor: open: %s\n", std::strerror(errno));
     return 1;
   }
+  load_distributor::JobDesk desk(desk_options);
+  if (const std::string e = desk.open(); !e.empty()) {
+    std::fprintf(stderr, "load-distributor: %s\n", e.c_str());
+    return 1;
+  }
+  r.desk = &desk;
   say("ready");
 
   bool away = false;
   for (;;) {
-    pollfd fds[2] = {{sfd, POLLIN, 0}, {r.fd, POLLIN, 0}};
-    if (::poll(fds, r.fd >= 0 ? 2 : 1, -1) < 0) {
+    // The FIFO last: it is left out while away.
+    pollfd fds[3] = {{sfd, POLLIN, 0}, {desk.socket(), POLLIN, 0}, {r.fd, POLLIN, 0}};
+    if (::poll(fds, r.fd >= 0 ? 3 : 2, -1) < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
@@ -189,7 +204,8 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    if (r.fd < 0 || fds[1].revents == 0) continue;
+    if (fds[1].revents != 0) desk.take_datagrams();
+    if (r.fd < 0 || fds[2].revents == 0) continue;
     if (!r.read_available()) {
       // Every writer closed: keep what they left, then wait for the next.
       r.flush_partial();

@@ -1,8 +1,5 @@
 #include "modem_state.h"
 
-#include <cstdio>
-#include <sstream>
-
 namespace load_distributor {
 namespace {
 
@@ -18,35 +15,52 @@ bool number(std::string_view text, std::size_t& used, std::uint64_t& value) {
 
 }  // namespace
 
-bool apply_line(Modems& modems, std::string_view line) {
+std::optional<DaemonLine> parse_line(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   std::size_t used = 0;
   std::uint64_t index = 0;
-  for (const auto& [prefix, state] : {std::pair{std::string_view("free:"), ModemState::free},
-                                      std::pair{std::string_view("busy:"), ModemState::busy}}) {
+  for (const auto& [prefix, kind] : {std::pair{std::string_view("free:"), LineKind::free},
+                                     std::pair{std::string_view("busy:"), LineKind::busy}}) {
     if (line.substr(0, prefix.size()) != prefix) continue;
     const auto rest = line.substr(prefix.size());
-    if (!number(rest, used, index) || used != rest.size() || index >= max_modems) return false;
-    modems[index].state = state;
-    return true;
+    if (!number(rest, used, index) || used != rest.size() || index >= max_modems) return std::nullopt;
+    return DaemonLine{kind, int(index), 0, 0};
   }
   constexpr std::string_view msg = "Msg_Modem:";
-  if (line.substr(0, msg.size()) != msg) return false;
+  if (line.substr(0, msg.size()) != msg) return std::nullopt;
   auto rest = line.substr(msg.size());
-  if (!number(rest, used, index) || index >= max_modems || used >= rest.size() || rest[used] != ':') return false;
+  if (!number(rest, used, index) || index >= max_modems || used >= rest.size() || rest[used] != ':')
+    return std::nullopt;
   rest.remove_prefix(used + 1);
-  bool negative = !rest.empty() && rest[0] == '-';
+  const bool negative = !rest.empty() && rest[0] == '-';
   if (negative) rest.remove_prefix(1);
   std::uint64_t result = 0, job = 0;
-  if (!number(rest, used, result) || used >= rest.size() || rest[used] != ':' || result > 1) return false;
+  if (!number(rest, used, result) || used >= rest.size() || rest[used] != ':' || result > 1) return std::nullopt;
   rest.remove_prefix(used + 1);
-  if (!number(rest, used, job) || used != rest.size()) return false;
-  Modem& m = modems[index];
-  m.has_result = true;
-  m.last_result = negative ? -int(result) : int(result);
-  m.last_job = std::uint32_t(job);
-  ++m.jobs;
-  m.state = ModemState::free;
+  if (!number(rest, used, job) || used != rest.size()) return std::nullopt;
+  return DaemonLine{LineKind::result, int(index), negative ? -int(result) : int(result), std::uint32_t(job)};
+}
+
+void apply(Modems& modems, const DaemonLine& line) {
+  Modem& m = modems[std::size_t(line.index)];
+  switch (line.kind) {
+    case LineKind::free: m.state = ModemState::free; return;
+    case LineKind::busy: m.state = ModemState::busy; return;
+    case LineKind::result:
+      m.state = ModemState::free;
+      if (line.job == toggle_job_id) return;
+      m.has_result = true;
+      m.last_result = line.result;
+      m.last_job = line.job;
+      ++m.jobs;
+      return;
+  }
+}
+
+bool apply_line(Modems& modems, std::string_view line) {
+  const auto parsed = parse_line(line);
+  if (!parsed) return false;
+  apply(modems, *parsed);
   return true;
 }
 
@@ -61,23 +75,6 @@ std::string state_text(const Modems& modems) {
            "\n";
   }
   return out;
-}
-
-std::optional<int> next_free(std::string_view state_file, int modems, int from) {
-  bool free[max_modems] = {};
-  std::istringstream in{std::string(state_file)};
-  int index = -1;
-  std::string state;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream f(line);
-    if (f >> index >> state && index >= 0 && index < max_modems) free[index] = state == "free";
-  }
-  if (modems < 1 || modems > max_modems) return std::nullopt;
-  for (int k = 0; k < modems; ++k) {
-    const int i = ((from % modems) + modems + k) % modems;
-    if (free[i]) return i;
-  }
-  return std::nullopt;
 }
 
 }  // namespace load_distributor

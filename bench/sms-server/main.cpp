@@ -5,17 +5,20 @@
 // Answers the pages' requests on UDP 127.0.0.1:20205 (a length datagram,
 // then the request, from one sender port; protocol.h lists the requests),
 // writing every result file and fixed file a page reads before it answers;
-// takes the daemons' "SMSG" reports and "SMSGapi" results on the Unix
-// datagram socket /var/run/UNIXSOCKET; and, as the SQL display service,
+// takes the daemons' "SMSG" reports and "SMSGapi" results, and the load
+// distributor's "LDtaken" and "LDfailed", on the Unix datagram socket
+// /var/run/UNIXSOCKET; and, as the SQL display service,
 // answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
 // and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
 // /var/run/inbox_reply_* and outbox_reply_*, which the pages delete).
 //
-// A send to one number is a direct message on a modem's command port; a
-// send to more becomes a job file /var/spool/sms/job-<id>-<numbers>, queued
-// there as an API job ("api <path>"). The modem is the one asked for, else
-// the next free one in the load distributor's /var/run/ld_modem_state, else
-// the next in turn.
+// A send to one number is a direct message ("message ..."); a send to more
+// becomes a job file /var/spool/sms/job-<id>-<numbers>, an API job ("api
+// <path>"). Either goes to the load distributor on /var/run/LD_JOBS with
+// the modem asked for (0: any) and its priority; the load distributor hands
+// it to a modem's command port and tells which modem took it ("LDtaken",
+// bench/load-distributor/job_link.h). Until then the outbox shows it queued.
+// The load distributor writes the job statistics.
 //
 // The data lives in PATH (default /var/config/sms_server.db) and survives a
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
@@ -26,7 +29,8 @@
 
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_socket.h"
-#include "bench/load-distributor/modem_state.h"
+#include "bench/appliance-setup/bench_paths.h"
+#include "bench/load-distributor/job_link.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -51,14 +55,12 @@ constexpr const char* response_file = "/var/run/RESPONSE_FILE";
 constexpr const char* groups_file = "/var/run/sms_groups_result";
 constexpr const char* members_file = "/var/run/sms_group_result";
 constexpr const char* sort_status_file = "/var/AddressBook/sort_status";
-constexpr const char* job_stats_file = "/var/run/job_stats_file";
 constexpr const char* auth_file = "/var/config/authenticate_list_tmp";
 constexpr const char* preconf_file = "/var/config/preconf_sms_tmp";
 constexpr const char* actions_file = "/var/config/trigger_ctrl_tmp";
 constexpr const char* triggers_file = "/var/config/trigger_broadcast_tmp";
 constexpr const char* csv_export_file = "/var/run/ab_csv.csv";
 constexpr const char* job_dir = "/var/spool/sms";
-constexpr const char* ld_state_file = "/var/run/ld_modem_state";
 constexpr const char* inbox_socket = "/var/run/INBOXSQL_HTML_CM";
 constexpr const char* outbox_socket = "/var/run/SQL_HTML_CM";
 constexpr std::size_t max_number = 50;
@@ -69,11 +71,10 @@ constexpr auto length_wait = std::chrono::seconds(5);
 struct Server {
   Store store;
   int modems = 1;
-  int next_modem = 0;
 
   std::string answer(std::string_view text);
   std::string send(const Request& r);
-  void write_job_stats();
+  std::string cancel();
   void take_report(std::string_view datagram);
   std::string display(bool inbox, std::string_view datagram);
 };
@@ -111,10 +112,30 @@ int to_int(const std::string& s, int fallback) {
   return std::atoi(s.c_str());
 }
 
-void Server::write_job_stats() {
-  // Lines: total, low, normal and high priority queued, distributed, dispatched.
-  const std::size_t pending = store.pending_jobs();
-  write(job_stats_file, std::to_string(pending) + "\n0\n" + std::to_string(pending) + "\n0\n0\n0\n");
+// One datagram to the load distributor; "" or why not. It never waits: a
+// load distributor that is gone or does not read refuses the send.
+std::string to_load_distributor(std::string_view datagram) {
+  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return std::string("socket: ") + std::strerror(errno);
+  sockaddr_un to{};
+  to.sun_family = AF_UNIX;
+  std::snprintf(to.sun_path, sizeof to.sun_path, "%s", bench::ld_jobs_socket);
+  const ssize_t n =
+      ::sendto(s, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  const int err = errno;
+  ::close(s);
+  if (n != ssize_t(datagram.size()))
+    return std::string("the load distributor does not take jobs (") + std::strerror(err) + ")";
+  return "";
+}
+
+std::string job_path(std::uint32_t id, std::size_t numbers) {
+  return std::string(job_dir) + "/job-" + std::to_string(id) + "-" + std::to_string(numbers);
+}
+
+// The outbox's modem field: "Modem<N> (<status>)", "any modem" until one took it.
+std::string modem_and_status(const Message& m) {
+  return (m.modem == 0 ? std::string("any modem") : "Modem" + std::to_string(m.modem)) + " (" + m.status + ")";
 }
 
 std::string Server::send(const Request& r) {
@@ -138,17 +159,16 @@ std::string Server::send(const Request& r) {
       return "ERROR: not a phone number: " + item;
     }
   }
-  if (modem != 0) {
-    job.modem = modem;
-  } else {
-    // A free modem by the load distributor's account, else the next in turn.
-    const auto free = load_distributor::next_free(bench::read_whole_file(ld_state_file).value_or(""), modems, next_modem);
-    job.modem = 1 + (free ? *free : next_modem % modems);
-    next_modem = job.modem;
+  auto priority = load_distributor::Priority::normal;
+  if (r.fields.size() == 6) {
+    const auto p = load_distributor::priority_of(r.fields[5]);
+    if (!p) return "ERROR: priority must be 1 (low), 2 (normal) or 3 (high)";
+    priority = *p;
   }
+  job.modem = modem;
   job.encoding = encoding;
   job.text = text;
-  if (r.fields.size() == 5) {
+  if (r.fields.size() >= 5) {
     // A user name, never a piece of a text that held the separator.
     const std::string& user = r.fields[4];
     if (user.empty() || user.size() > 31 ||
@@ -156,23 +176,43 @@ std::string Server::send(const Request& r) {
       return "ERROR: not a user name (a text may not hold the field separator)";
     job.user = user;
   }
-  const bool direct = job.numbers.size() == 1 && (*items)[0].rfind("group:", 0) != 0;
+  // One number: a direct message; the modem reports its result to the load
+  // distributor only, so the outbox shows it as "direct" once it went.
+  job.direct = job.numbers.size() == 1 && (*items)[0].rfind("group:", 0) != 0;
   if (auto e = store.add_job(job); !e.empty()) return e;
-  if (direct) {
-    // One number: a direct message, sent at once; the modem reports it to
-    // the load distributor only, so the outbox shows it as "direct".
-    store.job_done(job.id, -1);
-    if (auto e = bench::send_command(job.modem - 1, bench::direct_message(job.id, job.numbers[0], encoding, text));
-        !e.empty())
-      return "ERROR: " + e;
-    return "OK message " + std::to_string(job.id) + " on modem " + std::to_string(job.modem);
+  const std::string path = job_path(job.id, job.numbers.size());
+  std::string command;
+  if (job.direct) {
+    command = bench::direct_message(job.id, job.numbers[0], encoding, text);
+  } else {
+    command = "api " + path;
+    if (auto e = write(path, bench::job_file_bytes(encoding, text, job.numbers)); !e.empty()) {
+      store.job_done(job.id, job_outcome_failed);
+      return e;
+    }
   }
-  const std::string path =
-      std::string(job_dir) + "/job-" + std::to_string(job.id) + "-" + std::to_string(job.numbers.size());
-  if (auto e = write(path, bench::job_file_bytes(encoding, text, job.numbers)); !e.empty()) return e;
-  write_job_stats();
-  if (auto e = bench::send_command(job.modem - 1, "api " + path); !e.empty()) return "ERROR: " + e;
-  return "OK job " + std::to_string(job.id) + " on modem " + std::to_string(job.modem);
+  if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, modem, priority, command})); !e.empty()) {
+    // Not queued anywhere: the outbox says so and no file is left behind.
+    store.job_done(job.id, job_outcome_failed);
+    if (!job.direct) ::unlink(path.c_str());
+    return "ERROR: " + e;
+  }
+  return std::string(job.direct ? "OK message " : "OK job ") + std::to_string(job.id) + " queued for " +
+         (modem == 0 ? std::string("any modem") : "modem " + std::to_string(modem));
+}
+
+std::string Server::cancel() {
+  // The jobs still queued at the load distributor are dropped there; a
+  // daemon that finds its job file gone reports the job as not sent.
+  const std::string ld = to_load_distributor(load_distributor::cancel_datagram);
+  const auto cancelled = store.cancel_pending_jobs();
+  std::error_code ec;
+  for (const auto& j : cancelled)
+    for (const auto& entry : std::filesystem::directory_iterator(job_dir, ec))
+      if (entry.path().filename().string().rfind("job-" + std::to_string(j.id) + "-", 0) == 0)
+        std::filesystem::remove(entry.path(), ec);
+  if (!ld.empty()) return "ERROR: " + std::to_string(cancelled.size()) + " cancelled here, but " + ld;
+  return "OK " + std::to_string(cancelled.size()) + " cancelled";
 }
 
 std::string Server::answer(std::string_view text) {
@@ -272,17 +312,7 @@ std::string Server::answer(std::string_view text) {
     }
     case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
     case Verb::send: return send(r);
-    case Verb::cancel_jobs: {
-      const auto cancelled = store.cancel_pending_jobs();
-      // A daemon that finds its job file gone reports the job as not sent.
-      std::error_code ec;
-      for (const auto& j : cancelled)
-        for (const auto& entry : std::filesystem::directory_iterator(job_dir, ec))
-          if (entry.path().filename().string().rfind("job-" + std::to_string(j.id) + "-", 0) == 0)
-            std::filesystem::remove(entry.path(), ec);
-      write_job_stats();
-      return "OK " + std::to_string(cancelled.size()) + " cancelled";
-    }
+    case Verb::cancel_jobs: return cancel();
     case Verb::reset_modem: {
       const int m = to_int(f[0], 0);
       if (m < 1 || m > modems) return "ERROR: no such modem";
@@ -342,7 +372,7 @@ std::string Server::display(bool inbox, std::string_view datagram) {
     total = page.total;
     for (const auto& m : page.items)
       file += display_record(fields_body({std::to_string(m.id), m.user, m.number, m.text, m.date + ":" + m.time,
-                                          "Modem" + std::to_string(m.modem) + " (" + m.status + ")",
+                                          modem_and_status(m),
                                           std::to_string(m.encoding)}));
   }
   if (!write(path, file).empty()) return "0 ERROR";
@@ -354,7 +384,10 @@ void Server::take_report(std::string_view d) {
     if (auto e = store.add_received(*r); !e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
   } else if (const auto j = parse_job_result(d)) {
     store.job_done(j->job, j->outcome);
-    write_job_stats();
+  } else if (const auto l = load_distributor::parse_link_report(d)) {
+    const std::string e = l->kind == load_distributor::ReportKind::taken ? store.job_taken(l->id, l->modem)
+                                                                         : store.job_done(l->id, job_outcome_failed);
+    if (!e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
   } else {
     std::fprintf(stderr, "sms-server: a report of neither form (%zu bytes) dropped\n", d.size());
   }
@@ -396,7 +429,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sms-server: cannot bind its sockets %s\n", error.c_str());
     return 1;
   }
-  server.write_job_stats();
   bench::announce_ready();
 
   // A length datagram waits for its request from the same sender port.

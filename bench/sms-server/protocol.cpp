@@ -44,7 +44,7 @@ constexpr Form forms[] = {
     {"edit-sms trigger ctrl_data ", Verb::edit_action, 4, 4},
     {"del-sms inbox ", Verb::clear_inbox, 1, 1},
     {"del-sms outbox ", Verb::clear_outbox, 1, 1},
-    {"send-sms ", Verb::send, 4, 5},
+    {"send-sms ", Verb::send, 4, 6},
 };
 
 }  // namespace
@@ -116,6 +116,12 @@ Parsed parse_request(std::string_view text) {
     auto f = split_fields(rest);
     if (!f || f->size() < form.min_fields || (form.max_fields != 0 && f->size() > form.max_fields)) {
       p.error = "ERROR: malformed fields for \"" + std::string(form.prefix.substr(0, form.prefix.size() - 1)) + "\"";
+      return p;
+    }
+    // A sixth send field is a priority digit, never a piece of a text that
+    // held the separator.
+    if (form.verb == Verb::send && f->size() == 6 && ((*f)[5].size() != 1 || (*f)[5][0] < '1' || (*f)[5][0] > '3')) {
+      p.error = "ERROR: the priority of \"send-sms\" is 1, 2 or 3 (a text may not hold the field separator)";
       return p;
     }
     // "get-sms total-entries trigger^|^sms^|^": the kind's two fields are one.

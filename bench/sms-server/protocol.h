@@ -33,10 +33,11 @@
 //       action trigger N (1 to 5): its message, encoding and authentication
 //   del-sms inbox MODEM^|^                       a modem's received messages (0: all)
 //   del-sms outbox USER^|^                        a user's sent messages ("admin": all)
-//   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^[USER^|^]
+//   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^[USER^|^[PRIORITY^|^]]
 //       MODEM 0 for any free modem, else 1 to 8; RECIPIENTS numbers and
 //       "group:NAME" items, each ending in "]|["; USER the sender the
-//       outbox shows (the web front sets it from the session)
+//       outbox shows (the web front sets it from the session); PRIORITY
+//       1 (low), 2 (normal, the default) or 3 (high)
 //   sms-jobs-cancel
 //   sms-modem-reset MODEM^|^                      1 to 8
 //   CSVEXPORT                                     the book as CSV into /var/run/ab_csv.csv
@@ -181,6 +182,8 @@ struct JobResult {
   std::uint32_t job = 0;
   int outcome = 0;
 };
+// The outcome of a job none of whose numbers was sent.
+inline constexpr int job_outcome_failed = 4;
 std::optional<JobResult> parse_job_result(std::string_view datagram);
 
 // A CSV line "name,number,description" (the description may hold commas;

@@ -18,7 +18,7 @@ CREATE TABLE IF NOT EXISTS triggers (id INTEGER PRIMARY KEY, encoding INTEGER, p
   broadcast TEXT, groups TEXT, authenticate TEXT, auth_users TEXT);
 CREATE TABLE IF NOT EXISTS actions (id INTEGER PRIMARY KEY, encoding INTEGER, text TEXT, action TEXT, authenticate TEXT);
 CREATE TABLE IF NOT EXISTS jobs (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, encoding INTEGER NOT NULL,
-  text TEXT NOT NULL, status TEXT NOT NULL, outcome INTEGER);
+  text TEXT NOT NULL, status TEXT NOT NULL, outcome INTEGER, direct INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY, job INTEGER NOT NULL, modem INTEGER NOT NULL,
   number TEXT NOT NULL, text TEXT NOT NULL, encoding INTEGER NOT NULL, status TEXT NOT NULL, created INTEGER NOT NULL,
   user TEXT NOT NULL DEFAULT 'admin');
@@ -362,8 +362,9 @@ std::size_t Store::count(const std::string& kind) {
 
 std::string Store::add_job(Job& job) {
   if (exec("BEGIN") != "") return "ERROR: database busy";
-  Statement j(db_, "INSERT INTO jobs (modem, encoding, text, status) VALUES (?1, ?2, ?3, 'queued')");
-  if (!j.bind(1, std::int64_t(job.modem)).bind(2, std::int64_t(job.encoding)).bind(3, job.text).run()) {
+  Statement j(db_, "INSERT INTO jobs (modem, encoding, text, status, direct) VALUES (?1, ?2, ?3, 'queued', ?4)");
+  if (!j.bind(1, std::int64_t(job.modem)).bind(2, std::int64_t(job.encoding)).bind(3, job.text)
+           .bind(4, std::int64_t(job.direct ? 1 : 0)).run()) {
     exec("ROLLBACK");
     return "ERROR: cannot store the job";
   }
@@ -380,6 +381,16 @@ std::string Store::add_job(Job& job) {
   return exec("COMMIT");
 }
 
+std::string Store::job_taken(std::uint32_t id, int modem) {
+  Statement j(db_, "UPDATE jobs SET modem = ?2, status = CASE WHEN direct = 1 AND status IN ('queued', 'cancelled') "
+                   "THEN 'direct' WHEN status = 'queued' THEN 'sending' ELSE status END WHERE id = ?1");
+  Statement o(db_, "UPDATE outbox SET modem = ?2, status = (SELECT status FROM jobs WHERE id = ?1) WHERE job = ?1");
+  if (!j.bind(1, std::int64_t(id)).bind(2, std::int64_t(modem)).run() ||
+      !o.bind(1, std::int64_t(id)).bind(2, std::int64_t(modem)).run())
+    return "ERROR: cannot store the modem";
+  return "";
+}
+
 std::string Store::job_done(std::uint32_t id, int outcome) {
   const std::string status = outcome == 0   ? "sent"
                              : outcome == 4 ? "failed"
@@ -394,18 +405,18 @@ std::string Store::job_done(std::uint32_t id, int outcome) {
 }
 
 std::size_t Store::pending_jobs() {
-  Statement s(db_, "SELECT count(*) FROM jobs WHERE status = 'queued'");
+  Statement s(db_, "SELECT count(*) FROM jobs WHERE status IN ('queued', 'sending')");
   return s.step() == SQLITE_ROW ? std::size_t(s.integer(0)) : 0;
 }
 
 std::vector<Job> Store::cancel_pending_jobs() {
   std::vector<Job> out;
   {
-    Statement s(db_, "SELECT id, modem FROM jobs WHERE status = 'queued'");
+    Statement s(db_, "SELECT id, modem FROM jobs WHERE status IN ('queued', 'sending')");
     while (s.step() == SQLITE_ROW) out.push_back({std::uint32_t(s.integer(0)), int(s.integer(1)), 0, "", {}});
   }
-  exec("UPDATE outbox SET status = 'cancelled' WHERE job IN (SELECT id FROM jobs WHERE status = 'queued');"
-       "UPDATE jobs SET status = 'cancelled' WHERE status = 'queued'");
+  exec("UPDATE outbox SET status = 'cancelled' WHERE job IN (SELECT id FROM jobs WHERE status IN ('queued', 'sending'));"
+       "UPDATE jobs SET status = 'cancelled' WHERE status IN ('queued', 'sending')");
   return out;
 }
 

@@ -27,11 +27,12 @@ struct Page {
 
 struct Job {
   std::uint32_t id = 0;
-  int modem = 0;  // 1 to 8
+  int modem = 0;  // 1 to 8; 0 (any) until a modem took it
   int encoding = 0;
   std::string text;
   std::vector<std::string> numbers;
   std::string user = "admin";
+  bool direct = false;  // a direct message (one number), not a job file
 };
 
 struct Message {  // a row of the inbox or the outbox
@@ -84,9 +85,13 @@ class Store {
   std::string edit_action(const ActionChange& a);
   std::size_t count(const std::string& kind);  // "phone_book", "trigger^|^sms", "trigger^|^ctrl_data"
 
-  // A new job (its id set) with one outbox row per number.
+  // A new job (its id set) with one outbox row per number, "queued".
   std::string add_job(Job& job);
+  // A modem (1 to 8) took the job: a queued job is "sending", a direct
+  // message "direct" (also one cancelled too late: it goes out).
+  std::string job_taken(std::uint32_t id, int modem);
   std::string job_done(std::uint32_t id, int outcome);
+  // Jobs queued or at a modem without a result.
   std::size_t pending_jobs();
   std::vector<Job> cancel_pending_jobs();
 

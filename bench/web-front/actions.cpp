@@ -132,8 +132,14 @@ ActionRequest build_action(std::string_view verb,
     std::string recipients;
     for (const auto& r : list_of(values[2])) recipients += r + std::string(item);
     if (recipients.empty()) return {"", "no recipients"};
+    // Priority 1 (low) to 3 (high); without it the SMS server takes 2.
+    std::string priority;
+    if (const auto p = field("priority"); p && !p->empty()) {
+      if (*p != "1" && *p != "2" && *p != "3") return {"", "the field \"priority\" must be 1, 2 or 3"};
+      priority = *p + std::string(sep);
+    }
     return {"send-sms " + values[0] + std::string(sep) + values[1] + std::string(sep) + recipients + std::string(sep) +
-                values[3] + std::string(sep) + user + std::string(sep),
+                values[3] + std::string(sep) + user + std::string(sep) + priority,
             ""};
   }
   for (const auto& s : form_actions()) {

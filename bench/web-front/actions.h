@@ -28,7 +28,8 @@
 //   clear-outbox    - (the session user's; the administrator's: all)  both roles
 //   csv-export      -
 //   send            modem (0 any), encoding, recipients  both roles
-//                   (numbers and group:NAME), text
+//                   (numbers and group:NAME), text,
+//                   optional priority (1 low, 2 normal, 3 high)
 //
 // No field may hold the protocol's separators ("^|^", "]|["); the sender's
 // user name comes from the session, never from the form. The trigger

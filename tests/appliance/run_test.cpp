@@ -173,6 +173,9 @@ TEST(Appliance, TheWalkthroughSeesEveryStep) {
   EXPECT_NE(out.find("from +4915255501: On my way! &lt;b&gt;see you&lt;/b&gt;"), std::string::npos) << out;
   EXPECT_NE(out.find("recvlog: [RECV FROM] : +4915255501 : [MSG] : On my way! <b>see you</b>"), std::string::npos);
   EXPECT_NE(out.find("Msg_Modem:0:1:1"), std::string::npos) << out;
+  EXPECT_NE(out.find("0 unfinished, queued 0 low, 0 normal, 0 high; 0 distributed to other gateways, 2 dispatched"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Appliance, TwoRunSideBySide) {

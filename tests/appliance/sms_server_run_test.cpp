@@ -1,9 +1,12 @@
 // The SMS server through its sockets, in the appliance box: the pages'
-// requests and the files they read, a send as a job on a modem's command
-// port, the daemons' reports, and its data across a restart.
+// requests and the files they read, a send as a job for the load
+// distributor, the daemons' reports, and its data across a restart.
 #include "bench/appliance-setup/appliance_setup.h"
+#include "bench/appliance-setup/bench_paths.h"
+#include "bench/appliance-setup/bench_socket.h"
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
+#include "sms_server_client.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -20,83 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::read_file;
 
-int udp_socket(int bind_port = 0) {
-  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  timeval tv{5, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(bind_port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  return s;
-}
-
-std::string receive(int s) {
-  char buf[2048];
-  const ssize_t n = ::recv(s, buf, sizeof buf, 0);
-  return n < 0 ? "(nothing)" : std::string(buf, std::size_t(n));
-}
-
-void send_to(int s, int port, const std::string& d) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-}
-
-// One request as the pages send it: the length, then the text.
-std::string request(const std::string& text, bool padded = false) {
-  const int s = udp_socket();
-  std::string length = std::to_string(text.size());
-  if (padded) length.resize(6, '\0');
-  send_to(s, 20205, length);
-  send_to(s, 20205, text);
-  const std::string reply = receive(s);
-  ::close(s);
-  return reply;
-}
-
-// A "display" request as a page sends it; the answer text.
-std::string display(const std::string& service, const std::string& request_text) {
-  const std::string client = service + "_TEMP";
-  ::unlink(client.c_str());
-  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  timeval tv{5, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_un me{}, it{};
-  me.sun_family = it.sun_family = AF_UNIX;
-  std::snprintf(me.sun_path, sizeof me.sun_path, "%s", client.c_str());
-  std::snprintf(it.sun_path, sizeof it.sun_path, "%s", service.c_str());
-  ::bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me);
-  ::sendto(s, request_text.c_str(), request_text.size() + 1, 0, reinterpret_cast<sockaddr*>(&it), sizeof it);
-  const std::string answer = receive(s);
-  ::close(s);
-  return answer.c_str();
-}
-
-// The texts of a display reply file's records.
-std::vector<std::string> display_records(const std::string& file) {
-  std::vector<std::string> out;
-  for (std::size_t at = 0; at + 4 <= file.size();) {
-    std::int32_t n = 0;
-    std::memcpy(&n, file.data() + at, 4);
-    if (n <= 0 || at + 4 + std::size_t(n) > file.size()) break;
-    out.push_back(file.substr(at + 4, std::size_t(n)));
-    at += 4 + std::size_t(n);
-  }
-  return out;
-}
-
-void report(const std::string& datagram) {
-  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", "/var/run/UNIXSOCKET");
-  ::sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::close(s);
-}
+using namespace sms_server_client;
 
 class SmsServerRun : public testsupport::BoxTest {
  protected:
@@ -189,32 +116,49 @@ TEST_F(SmsServerRun, TriggerChangesRewriteTheFilesBeforeTheAnswer) {
   EXPECT_EQ(request("get-sms total-entries trigger^|^sms^|^"), "1");
 }
 
-TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
-  const int modem2 = udp_socket(bench::command_port(1));
+TEST_F(SmsServerRun, ASendBecomesAJobForTheLoadDistributorAndReportsAreKept) {
+  // No load distributor: a send is refused and the outbox says so.
+  EXPECT_NE(request("send-sms 2^|^0^|^+4939]|[^|^Lost^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(display_records(read_file(display("/var/run/SQL_HTML_CM", "display admin 0").substr(2)))[0].find(
+                "^|^Modem2 (failed)^|^"),
+            std::string::npos);
+  ASSERT_EQ(request("del-sms outbox admin^|^"), "OK");
+  // The load distributor's jobs socket, as the SMS server's peer.
+  std::string error;
+  const int ld = bench::bind_unix_datagram(bench::ld_jobs_socket, error);
+  ASSERT_GE(ld, 0) << error;
+  timeval tv{5, 0};
+  ::setsockopt(ld, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");
   ASSERT_EQ(request("add-sms group Team^|^+491^|^"), "OK");
-  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"), "OK job 1 on modem 2");
-  EXPECT_EQ(receive(modem2), "api /var/spool/sms/job-1-2");
-  EXPECT_EQ(read_file("/var/spool/sms/job-1-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
-  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "1\n");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"), "OK job 2 queued for modem 2");
+  EXPECT_EQ(receive(ld), "job 2 2 2 api /var/spool/sms/job-2-2");
+  EXPECT_EQ(read_file("/var/spool/sms/job-2-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
   EXPECT_NE(request("send-sms 3^|^0^|^+4930]|[^|^x^|^").find("ERROR"), std::string::npos);
-  // One number: a direct message.
-  EXPECT_EQ(request("send-sms 2^|^1^|^+4931]|[^|^Code 4711^|^"), "OK message 2 on modem 2");
-  EXPECT_EQ(receive(modem2), "message 2^|^+4931^|^1^|^9^|^Code 4711");
+  // One number: a direct message; at high priority, from a user, for any modem.
+  EXPECT_EQ(request("send-sms 0^|^1^|^+4931]|[^|^Code 4711^|^admin^|^3^|^"), "OK message 3 queued for any modem");
+  EXPECT_EQ(receive(ld), "job 3 0 3 message 3^|^+4931^|^1^|^9^|^Code 4711");
+  EXPECT_NE(request("send-sms 0^|^1^|^+4931]|[^|^x^|^admin^|^4^|^").find("ERROR"), std::string::npos);
+  EXPECT_NE(request("send-sms 0^|^1^|^+4931]|[^|^x^|^admin^|^3^|^more^|^").find("ERROR"), std::string::npos);
+  const std::string queued = display("/var/run/SQL_HTML_CM", "display admin 0");
+  ASSERT_EQ(queued.rfind("3 ", 0), 0u) << queued;
+  EXPECT_NE(display_records(read_file(queued.substr(2)))[0].find("^|^any modem (queued)^|^"), std::string::npos);
+  // The load distributor tells which modem took each.
+  report("LDtaken 3 2");
+  report("LDtaken 2 2");
   EXPECT_NE(request("send-sms 0^|^0^|^evil;rm]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^group:Nobody]|[^|^x^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^0^|^+4930]|[^|^a^|^ b^|^").find("ERROR"), std::string::npos);
 
-  report("SMSGapi 1 0");
+  report("SMSGapi 2 0");
   report("SMSG\x01^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^0^|^");
   report("garbage");
   // Reports waiting are taken before the next request is answered.
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
-  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
+  EXPECT_FALSE(testsupport::file_exists("/var/run/job_stats_file"));  // the load distributor's
   // The data survives a restart of the server.
   server_.stop();
   start();
-  EXPECT_EQ(read_file("/var/run/job_stats_file").substr(0, 2), "0\n");
 
   // The SQL display service: the inbox of modem 2, the admin's outbox.
   const std::string in = display("/var/run/INBOXSQL_HTML_CM", "display 2 1");
@@ -243,7 +187,7 @@ TEST_F(SmsServerRun, ASendBecomesAJobOnTheModemsPortAndReportsAreKept) {
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "display admin 0").rfind("0 ", 0), 0u);
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
-  ::close(modem2);
+  ::close(ld);
 }
 
 }  // namespace

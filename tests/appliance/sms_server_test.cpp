@@ -46,6 +46,7 @@ TEST(ParseRequest, EveryFormWithItsFields) {
       {"add-sms group G^|^+491^|^", Verb::add_members, {"G", "+491"}},
       {"del-sms group G^|^", Verb::delete_group, {"G"}},
       {"send-sms 0^|^0^|^+491]|[group:G]|[^|^Hi there^|^", Verb::send, {"0", "0", "+491]|[group:G]|[", "Hi there"}},
+      {"send-sms 2^|^0^|^+491]|[^|^Hi^|^ann^|^3^|^", Verb::send, {"2", "0", "+491]|[", "Hi", "ann", "3"}},
       {"sms-jobs-cancel", Verb::cancel_jobs, {}},
       {"sms-modem-reset 2^|^", Verb::reset_modem, {"2"}},
       {"add-sms trigger sms 0^|^2^|^JOIN^|^Hi all^|^Team]|[^|^NO^|^[null]]|[^|^", Verb::add_trigger,
@@ -62,8 +63,10 @@ TEST(ParseRequest, EveryFormWithItsFields) {
     EXPECT_EQ(p.request->verb, c.verb) << c.in;
     EXPECT_EQ(p.request->fields, c.fields) << c.in;
   }
-  // A text holding the separator makes six fields: refused.
+  // A text holding the separator makes a sixth field that is no priority: refused.
   EXPECT_FALSE(sms_server::parse_request("send-sms 0^|^0^|^+491]|[^|^Hi ^|^ there^|^admin^|^").request);
+  EXPECT_FALSE(sms_server::parse_request("send-sms 0^|^0^|^+491]|[^|^Hi^|^admin^|^4^|^").request);
+  EXPECT_FALSE(sms_server::parse_request("send-sms 0^|^0^|^+491]|[^|^Hi^|^admin^|^3^|^x^|^").request);
   EXPECT_EQ(sms_server::parse_request("CSVFILE /var/run/x.csv").request->word, "/var/run/x.csv");
 }
 

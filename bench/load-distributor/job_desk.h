@@ -1,0 +1,50 @@
+// The load distributor's I/O around its decisions (distributor.h): the
+// daemons' lines in, the SMS server's jobs on the jobs socket in, the
+// commands out to the modems' command ports, the reports out to the SMS
+// server, and the files that show the state: the modem state file (with
+// --state) and, when distributing, the job statistics files.
+#pragma once
+
+#include "distributor.h"
+
+#include <string>
+#include <string_view>
+
+namespace load_distributor {
+
+struct DeskOptions {
+  bool distribute = false;  // the jobs socket and the job statistics files
+  std::string state_path;   // empty: no modem state file
+};
+
+class JobDesk {
+ public:
+  explicit JobDesk(DeskOptions o) : o_(std::move(o)) {}
+  ~JobDesk();
+  JobDesk(const JobDesk&) = delete;
+  JobDesk& operator=(const JobDesk&) = delete;
+
+  // Binds the jobs socket (owner only) and writes the statistics; "" or
+  // why not.
+  std::string open();
+  // The jobs socket, -1 when not distributing.
+  int socket() const { return jobs_; }
+  // Takes every datagram waiting on the jobs socket.
+  void take_datagrams();
+  // A line of a daemon from the FIFO.
+  void take_line(std::string_view line);
+
+ private:
+  void take_request(std::string_view datagram);
+  void hand_out();
+  void report(const std::string& datagram);
+  void write_files();
+
+  DeskOptions o_;
+  Distributor d_;
+  int jobs_ = -1;
+  int reports_ = -1;
+  std::string last_state_, last_stats_, last_slaves_;
+};
+
+}  // namespace load_distributor

@@ -1,0 +1,177 @@
+// The load distributor and the SMS server as real processes in the
+// appliance box, the test standing in for the daemons: their lines on the
+// FIFO, their command ports. Sends wait by priority for a free modem, the
+// outbox shows where each went, cancel empties the queue, and the job
+// statistics follow every step.
+#include "sms_server_client.h"
+
+#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/appliance-setup/bench_paths.h"
+#include "bench/appliance-setup/bench_rig.h"
+#include "tests/support/box_test.h"
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::read_file;
+using namespace sms_server_client;
+
+// The modem fields of the administrator's outbox, newest first, joined
+// by "|" ("Modem2 (direct)|any modem (queued)").
+std::string outbox_modems() {
+  const std::string answer = display("/var/run/SQL_HTML_CM", "display admin 0");
+  const auto blank = answer.find(' ');
+  if (blank == std::string::npos) return "(no answer)";
+  std::string out;
+  for (const auto& record : display_records(read_file(answer.substr(blank + 1)))) {
+    // Fields: id, user, number, text, date, modem and status, encoding.
+    std::string_view rec(record);
+    for (int i = 0; i < 5; ++i) rec.remove_prefix(rec.find("^|^") + 3);
+    out += (out.empty() ? "" : "|") + std::string(rec.substr(0, rec.find("^|^")));
+  }
+  return out;
+}
+
+class LoadDistributorRun : public testsupport::BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    if (IsSkipped()) return;
+    for (const char* d : {"/var/spool/sms", "/var/AddressBook", "/var/bench"}) std::filesystem::create_directories(d);
+    testsupport::write_file(bench::lb_conf_file,
+                            "master enable admin - 192.168.1.1 9000\nslave1 disable - - 0.0.0.0 9000\n"
+                            "slave2 enable u p 10.0.0.2 9000\n");
+    ASSERT_TRUE(ld_.start({testsupport::binary("bench/load-distributor/load-distributor"), "--distribute", "--state",
+                           "/var/run/ld_modem_state"}));
+    ASSERT_TRUE(ld_.wait_for_line("ready", 10s));
+    ASSERT_TRUE(server_.start({testsupport::binary("bench/sms-server/sms-server"), "--modems", "2"}));
+    ASSERT_TRUE(server_.wait_for_line("ready", 10s));
+    fifo_ = ::open(bench::ld_fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo_, 0);
+    for (int i = 0; i < 2; ++i) ports_[i] = udp_socket(bench::command_port(i));
+  }
+  void TearDown() override {
+    for (int p : ports_)
+      if (p >= 0) ::close(p);
+    if (fifo_ >= 0) ::close(fifo_);
+  }
+  void daemon_says(const std::string& line) {
+    ASSERT_EQ(::write(fifo_, line.data(), line.size()), ssize_t(line.size()));
+  }
+  // The job statistics' six lines, joined by blanks, once they are as
+  // expected (or what they are after 5 s).
+  std::string stats(const std::string& expected) {
+    std::string now;
+    bench::Rig::wait_until(
+        [&] {
+          now = read_file(bench::job_stats_file);
+          for (char& c : now)
+            if (c == '\n') c = ' ';
+          if (!now.empty()) now.pop_back();
+          return now == expected;
+        },
+        5s);
+    return now;
+  }
+  std::string outbox(const std::string& expected) {
+    std::string now;
+    bench::Rig::wait_until([&] { return (now = outbox_modems()) == expected; }, 5s, 50ms);
+    return now;
+  }
+  // A command port that stays quiet for a moment.
+  bool quiet(int index) {
+    timeval tv{0, 300 * 1000};
+    ::setsockopt(ports_[index], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const bool nothing = receive(ports_[index]) == "(nothing)";
+    tv = {5, 0};
+    ::setsockopt(ports_[index], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return nothing;
+  }
+
+  testsupport::Child ld_, server_;
+  int fifo_ = -1;
+  int ports_[2] = {-1, -1};
+};
+
+TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQueue) {
+  // Lines: total, low, normal and high queued, distributed, dispatched.
+  EXPECT_EQ(stats("0 0 0 0 0 0"), "0 0 0 0 0 0");
+  EXPECT_EQ(read_file(bench::slave_stats_file), "slave1 0 0\nslave2 0 0\n");
+
+  // No modem said free: the message waits, queued.
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[^|^First^|^"), "OK message 1 queued for any modem");
+  EXPECT_EQ(stats("1 0 1 0 0 0"), "1 0 1 0 0 0");
+  EXPECT_EQ(outbox("any modem (queued)"), "any modem (queued)");
+  EXPECT_TRUE(quiet(0));
+  // The second modem says free: it takes the message.
+  daemon_says("free:1\n");
+  EXPECT_EQ(receive(ports_[1]), "message 1^|^+491^|^0^|^5^|^First");
+  EXPECT_EQ(stats("1 0 0 0 0 1"), "1 0 0 0 0 1");
+  EXPECT_EQ(outbox("Modem2 (direct)"), "Modem2 (direct)");
+
+  // The only free modem is busy: the next jobs wait, whatever their priority.
+  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[+493]|[^|^Second^|^admin^|^2^|^"), "OK job 2 queued for any modem");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+494]|[^|^Third^|^admin^|^1^|^"), "OK message 3 queued for any modem");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+495]|[^|^Fourth^|^admin^|^3^|^"), "OK message 4 queued for modem 2");
+  EXPECT_EQ(stats("4 1 1 1 0 1"), "4 1 1 1 0 1");
+  EXPECT_TRUE(quiet(1));
+  EXPECT_EQ(outbox("Modem2 (queued)|any modem (queued)|any modem (queued)|any modem (queued)|Modem2 (direct)"),
+            "Modem2 (queued)|any modem (queued)|any modem (queued)|any modem (queued)|Modem2 (direct)");
+
+  // Each result frees the modem for the next: high, then normal.
+  daemon_says("Msg_Modem:1:1:1\n");
+  EXPECT_EQ(receive(ports_[1]), "message 4^|^+495^|^0^|^6^|^Fourth");
+  EXPECT_EQ(stats("3 1 1 0 0 2"), "3 1 1 0 0 2");
+  daemon_says("Msg_Modem:1:1:4\n");
+  EXPECT_EQ(receive(ports_[1]), "api /var/spool/sms/job-2-2");
+  EXPECT_EQ(stats("2 1 0 0 0 3"), "2 1 0 0 0 3");
+  EXPECT_EQ(outbox("Modem2 (direct)|any modem (queued)|Modem2 (sending)|Modem2 (sending)|Modem2 (direct)"),
+            "Modem2 (direct)|any modem (queued)|Modem2 (sending)|Modem2 (sending)|Modem2 (direct)");
+
+  // Cancel: the low-priority message leaves the queue; the job at the modem
+  // loses its file and stays counted until its result.
+  EXPECT_EQ(request("sms-jobs-cancel"), "OK 2 cancelled");
+  EXPECT_EQ(stats("1 0 0 0 0 3"), "1 0 0 0 0 3");
+  EXPECT_FALSE(testsupport::file_exists("/var/spool/sms/job-2-2"));
+  daemon_says("Msg_Modem:1:0:2\n");
+  EXPECT_EQ(stats("0 0 0 0 0 3"), "0 0 0 0 0 3");
+  EXPECT_TRUE(quiet(1));
+  EXPECT_TRUE(quiet(0));
+  EXPECT_EQ(outbox("Modem2 (direct)|any modem (cancelled)|Modem2 (cancelled)|Modem2 (cancelled)|Modem2 (direct)"),
+            "Modem2 (direct)|any modem (cancelled)|Modem2 (cancelled)|Modem2 (cancelled)|Modem2 (direct)");
+  EXPECT_EQ(read_file("/var/run/ld_modem_state"), "1 free 3 2 0\n");
+}
+
+TEST_F(LoadDistributorRun, AnyModemMeansTheNextFreeOneAndABusyModemGetsNothing) {
+  daemon_says("free:0\n");
+  daemon_says("free:1\n");
+  EXPECT_EQ(stats("0 0 0 0 0 0"), "0 0 0 0 0 0");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[^|^A^|^"), "OK message 1 queued for any modem");
+  EXPECT_EQ(receive(ports_[0]), "message 1^|^+491^|^0^|^1^|^A");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[^|^B^|^"), "OK message 2 queued for any modem");
+  EXPECT_EQ(receive(ports_[1]), "message 2^|^+492^|^0^|^1^|^B");
+  EXPECT_EQ(stats("2 0 0 0 0 2"), "2 0 0 0 0 2");
+  EXPECT_EQ(outbox("Modem2 (direct)|Modem1 (direct)"), "Modem2 (direct)|Modem1 (direct)");
+  // The SIGUSR2 answer frees modem 1 without ending its job.
+  daemon_says("Msg_Modem:0:1:4294967295\n");
+  EXPECT_EQ(request("send-sms 1^|^0^|^+493]|[^|^C^|^"), "OK message 3 queued for modem 1");
+  EXPECT_EQ(receive(ports_[0]), "message 3^|^+493^|^0^|^1^|^C");
+  EXPECT_EQ(stats("3 0 0 0 0 3"), "3 0 0 0 0 3");
+  // A modem busy by its daemon's word takes nothing.
+  daemon_says("busy:1\n");
+  daemon_says("Msg_Modem:0:1:1\n");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+494]|[^|^D^|^"), "OK message 4 queued for modem 2");
+  EXPECT_EQ(stats("3 0 1 0 0 3"), "3 0 1 0 0 3");
+  EXPECT_TRUE(quiet(1));
+  EXPECT_TRUE(quiet(0));
+}
+
+}  // namespace
