@@ -7,8 +7,10 @@ var gwSections = [
   ["Log out", "/logout"]
 ];
 // Written once per page, whichever of mainlinks and sublinks names the section.
+var gwTopbarWritten = false;
 function gwTopbar(current) {
-  if (document.getElementById("topbar")) return "";
+  if (gwTopbarWritten) return "";
+  gwTopbarWritten = true;
   var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
   for (var i = 0; i < gwSections.length; i++) {
     var s = gwSections[i];
