@@ -118,6 +118,23 @@ const std::vector<PageNeeds>& page_needs() {
   return needs;
 }
 
+// The pages an ordinary user may see; every other page sends the user to
+// the access error page.
+bool users_page(const std::string& page) {
+  for (const char* p : {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html"})
+    if (page == p) return true;
+  return false;
+}
+// The pages whose access check is not in yet (the trigger pages, the
+// single-entry forms and the access error page itself).
+bool access_check_pending(const std::string& page) {
+  for (const char* p : {"trigSms.html", "trigSmsedit.html", "trigTriggers.html", "trigTriggersedit.html",
+                        "smsEditno.html", "smsAddno.html", "smsAddgrp.html", "trigSmsadd.html", "trigPreconfadd.html",
+                        "smsAdduser.html", "accessError.html"})
+    if (page == p) return true;
+  return false;
+}
+
 const PageNeeds* needs_of(const std::string& page) {
   for (const auto& n : page_needs())
     if (page == n.page) return &n;
@@ -169,6 +186,11 @@ class Browser : public ::testing::Test {
       const std::string query = needs ? needs->query : "1&1";
       ASSERT_TRUE(wd.go(base() + "/" + name + (query.empty() ? "" : "?" + query))) << name << ": " << wd.last();
       const std::string where = role + " " + name;
+      if (role == "user" && !users_page(name) && !access_check_pending(name)) {
+        EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/accessError.html"; }, 10s, 50ms))
+            << where << ": an ordinary user was not sent away; " << location(wd);
+        continue;
+      }
       EXPECT_EQ(wd.errors(), "[]") << where;
       EXPECT_EQ(wd.script(undefined_functions_script).value_or(""), "\"[]\"")
           << where << ": functions its markup calls are not defined";
