@@ -353,6 +353,31 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
       << location(wd);
   EXPECT_EQ(value_of(wd, "document.getElementById('groupname').value"), "Night Shift");
 
+  // Delete on the group list removes the checked group only.
+  ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+  ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+  ASSERT_TRUE(wd.click("input[value=\"Night Shift\"]"));
+  ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+  auto groups = [&] { return value_of(wd, "Array.from(document.getElementsByName('list')).map(e => e.value).join(',')"); };
+  EXPECT_TRUE(bench::Rig::wait_until([&] { return groups() == "Team"; }, 10s, 200ms)) << groups();
+
+  // Search and sort lead to the address book's first page with their words.
+  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+  ASSERT_TRUE(wd.type("#searchtxt", "Person1"));
+  ASSERT_TRUE(wd.click("input[value=\"Search\"]"));
+  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.getElementById('usrnm1') && usrnm1.value") == "Person10"; }, 10s, 100ms))
+      << location(wd);
+  EXPECT_EQ(value_of(wd, "decodeURIComponent(location.search)"), "?Person1&1&5");
+  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+  ASSERT_TRUE(wd.click("#sortopt option[value=\"1\"]"));
+  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "decodeURIComponent(location.search)") == "?[null]&1&1"; }, 10s, 100ms))
+      << location(wd);
+  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("Starting with Number:") != std::string::npos; }, 10s, 100ms));
+
+  // A one-modem box offers Any and modem 1 only.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  EXPECT_EQ(value_of(wd, "Array.from(document.getElementById('modem').options).map(o => o.value).join(',')"), "0,1");
+
   // The encoding selector changes the counter's limit: 161 letters are two
   // SMS in ASCII; as Unicode hexadecimal they are 41 characters, one SMS of 70.
   ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
