@@ -1,4 +1,5 @@
 // The administrator's top bar: every section of the gateway.
+var gwRole = "admin";
 var gwSections = [
   ["Home", "home.html"],
   ["SMS Services", "smsSend.html"],

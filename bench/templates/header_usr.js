@@ -1,4 +1,5 @@
 // The ordinary user's top bar: the SMS services only.
+var gwRole = "user";
 var gwSections = [
   ["Home", "home.html"],
   ["SMS Services", "smsSend.html"],

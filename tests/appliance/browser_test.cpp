@@ -408,6 +408,14 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   every_page(wd, "user");
+  // The user's menus link only to what the user may see.
+  for (const char* page : {"/home.html", "/smsSend.html"}) {
+    ASSERT_TRUE(wd.go(base() + page));
+    EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('nav a')).map(a => a.getAttribute('href')).join(' ')"),
+              std::string(page) == "/home.html" ? "home.html smsSend.html /logout home.html"
+                                                : "home.html smsSend.html /logout smsSend.html smsInbox.html?1&1 smsSent.html?1")
+        << page;
+  }
 }
 
 }  // namespace

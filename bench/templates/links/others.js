@@ -25,4 +25,8 @@ function gwMenu(links, current) {
     html += '<a href="' + links[k][1] + '"' + (k == mark ? ' class="current"' : '') + '>' + links[k][0] + '</a>';
   return html + '</nav>';
 }
-function dispadminlinks(current, page) { document.write(gwMenu(gwOtherLinks, current)); }
+// The ordinary user's header (gwRole "user") leaves only the home page.
+function dispadminlinks(current, page) {
+  var links = typeof gwRole !== "undefined" && gwRole === "user" ? gwOtherLinks.slice(0, 1) : gwOtherLinks;
+  document.write(gwMenu(links, current));
+}
