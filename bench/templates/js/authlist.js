@@ -1,15 +1,8 @@
 // The authentic list (trigAuthlist) and its pick list (viewAuthlist).
 
-function gwCheckedUsers() {
-  var picked = gwCheckedNumbers(), users = [];
-  for (var i = 0; i < picked.length; i++)
-    users.push({name: gwFieldValue("usrnm" + picked[i]), number: gwFieldValue("phno" + picked[i])});
-  return users;
-}
-
 // Delete: the checked users, one form each.
 function delelem() {
-  var users = gwCheckedUsers();
+  var users = gwCheckedEntries();
   if (users.length === 0) { alert("Please select the users to delete."); return; }
   if (!confirm("Delete " + users.length + " authentic user" + (users.length == 1 ? "" : "s") + "?")) return;
   var items = [];
@@ -27,12 +20,7 @@ function gwPicked(kind, entries) {
 
 // Pick list Add (viewAuthlist): the checked users go to the opener.
 function post_value() {
-  var users = gwCheckedUsers();
+  var users = gwCheckedEntries();
   if (users.length === 0) { alert("Please select the users to add."); return; }
-  if (!window.opener || window.opener.closed || typeof window.opener.gwPicked !== "function") {
-    alert("Open this list from the page that adds the users.");
-    return;
-  }
-  window.opener.gwPicked("authusers", users);
-  self.close();
+  gwToOpener("authusers", users, "users");
 }

@@ -14,12 +14,8 @@ function replace_space(base, rest) {
 
 // Delete: the numbers of the checked entries, in one form.
 function delelem() {
-  var numbers = [];
-  var picked = gwCheckedNumbers();
-  for (var i = 0; i < picked.length; i++) {
-    var number = gwFieldValue("phno" + picked[i]);
-    if (number) numbers.push(number);
-  }
+  var entries = gwCheckedEntries(), numbers = [];
+  for (var i = 0; i < entries.length; i++) if (entries[i].number) numbers.push(entries[i].number);
   if (numbers.length === 0) { alert("Please select the entries to delete."); return; }
   if (!confirm("Delete " + numbers.length + " entr" + (numbers.length == 1 ? "y" : "ies") + " from the address book?")) return;
   gwPost("delete-entries", {numbers: numbers.join(",")}, "smsPhone.html?[null]&1&5");
@@ -41,18 +37,9 @@ function submitTheForm(frm) {
   else if (frm) frm.submit();
 }
 
-// Pick list Add: the checked entries go to the window that opened the list
-// (its gwPicked(kind, entries)); without one there is nothing to add to.
+// Pick list Add: the checked entries go to the window that opened the list.
 function post_value() {
-  var picked = gwCheckedNumbers(), entries = [];
-  for (var i = 0; i < picked.length; i++)
-    entries.push({name: gwFieldValue("usrnm" + picked[i]), number: gwFieldValue("phno" + picked[i])});
+  var entries = gwCheckedEntries();
   if (entries.length === 0) { alert("Please select the entries to add."); return; }
-  var kind = gwCurrentPage() === "viewPhAuthusrs.html" ? "authentic" : "numbers";
-  if (!window.opener || window.opener.closed || typeof window.opener.gwPicked !== "function") {
-    alert("Open this list from the page that adds the entries.");
-    return;
-  }
-  window.opener.gwPicked(kind, entries);
-  self.close();
+  gwToOpener(gwCurrentPage() === "viewPhAuthusrs.html" ? "authentic" : "numbers", entries, "entries");
 }

@@ -12,11 +12,6 @@ function gwLink(base, words) { return gwPageOf(base) + "?" + words.join("&"); }
 function gwWord(text) { return encodeURIComponent(String(text).replace(/ /g, "*^*")); }
 function gwCurrentPage() { return window.location.pathname.replace(/^.*\//, ""); }
 
-function gwUserId() {
-  var f = document.getElementById("user_id");
-  return f ? f.value : "1";
-}
-
 // Posts one form of the web front (/action) and shows its answer page.
 function gwPost(verb, fields, back) {
   var f = document.createElement("form");
@@ -68,9 +63,29 @@ function gwCheckedNumbers() {
   return out;
 }
 
+// The checked entries of a list with the hidden usrnm<N> and phno<N>.
+function gwCheckedEntries() {
+  var picked = gwCheckedNumbers(), entries = [];
+  for (var i = 0; i < picked.length; i++)
+    entries.push({name: gwFieldValue("usrnm" + picked[i]), number: gwFieldValue("phno" + picked[i])});
+  return entries;
+}
+
 function gwFieldValue(id) {
   var e = document.getElementById(id);
   return e ? e.value : "";
+}
+
+// A pick list in its own window hands its choice to the page that opened
+// it: window.opener.gwPicked(kind, items), then closes.
+function gwToOpener(kind, items, what) {
+  var o = window.opener;
+  if (!o || o.closed || typeof o.gwPicked !== "function") {
+    alert("Open this list from the page that adds the " + what + ".");
+    return;
+  }
+  o.gwPicked(kind, items);
+  self.close();
 }
 
 // Settings this appliance does not change from its pages.

@@ -47,10 +47,5 @@ function gwPicked(kind, entries) {
 function post_value() {
   var groups = gwCheckedValues();
   if (groups.length === 0) { alert("Please select the groups to add."); return; }
-  if (!window.opener || window.opener.closed || typeof window.opener.gwPicked !== "function") {
-    alert("Open this list from the page that adds the groups.");
-    return;
-  }
-  window.opener.gwPicked("groups", groups);
-  self.close();
+  gwToOpener("groups", groups, "groups");
 }

@@ -18,11 +18,6 @@ function gwPicked(kind, groups) {
 function post_values(n) {
   var groups = [], list = document.getElementById("togroups" + n);
   if (list && !list.disabled) for (var i = 0; i < list.options.length; i++) groups.push(list.options[i].value);
-  var message = {text: gwFieldValue("preconf" + n), encoding: gwFieldValue("enctype" + n), groups: groups};
-  if (!window.opener || window.opener.closed || typeof window.opener.gwPicked !== "function") {
-    alert("Open this list from the page that uses the message.");
-    return;
-  }
-  window.opener.gwPicked("preconf", message);
-  self.close();
+  gwToOpener("preconf", {text: gwFieldValue("preconf" + n), encoding: gwFieldValue("enctype" + n), groups: groups},
+             "message");
 }
