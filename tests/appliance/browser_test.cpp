@@ -75,42 +75,54 @@ struct PageNeeds {
 // verbs exist.
 const std::vector<PageNeeds>& page_needs() {
   static const std::vector<PageNeeds> needs = {
-      {"smsPhone.html", "[null]&1&5",
+      {"smsPhone.html",
+       "[null]&1&5",
        {"list1", "rd1", "usrnm1", "phno1", "selall", "no_elements", "start_cnt", "searchtxt", "sortopt", "pg_no",
         "max_pg_no", "user_id", "fileName", "frm2"},
        {"viewdesc", "replace_space", "delelem", "check", "searchval", "submitTheForm", "changesort", "submitpg"}},
-      {"viewPhoneBook.html", "[null]&1",
+      {"viewPhoneBook.html",
+       "[null]&1",
        {"strtcount", "groupname", "list1", "usrnm1", "phno1", "selall", "no_elements", "searchtxt", "pg_no"},
        {"post_value", "check", "searchval", "submitpg"}},
-      {"viewPhone.html", "[null]&1", {"strtcount", "list1", "usrnm1", "phno1", "selall", "no_elements"},
+      {"viewPhone.html",
+       "[null]&1",
+       {"strtcount", "list1", "usrnm1", "phno1", "selall", "no_elements"},
        {"post_value", "check", "searchval", "submitpg"}},
-      {"viewPhAuthusrs.html", "[null]&1", {"strtcount", "list1", "usrnm1", "phno1", "selall", "no_elements"},
+      {"viewPhAuthusrs.html",
+       "[null]&1",
+       {"strtcount", "list1", "usrnm1", "phno1", "selall", "no_elements"},
        {"post_value", "check", "searchval", "submitpg"}},
       {"viewDescription.html", "1", {"newdescrp"}, {}},
       {"smsPhoneList.html", "1", {"list1", "list10"}, {}},
       {"smsUsers.html", "1", {}, {"delelem"}},
-      {"smsGroups.html", "0&1", {"rd1", "list1", "rd2", "list2", "no_elements"},
-       {"editgrp", "delfrm", "check"}},
-      {"smsEditgrp.html", "Team&1",
+      {"smsGroups.html", "0&1", {"rd1", "list1", "rd2", "list2", "no_elements"}, {"editgrp", "delfrm", "check"}},
+      {"smsEditgrp.html",
+       "Team&1",
        {"groupname", "frm1", "frm2", "grpnm", "user_id", "userid", "fileName", "commandVal1", "commandVal", "list0",
         "usrnm0", "phno0", "list1", "no_elements", "selall"},
        {"editgrpname", "add_members", "delelem", "check", "editgrp"}},
       {"viewGrp.html", "0&1", {"list1", "list2", "no_elements", "no_pgelements", "selall"}, {"post_value", "check"}},
       {"trigPreconfsms.html", "1", {"rd1", "list1", "rd2", "list2"}, {"delelem"}},
-      {"trigPreconfedit.html", "1",
+      {"trigPreconfedit.html",
+       "1",
        {"indexno", "sms", "char_in", "char_left", "sms_in", "lan", "togrps", "enctypes", "enc"},
        {"textCounter", "deleteOption", "handleOnChange", "gwPicked"}},
       {"viewPreconfsms.html", "1", {"enctype1", "preconf1", "togroups1", "rd1", "rd2"}, {"post_values"}},
-      {"trigAuthlist.html", "1",
+      {"trigAuthlist.html",
+       "1",
        {"usrnm1", "phno1", "list1", "list2", "no_elements", "noofusers", "strtcount", "no_usrs", "selall"},
        {"delelem", "check", "gwPicked"}},
-      {"viewAuthlist.html", "1", {"usrnm1", "phno1", "list1", "no_elements", "noofusers", "strtcount", "no_usrs", "selall"},
+      {"viewAuthlist.html",
+       "1",
+       {"usrnm1", "phno1", "list1", "no_elements", "noofusers", "strtcount", "no_usrs", "selall"},
        {"post_value", "check"}},
       {"smsInbox.html", "1&1", {"inbox"}, {"cleanInbox", "changeColor"}},
       {"smsSent.html", "1", {"outbox"}, {"cleanOutbox"}},
       {"smsSend.html", "", {"modem", "encoding", "priority", "recipients", "text", "count", "limit"}, {"gwSendCount"}},
       {"adminTools.html", "1", {"modem"}, {"resetModem", "cancelJobs"}},
-      {"netCellmodem.html", "1", {"SimInitString1", "intldial", "maxdigits"},
+      {"netCellmodem.html",
+       "1",
+       {"SimInitString1", "intldial", "maxdigits"},
        {"setModemStatus", "setModemInitStrings", "setSignalStrengthCmd", "setSimno", "saveform", "enablefld"}},
       {"lbdetails.html", "1", {}, {"changeColor1", "saveform"}},
       {"recvApi.html", "", {}, {"recvserverstatus", "setrecvHttpStatus"}},
@@ -218,8 +230,9 @@ class Browser : public ::testing::Test {
 
   // Posts one of the web front's forms as the logged-in administrator.
   void post(const std::string& fields) {
-    EXPECT_NE(http(app_.port(), "POST", "/action", cookie_, fields + "&form_token=" + token_).find("<p id=\"result\">OK</p>"),
-              std::string::npos)
+    EXPECT_NE(
+        http(app_.port(), "POST", "/action", cookie_, fields + "&form_token=" + token_).find("<p id=\"result\">OK</p>"),
+        std::string::npos)
         << fields;
   }
   // The address book over two pages, two groups with members, two
@@ -231,11 +244,13 @@ class Browser : public ::testing::Test {
     const auto t = login_reply.find("gw_form_token=");
     ASSERT_NE(t, std::string::npos);
     token_ = login_reply.substr(t + 14, 32);
-    post("verb=add-entry&name=%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&number=%2B4911&description=%3Cscript+src%3Dx%3E%3C%2Fscript%3E");
+    post(
+        "verb=add-entry&name=%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&number=%2B4911&description=%3Cscript+src%3Dx%3E%3C%"
+        "2Fscript%3E");
     for (int i = 1; i <= 12; ++i) {
       char entry[128];
-      std::snprintf(entry, sizeof entry, "verb=add-entry&name=Person%02d&number=%%2B49170000%02d&description=Entry+%d", i, i,
-                    i);
+      std::snprintf(entry, sizeof entry, "verb=add-entry&name=Person%02d&number=%%2B49170000%02d&description=Entry+%d",
+                    i, i, i);
       post(entry);
     }
     post("verb=add-members&group=Team&numbers=%2B4917000001,%2B4917000002");
@@ -251,6 +266,139 @@ class Browser : public ::testing::Test {
     return json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
   }
   std::string location(WebDriver& wd) { return value_of(wd, "location.pathname + location.search"); }
+
+  // The address book: Go, Delete, View, a pick list, search and sort; the authentic list.
+  void address_book_scripts(WebDriver& wd) {
+    // The address book's Go: page 2 of 13 entries (sorted by name, the
+    // hostile one first) holds entries 11 to 13.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.type("#pg_no", "2"));
+    ASSERT_TRUE(wd.click("input[value=\"Go\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm11') && usrnm11.value") == "Person10"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.pathname + location.search)"), "/smsPhone.html?[null]&11&5");
+
+    // A delete check box and Delete remove that entry only.
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("#list13"));
+    ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
+        << value_of(wd, "document.body.innerText");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&11&5"));
+    EXPECT_EQ(value_of(wd, "usrnm12.value + ' ' + (document.getElementById('usrnm13') === null)"), "Person11 true");
+
+    // View opens the entry's window with its number; the entry page shows it.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.script(
+        "window.__opened = []; window.open = function (u, n) { __opened.push(u + ' ' + n); return null; }; return 1;"));
+    ASSERT_TRUE(wd.click("a[onclick=\"viewdesc('2');\"]"));
+    EXPECT_EQ(value_of(wd, "__opened.join('|')"), "viewDescription.html?2 windw");
+    ASSERT_TRUE(wd.go(base() + "/viewDescription.html?2"));
+    EXPECT_EQ(value_of(wd, "newdescrp.value"), "Entry 1");
+
+    // A pick list's Add hands the checked entries to the page that opened it.
+    ASSERT_TRUE(wd.go(base() + "/viewPhAuthusrs.html?[null]&1"));
+    ASSERT_TRUE(
+        wd.script("window.opener = {closed: false, gwPicked: function (k, e) { window.__picked = k + ' ' + e.map(x => "
+                  "x.name + '=' + x.number).join(','); }}; return 1;"));
+    ASSERT_TRUE(wd.click("#list2"));
+    ASSERT_TRUE(wd.click("#list3"));
+    ASSERT_TRUE(wd.click("input[value=\"Add\"]"));
+    EXPECT_EQ(value_of(wd, "window.__picked"), "authentic Person01=+4917000001,Person02=+4917000002");
+
+    // ... and the authentic list adds them; its Delete removes the checked ones.
+    ASSERT_TRUE(wd.go(base() + "/trigAuthlist.html?1"));
+    ASSERT_TRUE(
+        wd.script("window.confirm = function () { return true; }; gwPicked('authentic', [{name: 'Carol', number: "
+                  "'+4930003'}]); return 1;"));
+    auto auth_names = [&] {
+      return value_of(wd, "Array.from(document.querySelectorAll('input[id^=usrnm]')).map(e => e.value).join(',')");
+    };
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return auth_names().find("Carol") != std::string::npos; }, 10s, 200ms))
+        << auth_names();
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("#list1"));
+    ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return auth_names().find("Alice") == std::string::npos; }, 10s, 200ms))
+        << auth_names();
+    EXPECT_NE(auth_names().find("Bob"), std::string::npos);
+
+    // Search and sort lead to the address book's first page with their words.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.type("#searchtxt", "Person1"));
+    ASSERT_TRUE(wd.click("input[value=\"Search\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm1') && usrnm1.value") == "Person10"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.search)"), "?Person1&1&5");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.click("#sortopt option[value=\"1\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "decodeURIComponent(location.search)") == "?[null]&1&1"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.body.innerText").find("Starting with Number:") != std::string::npos; }, 10s,
+        100ms));
+
+    // A one-modem box offers Any and modem 1 only.
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    EXPECT_EQ(value_of(wd, "Array.from(document.getElementById('modem').options).map(o => o.value).join(',')"), "0,1");
+  }
+
+  // The group list: a group's link and Delete.
+  void group_scripts(WebDriver& wd) {
+    // A group's Edit/View leads to its members, the blank carried as *^*.
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+    ASSERT_TRUE(wd.click("input[onclick=\"editgrp('Night Shift');\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm0') && usrnm0.value") == "Person03"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "document.getElementById('groupname').value"), "Night Shift");
+
+    // Delete on the group list removes the checked group only.
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("input[value=\"Night Shift\"]"));
+    ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+    auto groups = [&] {
+      return value_of(wd, "Array.from(document.getElementsByName('list')).map(e => e.value).join(',')");
+    };
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return groups() == "Team"; }, 10s, 200ms)) << groups();
+  }
+
+  // The message counters and a pre-configured message's Delete.
+  void counter_and_preconf_scripts(WebDriver& wd) {
+    // The encoding selector changes the counter's limit: 161 letters are two
+    // SMS in ASCII; as Unicode hexadecimal they are 41 characters, one SMS of 70.
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    ASSERT_TRUE(wd.type("#text", std::string(161, 'a')));
+    EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
+              "161 characters, 2 SMS, 145 left in the last one / 160");
+    ASSERT_TRUE(wd.click("#encoding option[value=\"2\"]"));
+    EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
+              "41 Unicode characters (four hexadecimal digits each), 1 SMS, 29 left in the last one / 70");
+
+    // The same on a pre-configured message's form.
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfedit.html?1"));
+    ASSERT_TRUE(wd.script("sms.value = 'abcdefgh'; textCounter(sms.form, maxlmt, 4); return 1;"));
+    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 152");
+    ASSERT_TRUE(wd.click("#enctypes option[value=\"2\"]"));
+    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "2 68");
+
+    // A pre-configured message's Delete check box removes that message.
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("#list2"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
+        << value_of(wd, "document.body.innerText");
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
+    EXPECT_EQ(
+        value_of(wd, "(document.getElementById('rd1') !== null) + ' ' + (document.getElementById('rd2') === null)"),
+        "true true");
+  }
 
   RunningAppliance app_;
   std::string cookie_, token_;
@@ -289,121 +437,24 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   bench::Rig::wait_until(
       [&] {
         wd.go(base() + "/smsInbox.html?1&1");
-        const auto v = wd.script("return Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|');");
+        const auto v =
+            wd.script("return Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|');");
         texts = json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
         return texts.find("+4930333") != std::string::npos;
       },
       30s, 300ms);
   EXPECT_NE(texts.find("+4930333|<b>bold</b> & more"), std::string::npos) << texts;
-  EXPECT_EQ(wd.script("return document.querySelectorAll('main b').length === document.querySelectorAll('main p b').length;")
-                .value_or(""),
-            "true");
+  EXPECT_EQ(
+      wd.script("return document.querySelectorAll('main b').length === document.querySelectorAll('main p b').length;")
+          .value_or(""),
+      "true");
   std::ofstream(shots_ + "/admin-smsInbox-received.png") << wd.screenshot_png();
 
   every_page(wd, "admin");
 
-  // The address book's Go: page 2 of 13 entries (sorted by name, the
-  // hostile one first) holds entries 11 to 13.
-  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
-  ASSERT_TRUE(wd.type("#pg_no", "2"));
-  ASSERT_TRUE(wd.click("input[value=\"Go\"]"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.getElementById('usrnm11') && usrnm11.value") == "Person10"; }, 10s, 100ms))
-      << location(wd);
-  EXPECT_EQ(value_of(wd, "decodeURIComponent(location.pathname + location.search)"), "/smsPhone.html?[null]&11&5");
-
-  // A delete check box and Delete remove that entry only.
-  ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
-  ASSERT_TRUE(wd.click("#list13"));
-  ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
-      << value_of(wd, "document.body.innerText");
-  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&11&5"));
-  EXPECT_EQ(value_of(wd, "usrnm12.value + ' ' + (document.getElementById('usrnm13') === null)"), "Person11 true");
-
-  // View opens the entry's window with its number; the entry page shows it.
-  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
-  ASSERT_TRUE(wd.script("window.__opened = []; window.open = function (u, n) { __opened.push(u + ' ' + n); return null; }; return 1;"));
-  ASSERT_TRUE(wd.click("a[onclick=\"viewdesc('2');\"]"));
-  EXPECT_EQ(value_of(wd, "__opened.join('|')"), "viewDescription.html?2 windw");
-  ASSERT_TRUE(wd.go(base() + "/viewDescription.html?2"));
-  EXPECT_EQ(value_of(wd, "newdescrp.value"), "Entry 1");
-
-  // A pick list's Add hands the checked entries to the page that opened it.
-  ASSERT_TRUE(wd.go(base() + "/viewPhAuthusrs.html?[null]&1"));
-  ASSERT_TRUE(wd.script("window.opener = {closed: false, gwPicked: function (k, e) { window.__picked = k + ' ' + e.map(x => x.name + '=' + x.number).join(','); }}; return 1;"));
-  ASSERT_TRUE(wd.click("#list2"));
-  ASSERT_TRUE(wd.click("#list3"));
-  ASSERT_TRUE(wd.click("input[value=\"Add\"]"));
-  EXPECT_EQ(value_of(wd, "window.__picked"), "authentic Person01=+4917000001,Person02=+4917000002");
-
-  // ... and the authentic list adds them; its Delete removes the checked ones.
-  ASSERT_TRUE(wd.go(base() + "/trigAuthlist.html?1"));
-  ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; gwPicked('authentic', [{name: 'Carol', number: '+4930003'}]); return 1;"));
-  auto auth_names = [&] { return value_of(wd, "Array.from(document.querySelectorAll('input[id^=usrnm]')).map(e => e.value).join(',')"); };
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return auth_names().find("Carol") != std::string::npos; }, 10s, 200ms)) << auth_names();
-  ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
-  ASSERT_TRUE(wd.click("#list1"));
-  ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return auth_names().find("Alice") == std::string::npos; }, 10s, 200ms)) << auth_names();
-  EXPECT_NE(auth_names().find("Bob"), std::string::npos);
-
-  // A group's Edit/View leads to its members, the blank carried as *^*.
-  ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
-  ASSERT_TRUE(wd.click("input[onclick=\"editgrp('Night Shift');\"]"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.getElementById('usrnm0') && usrnm0.value") == "Person03"; }, 10s, 100ms))
-      << location(wd);
-  EXPECT_EQ(value_of(wd, "document.getElementById('groupname').value"), "Night Shift");
-
-  // Delete on the group list removes the checked group only.
-  ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
-  ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
-  ASSERT_TRUE(wd.click("input[value=\"Night Shift\"]"));
-  ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
-  auto groups = [&] { return value_of(wd, "Array.from(document.getElementsByName('list')).map(e => e.value).join(',')"); };
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return groups() == "Team"; }, 10s, 200ms)) << groups();
-
-  // Search and sort lead to the address book's first page with their words.
-  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
-  ASSERT_TRUE(wd.type("#searchtxt", "Person1"));
-  ASSERT_TRUE(wd.click("input[value=\"Search\"]"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.getElementById('usrnm1') && usrnm1.value") == "Person10"; }, 10s, 100ms))
-      << location(wd);
-  EXPECT_EQ(value_of(wd, "decodeURIComponent(location.search)"), "?Person1&1&5");
-  ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
-  ASSERT_TRUE(wd.click("#sortopt option[value=\"1\"]"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "decodeURIComponent(location.search)") == "?[null]&1&1"; }, 10s, 100ms))
-      << location(wd);
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("Starting with Number:") != std::string::npos; }, 10s, 100ms));
-
-  // A one-modem box offers Any and modem 1 only.
-  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
-  EXPECT_EQ(value_of(wd, "Array.from(document.getElementById('modem').options).map(o => o.value).join(',')"), "0,1");
-
-  // The encoding selector changes the counter's limit: 161 letters are two
-  // SMS in ASCII; as Unicode hexadecimal they are 41 characters, one SMS of 70.
-  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
-  ASSERT_TRUE(wd.type("#text", std::string(161, 'a')));
-  EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
-            "161 characters, 2 SMS, 145 left in the last one / 160");
-  ASSERT_TRUE(wd.click("#encoding option[value=\"2\"]"));
-  EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
-            "41 Unicode characters (four hexadecimal digits each), 1 SMS, 29 left in the last one / 70");
-
-  // The same on a pre-configured message's form.
-  ASSERT_TRUE(wd.go(base() + "/trigPreconfedit.html?1"));
-  ASSERT_TRUE(wd.script("sms.value = 'abcdefgh'; textCounter(sms.form, maxlmt, 4); return 1;"));
-  EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 152");
-  ASSERT_TRUE(wd.click("#enctypes option[value=\"2\"]"));
-  EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "2 68");
-
-  // A pre-configured message's Delete check box removes that message.
-  ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
-  ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
-  ASSERT_TRUE(wd.click("#list2"));
-  EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
-      << value_of(wd, "document.body.innerText");
-  ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
-  EXPECT_EQ(value_of(wd, "(document.getElementById('rd1') !== null) + ' ' + (document.getElementById('rd2') === null)"), "true true");
+  address_book_scripts(wd);
+  group_scripts(wd);
+  counter_and_preconf_scripts(wd);
 
   // The ordinary user.
   ASSERT_TRUE(wd.go(base() + "/logout"));
@@ -413,8 +464,9 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   for (const char* page : {"/home.html", "/smsSend.html"}) {
     ASSERT_TRUE(wd.go(base() + page));
     EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('nav a')).map(a => a.getAttribute('href')).join(' ')"),
-              std::string(page) == "/home.html" ? "home.html smsSend.html /logout home.html"
-                                                : "home.html smsSend.html /logout smsSend.html smsInbox.html?1&1 smsSent.html?1")
+              std::string(page) == "/home.html"
+                  ? "home.html smsSend.html /logout home.html"
+                  : "home.html smsSend.html /logout smsSend.html smsInbox.html?1&1 smsSent.html?1")
         << page;
   }
 }
