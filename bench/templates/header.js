@@ -1,4 +1,5 @@
 // The administrator's top bar: every section of the gateway.
+var gwRole = "admin";
 var gwSections = [
   ["Home", "home.html"],
   ["SMS Services", "smsSend.html"],
@@ -7,8 +8,10 @@ var gwSections = [
   ["Log out", "/logout"]
 ];
 // Written once per page, whichever of mainlinks and sublinks names the section.
+var gwTopbarWritten = false;
 function gwTopbar(current) {
-  if (document.getElementById("topbar")) return "";
+  if (gwTopbarWritten) return "";
+  gwTopbarWritten = true;
   var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
   for (var i = 0; i < gwSections.length; i++) {
     var s = gwSections[i];

@@ -1,12 +1,15 @@
 // The ordinary user's top bar: the SMS services only.
+var gwRole = "user";
 var gwSections = [
   ["Home", "home.html"],
   ["SMS Services", "smsSend.html"],
   ["Log out", "/logout"]
 ];
 // Written once per page, whichever of mainlinks and sublinks names the section.
+var gwTopbarWritten = false;
 function gwTopbar(current) {
-  if (document.getElementById("topbar")) return "";
+  if (gwTopbarWritten) return "";
+  gwTopbarWritten = true;
   var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
   for (var i = 0; i < gwSections.length; i++) {
     var s = gwSections[i];

@@ -1,9 +1,13 @@
 // Headless Chromium (Debian's, through chromedriver) drives the running
-// appliance: every page for both roles without a script error, with the
-// elements the page scripts rely on and no raw markup of a hostile entry;
-// an SMS sent from the Send SMS page reaches the simulated modem; an SMS a
-// phone sends in appears in the inbox as text. A screenshot of every page
-// is saved under the build folder (screenshots/).
+// appliance: every page for both roles without a script error, with every
+// function its handlers and javascript: links call defined, no element
+// looked up in vain while it loads, and no raw markup of a hostile entry;
+// with data in, each page has the elements and functions its generated
+// markup and scripts rely on; the scripts work (the pagination's Go, a
+// delete, the encoding's counter, the pop-up and group links); an SMS sent
+// from the Send SMS page reaches the simulated modem; an SMS a phone sends
+// in appears in the inbox as text. A screenshot of every page is saved
+// under the build folder (screenshots/).
 #include "running_appliance.h"
 #include "webdriver.h"
 
@@ -29,6 +33,125 @@ int free_port() {
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   ::close(s);
   return ntohs(a.sin_port);
+}
+
+// The functions named in the page's inline handlers (on...) and
+// "javascript:" links that the page does not define. String literals are
+// left out first; member calls (window.open, self.close) are not looked at;
+// built-ins (alert, confirm) are defined.
+constexpr const char* undefined_functions_script = R"(
+var keywords = {'if':1,'for':1,'while':1,'return':1,'function':1,'typeof':1,'new':1,'switch':1,'catch':1,'void':1};
+var seen = {}, missing = [];
+function scan(code) {
+  code = code.replace(/'(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*"/g, "''");
+  var re = /(^|[^.\w$])([A-Za-z_$][\w$]*)\s*\(/g, m;
+  while ((m = re.exec(code))) {
+    var name = m[2];
+    if (keywords[name] || seen[name]) continue;
+    seen[name] = 1;
+    if (typeof window[name] !== 'function') missing.push(name);
+  }
+}
+document.querySelectorAll('*').forEach(function (e) {
+  for (var i = 0; i < e.attributes.length; i++) {
+    var a = e.attributes[i];
+    if (/^on/i.test(a.name)) scan(a.value);
+    else if (a.name === 'href' && /^\s*javascript:/i.test(a.value)) scan(a.value.replace(/^\s*javascript:/i, ''));
+  }
+});
+return JSON.stringify(missing);
+)";
+
+// What a page must hold once its data is there: elements (by id, or by
+// name for the forms the generators name only) and page-script functions.
+struct PageNeeds {
+  const char* page;
+  const char* query;
+  std::vector<const char*> elements;
+  std::vector<const char*> functions;
+};
+
+// The broadcast and action trigger pages are left for when their forms'
+// verbs exist.
+const std::vector<PageNeeds>& page_needs() {
+  static const std::vector<PageNeeds> needs = {
+      {"smsPhone.html",
+       "[null]&1&5",
+       {"list1", "rd1", "usrnm1", "phno1", "selall", "no_elements", "start_cnt", "searchtxt", "sortopt", "pg_no",
+        "max_pg_no", "user_id", "fileName", "frm2"},
+       {"viewdesc", "replace_space", "delelem", "check", "searchval", "submitTheForm", "changesort", "submitpg"}},
+      {"viewPhoneBook.html",
+       "[null]&1",
+       {"strtcount", "groupname", "list1", "usrnm1", "phno1", "selall", "no_elements", "searchtxt", "pg_no"},
+       {"post_value", "check", "searchval", "submitpg"}},
+      {"viewPhone.html",
+       "[null]&1",
+       {"strtcount", "list1", "usrnm1", "phno1", "selall", "no_elements"},
+       {"post_value", "check", "searchval", "submitpg"}},
+      {"viewPhAuthusrs.html",
+       "[null]&1",
+       {"strtcount", "list1", "usrnm1", "phno1", "selall", "no_elements"},
+       {"post_value", "check", "searchval", "submitpg"}},
+      {"viewDescription.html", "1", {"newdescrp"}, {}},
+      {"smsPhoneList.html", "1", {"list1", "list10"}, {}},
+      {"smsUsers.html", "1", {}, {"delelem"}},
+      {"smsGroups.html", "0&1", {"rd1", "list1", "rd2", "list2", "no_elements"}, {"editgrp", "delfrm", "check"}},
+      {"smsEditgrp.html",
+       "Team&1",
+       {"groupname", "frm1", "frm2", "grpnm", "user_id", "userid", "fileName", "commandVal1", "commandVal", "list0",
+        "usrnm0", "phno0", "list1", "no_elements", "selall"},
+       {"editgrpname", "add_members", "delelem", "check", "editgrp"}},
+      {"viewGrp.html", "0&1", {"list1", "list2", "no_elements", "no_pgelements", "selall"}, {"post_value", "check"}},
+      {"trigPreconfsms.html", "1", {"rd1", "list1", "rd2", "list2"}, {"delelem"}},
+      {"trigPreconfedit.html",
+       "1",
+       {"indexno", "sms", "char_in", "char_left", "sms_in", "lan", "togrps", "enctypes", "enc"},
+       {"textCounter", "deleteOption", "handleOnChange", "gwPicked"}},
+      {"viewPreconfsms.html", "1", {"enctype1", "preconf1", "togroups1", "rd1", "rd2"}, {"post_values"}},
+      {"trigAuthlist.html",
+       "1",
+       {"usrnm1", "phno1", "list1", "list2", "no_elements", "noofusers", "strtcount", "no_usrs", "selall"},
+       {"delelem", "check", "gwPicked"}},
+      {"viewAuthlist.html",
+       "1",
+       {"usrnm1", "phno1", "list1", "no_elements", "noofusers", "strtcount", "no_usrs", "selall"},
+       {"post_value", "check"}},
+      {"smsInbox.html", "1&1", {"inbox"}, {"cleanInbox", "changeColor"}},
+      {"smsSent.html", "1", {"outbox"}, {"cleanOutbox"}},
+      {"smsSend.html", "", {"modem", "encoding", "priority", "recipients", "text", "count", "limit"}, {"gwSendCount"}},
+      {"adminTools.html", "1", {"modem"}, {"resetModem", "cancelJobs"}},
+      {"netCellmodem.html",
+       "1",
+       {"SimInitString1", "intldial", "maxdigits"},
+       {"setModemStatus", "setModemInitStrings", "setSignalStrengthCmd", "setSimno", "saveform", "enablefld"}},
+      {"lbdetails.html", "1", {}, {"changeColor1", "saveform"}},
+      {"recvApi.html", "", {}, {"recvserverstatus", "setrecvHttpStatus"}},
+      {"adminSettings.html", "", {"td13", "td14"}, {"callShowEdit", "frameDelete"}},
+  };
+  return needs;
+}
+
+// The pages an ordinary user may see; every other page sends the user to
+// the access error page.
+bool users_page(const std::string& page) {
+  for (const char* p : {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html"})
+    if (page == p) return true;
+  return false;
+}
+// The pages whose access check is not in yet (the trigger pages, the
+// single-entry forms and the access error page itself).
+bool access_check_pending(const std::string& page) {
+  for (const char* p : {"trigSms.html", "trigSmsedit.html", "trigTriggers.html", "trigTriggersedit.html",
+                        "smsEditno.html", "smsAddno.html", "smsAddgrp.html", "trigSmsadd.html", "trigPreconfadd.html",
+                        "smsAdduser.html", "accessError.html"})
+    if (page == p) return true;
+  return false;
+}
+
+const PageNeeds* needs_of(const std::string& page) {
+  for (const auto& n : page_needs())
+    if (page == n.page) return &n;
+  return nullptr;
 }
 
 std::vector<std::string> templates() {
@@ -67,58 +190,243 @@ class Browser : public ::testing::Test {
     ASSERT_TRUE(wd.type("#password", user)) << wd.last();
     ASSERT_TRUE(wd.click("#login_button")) << wd.last();
   }
-  // Opens every page, checks it, keeps its screenshot.
+  // Opens every page (with the words its data needs), checks it, keeps its
+  // screenshot. With data in, the administrator's pages also have what
+  // their generated markup and scripts rely on.
   void every_page(WebDriver& wd, const std::string& role) {
     for (const auto& name : templates()) {
-      ASSERT_TRUE(wd.go(base() + "/" + name + "?1&1")) << name << ": " << wd.last();
-      EXPECT_EQ(wd.errors(), "[]") << role << " " << name;
+      const PageNeeds* needs = needs_of(name);
+      const std::string query = needs ? needs->query : "1&1";
+      ASSERT_TRUE(wd.go(base() + "/" + name + (query.empty() ? "" : "?" + query))) << name << ": " << wd.last();
+      const std::string where = role + " " + name;
+      if (role == "user" && !users_page(name) && !access_check_pending(name)) {
+        EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/accessError.html"; }, 10s, 50ms))
+            << where << ": an ordinary user was not sent away; " << location(wd);
+        continue;
+      }
+      EXPECT_EQ(wd.errors(), "[]") << where;
+      EXPECT_EQ(wd.script(undefined_functions_script).value_or(""), "\"[]\"")
+          << where << ": functions its markup calls are not defined";
+      EXPECT_EQ(wd.missing_ids(), "[]") << where << ": ids looked up while loading are missing";
       EXPECT_EQ(wd.script("return document.getElementById('topbar') !== null;").value_or(""), "true")
-          << role << " " << name << ": the role header's menu is missing";
+          << where << ": the role header's menu is missing";
       EXPECT_EQ(wd.script("return document.querySelectorAll('img[src=\"x\"], script[src=\"x\"]').length;").value_or(""),
                 "0")
-          << role << " " << name << ": a hostile entry's markup was rendered";
+          << where << ": a hostile entry's markup was rendered";
+      if (needs && role == "admin") {
+        for (const char* e : needs->elements)
+          EXPECT_EQ(wd.script(std::string("return document.getElementById('") + e +
+                              "') !== null || document.getElementsByName('" + e + "').length > 0;")
+                        .value_or(""),
+                    "true")
+              << where << ": no element " << e;
+        for (const char* f : needs->functions)
+          EXPECT_EQ(wd.script(std::string("return typeof window['") + f + "'];").value_or(""), "\"function\"")
+              << where << ": no function " << f;
+      }
       std::ofstream(shots_ + "/" + role + "-" + name.substr(0, name.size() - 5) + ".png") << wd.screenshot_png();
     }
   }
 
+  // Posts one of the web front's forms as the logged-in administrator.
+  void post(const std::string& fields) {
+    EXPECT_NE(
+        http(app_.port(), "POST", "/action", cookie_, fields + "&form_token=" + token_).find("<p id=\"result\">OK</p>"),
+        std::string::npos)
+        << fields;
+  }
+  // The address book over two pages, two groups with members, two
+  // pre-configured messages, two authentic users, and a hostile entry, as
+  // an attacker with a login would post it.
+  void seed() {
+    const auto login_reply = http(app_.port(), "POST", "/login", "", "username=admin&password=admin");
+    cookie_ = session_cookie(login_reply);
+    const auto t = login_reply.find("gw_form_token=");
+    ASSERT_NE(t, std::string::npos);
+    token_ = login_reply.substr(t + 14, 32);
+    post(
+        "verb=add-entry&name=%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&number=%2B4911&description=%3Cscript+src%3Dx%3E%3C%"
+        "2Fscript%3E");
+    for (int i = 1; i <= 12; ++i) {
+      char entry[128];
+      std::snprintf(entry, sizeof entry, "verb=add-entry&name=Person%02d&number=%%2B49170000%02d&description=Entry+%d",
+                    i, i, i);
+      post(entry);
+    }
+    post("verb=add-members&group=Team&numbers=%2B4917000001,%2B4917000002");
+    post("verb=add-members&group=Night+Shift&numbers=%2B4917000003");
+    post("verb=add-preconf&encoding=0&text=Meeting+at+nine");
+    post("verb=add-preconf&encoding=1&text=Gate+open");
+    post("verb=add-auth&name=Alice&number=%2B4930001");
+    post("verb=add-auth&name=Bob&number=%2B4930002");
+  }
+  // A script expression's value as text.
+  std::string value_of(WebDriver& wd, const std::string& expression) {
+    const auto v = wd.script("return String(" + expression + ");");
+    return json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
+  }
+  std::string location(WebDriver& wd) { return value_of(wd, "location.pathname + location.search"); }
+
+  // The address book: Go, Delete, View, a pick list, search and sort; the authentic list.
+  void address_book_scripts(WebDriver& wd) {
+    // The address book's Go: page 2 of 13 entries (sorted by name, the
+    // hostile one first) holds entries 11 to 13.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.type("#pg_no", "2"));
+    ASSERT_TRUE(wd.click("input[value=\"Go\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm11') && usrnm11.value") == "Person10"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.pathname + location.search)"), "/smsPhone.html?[null]&11&5");
+
+    // A delete check box and Delete remove that entry only.
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("#list13"));
+    ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
+        << value_of(wd, "document.body.innerText");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&11&5"));
+    EXPECT_EQ(value_of(wd, "usrnm12.value + ' ' + (document.getElementById('usrnm13') === null)"), "Person11 true");
+
+    // View opens the entry's window with its number; the entry page shows it.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.script(
+        "window.__opened = []; window.open = function (u, n) { __opened.push(u + ' ' + n); return null; }; return 1;"));
+    ASSERT_TRUE(wd.click("a[onclick=\"viewdesc('2');\"]"));
+    EXPECT_EQ(value_of(wd, "__opened.join('|')"), "viewDescription.html?2 windw");
+    ASSERT_TRUE(wd.go(base() + "/viewDescription.html?2"));
+    EXPECT_EQ(value_of(wd, "newdescrp.value"), "Entry 1");
+
+    // A pick list's Add hands the checked entries to the page that opened it.
+    ASSERT_TRUE(wd.go(base() + "/viewPhAuthusrs.html?[null]&1"));
+    ASSERT_TRUE(
+        wd.script("window.opener = {closed: false, gwPicked: function (k, e) { window.__picked = k + ' ' + e.map(x => "
+                  "x.name + '=' + x.number).join(','); }}; return 1;"));
+    ASSERT_TRUE(wd.click("#list2"));
+    ASSERT_TRUE(wd.click("#list3"));
+    ASSERT_TRUE(wd.click("input[value=\"Add\"]"));
+    EXPECT_EQ(value_of(wd, "window.__picked"), "authentic Person01=+4917000001,Person02=+4917000002");
+
+    // ... and the authentic list adds them; its Delete removes the checked ones.
+    ASSERT_TRUE(wd.go(base() + "/trigAuthlist.html?1"));
+    ASSERT_TRUE(
+        wd.script("window.confirm = function () { return true; }; gwPicked('authentic', [{name: 'Carol', number: "
+                  "'+4930003'}]); return 1;"));
+    auto auth_names = [&] {
+      return value_of(wd, "Array.from(document.querySelectorAll('input[id^=usrnm]')).map(e => e.value).join(',')");
+    };
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return auth_names().find("Carol") != std::string::npos; }, 10s, 200ms))
+        << auth_names();
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("#list1"));
+    ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return auth_names().find("Alice") == std::string::npos; }, 10s, 200ms))
+        << auth_names();
+    EXPECT_NE(auth_names().find("Bob"), std::string::npos);
+
+    // Search and sort lead to the address book's first page with their words.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.type("#searchtxt", "Person1"));
+    ASSERT_TRUE(wd.click("input[value=\"Search\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm1') && usrnm1.value") == "Person10"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.search)"), "?Person1&1&5");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.click("#sortopt option[value=\"1\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "decodeURIComponent(location.search)") == "?[null]&1&1"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.body.innerText").find("Starting with Number:") != std::string::npos; }, 10s,
+        100ms));
+
+    // A one-modem box offers Any and modem 1 only.
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    EXPECT_EQ(value_of(wd, "Array.from(document.getElementById('modem').options).map(o => o.value).join(',')"), "0,1");
+  }
+
+  // The group list: a group's link and Delete.
+  void group_scripts(WebDriver& wd) {
+    // A group's Edit/View leads to its members, the blank carried as *^*.
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+    ASSERT_TRUE(wd.click("input[onclick=\"editgrp('Night Shift');\"]"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm0') && usrnm0.value") == "Person03"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "document.getElementById('groupname').value"), "Night Shift");
+
+    // Delete on the group list removes the checked group only.
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("input[value=\"Night Shift\"]"));
+    ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
+    auto groups = [&] {
+      return value_of(wd, "Array.from(document.getElementsByName('list')).map(e => e.value).join(',')");
+    };
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return groups() == "Team"; }, 10s, 200ms)) << groups();
+  }
+
+  // The message counters and a pre-configured message's Delete.
+  void counter_and_preconf_scripts(WebDriver& wd) {
+    // The encoding selector changes the counter's limit: 161 letters are two
+    // SMS in ASCII; as Unicode hexadecimal they are 41 characters, one SMS of 70.
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    ASSERT_TRUE(wd.type("#text", std::string(161, 'a')));
+    EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
+              "161 characters, 2 SMS, 145 left in the last one / 160");
+    ASSERT_TRUE(wd.click("#encoding option[value=\"2\"]"));
+    EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
+              "41 Unicode characters (four hexadecimal digits each), 1 SMS, 29 left in the last one / 70");
+
+    // The same on a pre-configured message's form.
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfedit.html?1"));
+    ASSERT_TRUE(wd.script("sms.value = 'abcdefgh'; textCounter(sms.form, maxlmt, 4); return 1;"));
+    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 152");
+    ASSERT_TRUE(wd.click("#enctypes option[value=\"2\"]"));
+    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "2 68");
+
+    // A pre-configured message's Delete check box removes that message.
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    ASSERT_TRUE(wd.click("#list2"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
+        << value_of(wd, "document.body.innerText");
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
+    EXPECT_EQ(
+        value_of(wd, "(document.getElementById('rd1') !== null) + ' ' + (document.getElementById('rd2') === null)"),
+        "true true");
+  }
+
   RunningAppliance app_;
+  std::string cookie_, token_;
   bench::Process driver_;
   int driver_port_ = 0;
   std::string shots_;
 };
 
 TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
-  // A hostile entry, through the form as an attacker with a login would post it.
-  const std::string admin_cookie = app_.login("admin", "admin");
-  const auto login_reply = http(app_.port(), "POST", "/login", "", "username=admin&password=admin");
-  const std::string cookie = session_cookie(login_reply);
-  const auto t = login_reply.find("gw_form_token=");
-  ASSERT_NE(t, std::string::npos);
-  const std::string token = login_reply.substr(t + 14, 32);
-  EXPECT_NE(http(app_.port(), "POST", "/action", cookie,
-                 "verb=add-entry&name=%3Cimg+src%3Dx+onerror%3Dalert(1)%3E&number=%2B4911&description=%3Cscript+src%3Dx%3E%3C%2Fscript%3E&form_token=" +
-                     token)
-                .find("<p id=\"result\">OK</p>"),
-            std::string::npos);
-
+  seed();
   WebDriver wd(driver_port_);
   ASSERT_TRUE(wd.start()) << wd.last();
   login(wd, "admin");
-  every_page(wd, "admin");
 
-  // Send SMS: the text reaches the simulated modem.
+  // Send SMS, at high priority: the text reaches the simulated modem.
   ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
   ASSERT_TRUE(wd.type("#recipients", "+4917000111"))
       << wd.script("return location.href + ' ' + document.title;").value_or("");
   ASSERT_TRUE(wd.type("#text", "Browser says hi"));
+  ASSERT_TRUE(wd.click("#priority option[value=\"3\"]"));
   ASSERT_TRUE(wd.click("#send_button"));
   EXPECT_TRUE(bench::Rig::wait_until(
       [&] {
-        return body_of(http(app_.port(), "GET", "/phones", cookie))
+        return body_of(http(app_.port(), "GET", "/phones", cookie_))
                    .find("<td>+4917000111</td><td>sent</td><td>Browser says hi</td>") != std::string::npos;
       },
       30s, 200ms))
-      << body_of(http(app_.port(), "GET", "/phones", cookie));
+      << body_of(http(app_.port(), "GET", "/phones", cookie_));
 
   // A phone sends an SMS with markup in; the inbox shows it as text.
   ASSERT_TRUE(wd.go(base() + "/phones"));
@@ -129,21 +437,38 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   bench::Rig::wait_until(
       [&] {
         wd.go(base() + "/smsInbox.html?1&1");
-        const auto v = wd.script("return Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|');");
+        const auto v =
+            wd.script("return Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|');");
         texts = json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
         return texts.find("+4930333") != std::string::npos;
       },
       30s, 300ms);
   EXPECT_NE(texts.find("+4930333|<b>bold</b> & more"), std::string::npos) << texts;
-  EXPECT_EQ(wd.script("return document.querySelectorAll('main b').length === document.querySelectorAll('main p b').length;")
-                .value_or(""),
-            "true");
+  EXPECT_EQ(
+      wd.script("return document.querySelectorAll('main b').length === document.querySelectorAll('main p b').length;")
+          .value_or(""),
+      "true");
   std::ofstream(shots_ + "/admin-smsInbox-received.png") << wd.screenshot_png();
+
+  every_page(wd, "admin");
+
+  address_book_scripts(wd);
+  group_scripts(wd);
+  counter_and_preconf_scripts(wd);
 
   // The ordinary user.
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   every_page(wd, "user");
+  // The user's menus link only to what the user may see.
+  for (const char* page : {"/home.html", "/smsSend.html"}) {
+    ASSERT_TRUE(wd.go(base() + page));
+    EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('nav a')).map(a => a.getAttribute('href')).join(' ')"),
+              std::string(page) == "/home.html"
+                  ? "home.html smsSend.html /logout home.html"
+                  : "home.html smsSend.html /logout smsSend.html smsInbox.html?1&1 smsSent.html?1")
+        << page;
+  }
 }
 
 }  // namespace

@@ -148,8 +148,16 @@ bool WebDriver::start() {
   const auto id = json_string(r, "sessionId");
   if (!id) return false;
   session_ = *id;
+  // Script errors, and the ids the page looked up while loading but did
+  // not find (window.__gwMissingIds), recorded before any page script runs.
   const std::string collector =
-      "window.__gwErrors=[];window.addEventListener('error',function(e){window.__gwErrors.push(String(e.message));});";
+      "window.__gwErrors=[];window.addEventListener('error',function(e){window.__gwErrors.push(String(e.message));});"
+      "window.__gwMissingIds=[];window.__gwLoading=true;"
+      "window.addEventListener('load',function(){setTimeout(function(){window.__gwLoading=false;},0);});"
+      "(function(){var get=Document.prototype.getElementById;"
+      "Document.prototype.getElementById=function(id){var e=get.call(this,id);"
+      "if(e===null&&window.__gwLoading&&window.__gwMissingIds.indexOf(String(id))<0)"
+      "window.__gwMissingIds.push(String(id));return e;};})();";
   call("POST", "/session/" + session_ + "/goog/cdp/execute",
        R"({"cmd":"Page.addScriptToEvaluateOnNewDocument","params":{"source":)" + json_quote(collector) + "}}");
   return last_.find("\"error\"") == std::string::npos;
@@ -195,6 +203,12 @@ std::optional<std::string> WebDriver::script(const std::string& body) {
 std::string WebDriver::errors() {
   const auto v = script("return JSON.stringify(window.__gwErrors || ['no error collector']);");
   if (!v) return "[\"the errors could not be read\"]";
+  return json_string("{\"v\":" + *v + "}", "v").value_or(*v);
+}
+
+std::string WebDriver::missing_ids() {
+  const auto v = script("return JSON.stringify(window.__gwMissingIds || ['no id collector']);");
+  if (!v) return "[\"the ids could not be read\"]";
   return json_string("{\"v\":" + *v + "}", "v").value_or(*v);
 }
 

@@ -19,7 +19,7 @@ class WebDriver {
   explicit WebDriver(int port) : port_(port) {}
   ~WebDriver();
   // A headless Chromium session; every new document first gets a
-  // collector of script errors (window.__gwErrors).
+  // collector of script errors and of the ids looked up in vain.
   bool start();
   // True once chromedriver takes sessions.
   bool ready();
@@ -32,6 +32,8 @@ class WebDriver {
   std::optional<std::string> script(const std::string& body);
   // The script errors the page met so far (a JSON array).
   std::string errors();
+  // The ids getElementById did not find while the page loaded (a JSON array).
+  std::string missing_ids();
   std::string screenshot_png();
   const std::string& last() const { return last_; }
 

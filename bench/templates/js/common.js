@@ -1,33 +1,18 @@
-// Page-script functions the generated markup calls, shared by every page.
+// Page-script functions the generated markup calls, shared by every page:
+// navigation, posting the gateway's forms, lists, counters and selectors.
+
 function gwGo(url) { window.location.href = url; }
-// Select all: sets every check box of the list to the state of "selall".
-function check(list) {
-  var all = document.getElementById("selall");
-  var on = all ? all.checked : true;
-  if (!list) return on;
-  if (list.length === undefined) list.checked = on;
-  else for (var i = 0; i < list.length; i++) list[i].checked = on;
-  return on;
-}
-// Pagination "Go": page number from the pg_no box.
-function submitpg(base, search, button) {
-  var box = document.getElementById("pg_no");
-  var max = document.getElementById("max_pg_no");
-  var n = parseInt(box ? box.value : "", 10);
-  if (isNaN(n) || n < 1 || (max && n > parseInt(max.value, 10))) { alert("No such page"); return; }
-  var start = (n - 1) * 10 + 1;
-  gwGo(base + "&" + (search === undefined || search === "" ? "" : search + "&") + start);
-}
-function editgrp(base, name, start) {
-  if (start === undefined) { gwGo("smsEditgrp.html?" + gwUserId() + "&" + encodeURIComponent(name)); return; }
-  gwGo(base + "&" + encodeURIComponent(name) + "&" + start);
-}
-function gwUserId() {
-  var f = document.getElementById("user_id");
-  return f ? f.value : "1";
-}
-// Inbox: the modem tabs and the Clear button.
-function changeColor(modem) { gwGo("smsInbox.html?1&" + modem); }
+
+// The generators' links and buttons name a page as "page?<user id>"; the
+// web front hands every query word to pagewright, whose page rules count
+// only the words after the user id, so the pages' own scripts leave it out.
+function gwPageOf(base) { return String(base).split("?")[0]; }
+function gwLink(base, words) { return gwPageOf(base) + "?" + words.join("&"); }
+// A group or search word travels with its blanks as "*^*".
+function gwWord(text) { return encodeURIComponent(String(text).replace(/ /g, "*^*")); }
+function gwCurrentPage() { return window.location.pathname.replace(/^.*\//, ""); }
+
+// Posts one form of the web front (/action) and shows its answer page.
 function gwPost(verb, fields, back) {
   var f = document.createElement("form");
   f.method = "post";
@@ -45,55 +30,167 @@ function gwPost(verb, fields, back) {
   document.body.appendChild(f);
   f.submit();
 }
-function cleanInbox(modem) {
-  if (confirm("Delete every message modem " + modem + " received?")) gwPost("clear-inbox", {modem: modem}, "smsInbox.html?1&" + modem);
-}
-function cleanOutbox(user) {
-  if (confirm("Delete the messages of the outbox?")) gwPost("clear-outbox", {}, "smsSent.html?1");
-}
-// Address book.
-function viewdesc(n) {
-  var f = document.getElementById("usrnm" + n);
-  gwGo("viewDescription.html?" + n);
-}
-function replace_space(page, rest) { gwGo(page + rest); }
-function searchval() {
-  var t = document.getElementById("searchtxt").value.replace(/ /g, "*^*");
-  gwGo("smsPhone.html?" + encodeURIComponent(t === "" ? "[null]" : t) + "&1&5");
-}
-function changesort() {}
-function submitTheForm(frm) { frm.submit(); }
-function textCounter(field, max) { if (field.value.length > max) field.value = field.value.substring(0, max); }
-// Posts one of the gateway's forms built from the checked list entries.
-function gwPostList(verb, listName, fieldName, back) {
-  var boxes = document.getElementsByName(listName), picked = [];
-  for (var i = 0; i < boxes.length; i++) if (boxes[i].checked) picked.push(boxes[i].value);
-  if (picked.length === 0) { alert("Nothing is selected"); return; }
-  var f = document.getElementById("gw_action");
-  f.elements["verb"].value = verb;
-  f.elements[fieldName].value = picked.join(",");
-  f.elements["back"].value = back;
-  f.submit();
-}
-// The address book's delete: the numbers of the checked entries.
-function delelem() {
-  var boxes = document.getElementsByName("list"), numbers = [];
-  for (var i = 0; i < boxes.length; i++) {
-    if (!boxes[i].checked) continue;
-    var n = boxes[i].id.replace("list", "");
-    var ph = document.getElementById("phno" + n);
-    if (ph) numbers.push(ph.value);
+
+// Posts one form per item in turn, then calls done(failures): for the
+// verbs that take one item at a time (groups, authentic users).
+function gwPostEach(verb, items, done) {
+  var failures = [];
+  function next(i) {
+    if (i >= items.length) { done(failures); return; }
+    var body = new URLSearchParams(items[i]);
+    body.set("verb", verb);
+    body.set("form_token", gwFormToken());
+    fetch("/action", {method: "POST", body: body, credentials: "same-origin"})
+      .then(function (r) { return r.text(); })
+      .then(function (t) { if (t.indexOf('<p id="result">OK</p>') < 0) failures.push(items[i]); next(i + 1); },
+            function () { failures.push(items[i]); next(i + 1); });
   }
-  if (numbers.length === 0) { alert("Nothing is selected"); return; }
-  var f = document.getElementById("gw_action");
-  f.elements["verb"].value = "delete-entries";
-  f.elements["numbers"].value = numbers.join(",");
-  f.elements["back"].value = "smsPhone.html";
-  f.submit();
+  next(0);
 }
-function post_value() {}
-function delfrm() {}
-// Encoding choice of the send page.
-function get7bitLink() { return ""; }
-function getextLink() { return ""; }
-function getUnicodeLink() { return ""; }
+
+function gwReportEach(what) {
+  return function (failures) {
+    if (failures.length) alert("Not every " + what + " could be changed; the list shows what is stored.");
+    window.location.reload();
+  };
+}
+
+// The checked boxes named "list": their numbers (from the ids list<N>).
+function gwCheckedNumbers() {
+  var boxes = document.getElementsByName("list"), out = [];
+  for (var i = 0; i < boxes.length; i++)
+    if (boxes[i].checked) out.push(boxes[i].id.replace(/^list/, ""));
+  return out;
+}
+
+// The checked entries of a list with the hidden usrnm<N> and phno<N>.
+function gwCheckedEntries() {
+  var picked = gwCheckedNumbers(), entries = [];
+  for (var i = 0; i < picked.length; i++)
+    entries.push({name: gwFieldValue("usrnm" + picked[i]), number: gwFieldValue("phno" + picked[i])});
+  return entries;
+}
+
+function gwFieldValue(id) {
+  var e = document.getElementById(id);
+  return e ? e.value : "";
+}
+
+// A pick list in its own window hands its choice to the page that opened
+// it: window.opener.gwPicked(kind, items), then closes.
+function gwToOpener(kind, items, what) {
+  var o = window.opener;
+  if (!o || o.closed || typeof o.gwPicked !== "function") {
+    alert("Open this list from the page that adds the " + what + ".");
+    return;
+  }
+  o.gwPicked(kind, items);
+  self.close();
+}
+
+// Settings this appliance does not change from its pages.
+function gwNotHere(what) {
+  alert(what + " cannot be changed on this appliance.");
+  return false;
+}
+
+// Select all: every check box of the list takes the state of "selall".
+function check(list) {
+  var all = document.getElementById("selall");
+  var on = all ? all.checked : true;
+  if (!list) return on;
+  if (list.length === undefined) list.checked = on;
+  else for (var i = 0; i < list.length; i++) list[i].checked = on;
+  return on;
+}
+
+// Pagination "Go": the page number typed into pg_no. The second word is
+// the search word or group name of the list (the modem on the inbox).
+function submitpg(base, word, button) {
+  var n = parseInt(gwFieldValue("pg_no"), 10);
+  var max = parseInt(gwFieldValue("max_pg_no"), 10);
+  if (isNaN(n) || n < 1 || (!isNaN(max) && n > max)) { alert("Please enter a page number from 1 to " + max + "."); return; }
+  var start = String((n - 1) * 10 + 1);
+  var page = gwPageOf(base);
+  if (page === "smsPhone.html") gwGo(gwLink(page, [gwWord(word), start, "5"]));
+  else if (page === "smsSent.html") gwGo(gwLink(page, [start]));
+  else if (page === "smsInbox.html") gwGo(gwLink(page, [start, word]));
+  else gwGo(gwLink(page, [gwWord(word), start]));
+}
+
+// Removes the chosen entries of a selection list (groups, numbers).
+function deleteOption(id) {
+  var s = document.getElementById(id);
+  if (!s) return;
+  for (var i = s.options.length - 1; i >= 0; i--) if (s.options[i].selected) s.remove(i);
+}
+
+// Adds an option unless the list has it already.
+function gwAddOption(id, value, text) {
+  var s = document.getElementById(id);
+  if (!s) return;
+  for (var i = 0; i < s.options.length; i++) if (s.options[i].value === value) return;
+  s.add(new Option(text === undefined ? value : text, value));
+}
+
+// Description box of the address book's entry form.
+var maxdesc = 203;
+// Message limit of the SMS forms: parts of 160 GSM characters or 70
+// Unicode ones, at most 1530 bytes of text.
+var maxlmt = 1530;
+var gwUnicode = false;
+
+function gwSetEncoding(code) {
+  gwUnicode = code >= 2;
+  var span = document.getElementById("enc") || document.getElementById("lan");
+  if (span) span.textContent = gwUnicode ? " Unicode: four hexadecimal digits per character" : "";
+  return "";
+}
+function get7bitLink() { return gwSetEncoding(0); }
+function getextLink() { return gwSetEncoding(1); }
+function getUnicodeLink() { return gwSetEncoding(2); }
+function getUnicode_decLink() { return gwSetEncoding(3); }
+function getUnicode_scriptLink(code) { return gwSetEncoding(code); }
+function edit_get7bitLink(mode) { return gwSetEncoding(0); }
+function edit_getextLink(mode) { return gwSetEncoding(1); }
+function edit_getUnicodeLink(mode) { return gwSetEncoding(2); }
+function edit_getUnicode_decLink(mode) { return gwSetEncoding(3); }
+function edit_getUnicode_scriptLink(code, mode) { return gwSetEncoding(code); }
+
+// Characters of a text as sent, parts it spans and characters left in the
+// last part, for the encoding chosen.
+function gwCount(text, unicode) {
+  var chars = unicode ? Math.ceil(text.length / 4) : text.length;
+  var single = unicode ? 70 : 160, part = unicode ? 67 : 153;
+  var parts = chars <= single ? 1 : Math.ceil(chars / part);
+  var room = parts <= 1 ? single : parts * part;
+  return {chars: chars, parts: chars === 0 ? 0 : parts, left: room - chars};
+}
+
+// The encoding selector (enctypes) changed: recount with its limits.
+function handleOnChange() {
+  var s = document.getElementById("enctypes");
+  if (s) gwSetEncoding(parseInt(s.value, 10));
+  var text = document.getElementById("sms") || document.getElementById("trigmsg");
+  if (text && text.form) textCounter(text.form, maxlmt, 4);
+}
+
+// textCounter(field, max): cuts a box to max characters.
+// textCounter(form, max, which): the counters of an SMS form; which 1 is
+// the trigger message (trigmsg, tchar_in, tchar_left, tsms_in), the others
+// the message (sms, char_in, char_left, sms_in).
+function textCounter(target, max, which) {
+  if (which === undefined) {
+    if (target && target.value !== undefined && target.value.length > max) target.value = target.value.substring(0, max);
+    return;
+  }
+  var first = which === 1;
+  var box = document.getElementById(first ? "trigmsg" : "sms");
+  if (!box) return;
+  if (box.value.length > max) box.value = box.value.substring(0, max);
+  var c = gwCount(box.value, gwUnicode);
+  var put = function (id, v) { var e = document.getElementById(id); if (e) e.value = v; };
+  put(first ? "tchar_in" : "char_in", c.chars);
+  put(first ? "tchar_left" : "char_left", c.left);
+  put(first ? "tsms_in" : "sms_in", c.parts);
+}

@@ -15,10 +15,18 @@ var gwOtherLinks = [
   ["Receive interface", "recvApi.html"],
   ["HTTP access", "httpAccess.html"]
 ];
+// The entry of the page shown is marked, else the one the header names.
 function gwMenu(links, current) {
+  var here = window.location.pathname.replace(/^.*\//, ""), mark = -1;
+  for (var i = 0; i < links.length; i++) if (links[i][1].split("?")[0] === here) mark = i;
+  if (mark < 0) for (var j = 0; j < links.length; j++) if (links[j][0] == current) mark = j;
   var html = '<nav id="menu">';
-  for (var i = 0; i < links.length; i++)
-    html += '<a href="' + links[i][1] + '"' + (links[i][0] == current ? ' class="current"' : '') + '>' + links[i][0] + '</a>';
+  for (var k = 0; k < links.length; k++)
+    html += '<a href="' + links[k][1] + '"' + (k == mark ? ' class="current"' : '') + '>' + links[k][0] + '</a>';
   return html + '</nav>';
 }
-function dispadminlinks(current, page) { document.write(gwMenu(gwOtherLinks, current)); }
+// The ordinary user's header (gwRole "user") leaves only the home page.
+function dispadminlinks(current, page) {
+  var links = typeof gwRole !== "undefined" && gwRole === "user" ? gwOtherLinks.slice(0, 1) : gwOtherLinks;
+  document.write(gwMenu(links, current));
+}

@@ -12,9 +12,18 @@ var gwSmsLinks = [
   ["Authentic list", "trigAuthlist.html?1"],
   ["Simulated phones", "/phones"]
 ];
+// The entry of the page shown is marked; the role header names "Send SMS"
+// on every SMS page, so the name counts only when no entry is this page.
+function gwIsThisPage(link) {
+  var here = window.location.pathname.replace(/^.*\//, "");
+  return link.split("?")[0].replace(/^\//, "") === here;
+}
 function dispsmslinks(current) {
+  var mark = -1;
+  for (var i = 0; i < gwSmsLinks.length; i++) if (gwIsThisPage(gwSmsLinks[i][1])) mark = i;
+  if (mark < 0) for (var j = 0; j < gwSmsLinks.length; j++) if (gwSmsLinks[j][0] == current) mark = j;
   var html = '<nav id="menu">';
-  for (var i = 0; i < gwSmsLinks.length; i++)
-    html += '<a href="' + gwSmsLinks[i][1] + '"' + (gwSmsLinks[i][0] == current ? ' class="current"' : '') + '>' + gwSmsLinks[i][0] + '</a>';
+  for (var k = 0; k < gwSmsLinks.length; k++)
+    html += '<a href="' + gwSmsLinks[k][1] + '"' + (k == mark ? ' class="current"' : '') + '>' + gwSmsLinks[k][0] + '</a>';
   document.write(html + '</nav>');
 }
