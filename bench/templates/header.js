@@ -15,7 +15,7 @@ function gwTopbar(current) {
   var html = '<nav id="topbar"><span class="title">SMS gateway</span>';
   for (var i = 0; i < gwSections.length; i++) {
     var s = gwSections[i];
-    html += '<a href="' + s[1] + '"' + (s[0] == current ? ' class="current"' : '') + '>' + s[0] + '</a>';
+    html += '<a href="' + gwOwnLink(s[1]) + '"' + (s[0] == current ? ' class="current"' : '') + '>' + s[0] + '</a>';
   }
   return html + '</nav>';
 }

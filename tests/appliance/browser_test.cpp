@@ -196,8 +196,10 @@ class Browser : public ::testing::Test {
   void every_page(WebDriver& wd, const std::string& role) {
     for (const auto& name : templates()) {
       const PageNeeds* needs = needs_of(name);
-      const std::string query = needs ? needs->query : "1&1";
-      ASSERT_TRUE(wd.go(base() + "/" + name + (query.empty() ? "" : "?" + query))) << name << ": " << wd.last();
+      // Links carry the user id first, then the page's words.
+      const std::string words = needs ? needs->query : "1";
+      const std::string query = std::string(role == "admin" ? "1" : "2") + (words.empty() ? "" : "&" + words);
+      ASSERT_TRUE(wd.go(base() + "/" + name + "?" + query)) << name << ": " << wd.last();
       const std::string where = role + " " + name;
       if (role == "user" && !users_page(name) && !access_check_pending(name)) {
         EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/accessError.html"; }, 10s, 50ms))
@@ -271,13 +273,20 @@ class Browser : public ::testing::Test {
   void address_book_scripts(WebDriver& wd) {
     // The address book's Go: page 2 of 13 entries (sorted by name, the
     // hostile one first) holds entries 11 to 13.
-    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
     ASSERT_TRUE(wd.type("#pg_no", "2"));
     ASSERT_TRUE(wd.click("input[value=\"Go\"]"));
     EXPECT_TRUE(bench::Rig::wait_until(
         [&] { return value_of(wd, "document.getElementById('usrnm11') && usrnm11.value") == "Person10"; }, 10s, 100ms))
         << location(wd);
-    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.pathname + location.search)"), "/smsPhone.html?[null]&11&5");
+    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.pathname + location.search)"), "/smsPhone.html?1&[null]&11&5");
+    // The bar's own link to page 2, as the generator prints it: the user id
+    // first, which the web front takes off.
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
+    ASSERT_TRUE(wd.click("a[href=\"smsPhone.html?1&[null]&11&5\"]")) << wd.last();
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.getElementById('usrnm11') && usrnm11.value") == "Person10"; }, 10s, 100ms))
+        << location(wd);
 
     // A delete check box and Delete remove that entry only.
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
@@ -286,20 +295,20 @@ class Browser : public ::testing::Test {
     EXPECT_TRUE(bench::Rig::wait_until(
         [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
         << value_of(wd, "document.body.innerText");
-    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&11&5"));
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&11&5"));
     EXPECT_EQ(value_of(wd, "usrnm12.value + ' ' + (document.getElementById('usrnm13') === null)"), "Person11 true");
 
     // View opens the entry's window with its number; the entry page shows it.
-    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
     ASSERT_TRUE(wd.script(
         "window.__opened = []; window.open = function (u, n) { __opened.push(u + ' ' + n); return null; }; return 1;"));
     ASSERT_TRUE(wd.click("a[onclick=\"viewdesc('2');\"]"));
-    EXPECT_EQ(value_of(wd, "__opened.join('|')"), "viewDescription.html?2 windw");
-    ASSERT_TRUE(wd.go(base() + "/viewDescription.html?2"));
+    EXPECT_EQ(value_of(wd, "__opened.join('|')"), "viewDescription.html?1&2 windw");
+    ASSERT_TRUE(wd.go(base() + "/viewDescription.html?1&2"));
     EXPECT_EQ(value_of(wd, "newdescrp.value"), "Entry 1");
 
     // A pick list's Add hands the checked entries to the page that opened it.
-    ASSERT_TRUE(wd.go(base() + "/viewPhAuthusrs.html?[null]&1"));
+    ASSERT_TRUE(wd.go(base() + "/viewPhAuthusrs.html?1&[null]&1"));
     ASSERT_TRUE(
         wd.script("window.opener = {closed: false, gwPicked: function (k, e) { window.__picked = k + ' ' + e.map(x => "
                   "x.name + '=' + x.number).join(','); }}; return 1;"));
@@ -309,7 +318,7 @@ class Browser : public ::testing::Test {
     EXPECT_EQ(value_of(wd, "window.__picked"), "authentic Person01=+4917000001,Person02=+4917000002");
 
     // ... and the authentic list adds them; its Delete removes the checked ones.
-    ASSERT_TRUE(wd.go(base() + "/trigAuthlist.html?1"));
+    ASSERT_TRUE(wd.go(base() + "/trigAuthlist.html?1&1"));
     ASSERT_TRUE(
         wd.script("window.confirm = function () { return true; }; gwPicked('authentic', [{name: 'Carol', number: "
                   "'+4930003'}]); return 1;"));
@@ -326,17 +335,17 @@ class Browser : public ::testing::Test {
     EXPECT_NE(auth_names().find("Bob"), std::string::npos);
 
     // Search and sort lead to the address book's first page with their words.
-    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
     ASSERT_TRUE(wd.type("#searchtxt", "Person1"));
     ASSERT_TRUE(wd.click("input[value=\"Search\"]"));
     EXPECT_TRUE(bench::Rig::wait_until(
         [&] { return value_of(wd, "document.getElementById('usrnm1') && usrnm1.value") == "Person10"; }, 10s, 100ms))
         << location(wd);
-    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.search)"), "?Person1&1&5");
-    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?[null]&1&5"));
+    EXPECT_EQ(value_of(wd, "decodeURIComponent(location.search)"), "?1&Person1&1&5");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
     ASSERT_TRUE(wd.click("#sortopt option[value=\"1\"]"));
     EXPECT_TRUE(bench::Rig::wait_until(
-        [&] { return value_of(wd, "decodeURIComponent(location.search)") == "?[null]&1&1"; }, 10s, 100ms))
+        [&] { return value_of(wd, "decodeURIComponent(location.search)") == "?1&[null]&1&1"; }, 10s, 100ms))
         << location(wd);
     EXPECT_TRUE(bench::Rig::wait_until(
         [&] { return value_of(wd, "document.body.innerText").find("Starting with Number:") != std::string::npos; }, 10s,
@@ -350,7 +359,7 @@ class Browser : public ::testing::Test {
   // The group list: a group's link and Delete.
   void group_scripts(WebDriver& wd) {
     // A group's Edit/View leads to its members, the blank carried as *^*.
-    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?1&0&1"));
     ASSERT_TRUE(wd.click("input[onclick=\"editgrp('Night Shift');\"]"));
     EXPECT_TRUE(bench::Rig::wait_until(
         [&] { return value_of(wd, "document.getElementById('usrnm0') && usrnm0.value") == "Person03"; }, 10s, 100ms))
@@ -358,7 +367,7 @@ class Browser : public ::testing::Test {
     EXPECT_EQ(value_of(wd, "document.getElementById('groupname').value"), "Night Shift");
 
     // Delete on the group list removes the checked group only.
-    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?0&1"));
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?1&0&1"));
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     ASSERT_TRUE(wd.click("input[value=\"Night Shift\"]"));
     ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
@@ -381,20 +390,20 @@ class Browser : public ::testing::Test {
               "41 Unicode characters (four hexadecimal digits each), 1 SMS, 29 left in the last one / 70");
 
     // The same on a pre-configured message's form.
-    ASSERT_TRUE(wd.go(base() + "/trigPreconfedit.html?1"));
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfedit.html?1&1"));
     ASSERT_TRUE(wd.script("sms.value = 'abcdefgh'; textCounter(sms.form, maxlmt, 4); return 1;"));
     EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 152");
     ASSERT_TRUE(wd.click("#enctypes option[value=\"2\"]"));
     EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "2 68");
 
     // A pre-configured message's Delete check box removes that message.
-    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1&1"));
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     ASSERT_TRUE(wd.click("#list2"));
     EXPECT_TRUE(bench::Rig::wait_until(
         [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
         << value_of(wd, "document.body.innerText");
-    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1"));
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1&1"));
     EXPECT_EQ(
         value_of(wd, "(document.getElementById('rd1') !== null) + ' ' + (document.getElementById('rd2') === null)"),
         "true true");
@@ -436,7 +445,7 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   std::string texts;
   bench::Rig::wait_until(
       [&] {
-        wd.go(base() + "/smsInbox.html?1&1");
+        wd.go(base() + "/smsInbox.html?1&1&1");
         const auto v =
             wd.script("return Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|');");
         texts = json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
@@ -465,8 +474,8 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
     ASSERT_TRUE(wd.go(base() + page));
     EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('nav a')).map(a => a.getAttribute('href')).join(' ')"),
               std::string(page) == "/home.html"
-                  ? "home.html smsSend.html /logout home.html"
-                  : "home.html smsSend.html /logout smsSend.html smsInbox.html?1&1 smsSent.html?1")
+                  ? "home.html?2 smsSend.html?2 /logout home.html?2"
+                  : "home.html?2 smsSend.html?2 /logout smsSend.html?2 smsInbox.html?2&1&1 smsSent.html?2&1")
         << page;
   }
 }

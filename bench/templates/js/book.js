@@ -3,7 +3,7 @@
 
 // View: the entry's name, number and description in a small window.
 function viewdesc(n) {
-  window.open("viewDescription.html?" + encodeURIComponent(n), "windw",
+  window.open(gwLink("viewDescription.html", [encodeURIComponent(n)]), "windw",
               "height=300,width=450,scrollbars=yes,resizable=1");
 }
 
@@ -30,10 +30,11 @@ function searchval() {
   gwGo(gwLink(page, words));
 }
 
-// The sort script puts the page to show next into fileName.
+// The sort script puts the page to show next into fileName, by its words
+// only ("smsPhone.html?[null]&1&<order>").
 function submitTheForm(frm) {
   var next = gwFieldValue("fileName");
-  if (next) gwGo(next);
+  if (next) gwGo(gwOwnLink(next));
   else if (frm) frm.submit();
 }
 

@@ -3,11 +3,32 @@
 
 function gwGo(url) { window.location.href = url; }
 
-// The generators' links and buttons name a page as "page?<user id>"; the
-// web front hands every query word to pagewright, whose page rules count
-// only the words after the user id, so the pages' own scripts leave it out.
+// Every link of the pages carries the user id as its first word
+// ("page?<user id>&<words>", as the generators print them); the web front
+// takes it off and hands pagewright the words after it. It also sets the
+// user id as a cookie for these scripts.
+function gwUserId() {
+  var m = document.cookie.match(/(?:^|;\s*)gw_user_id=([0-9]+)/);
+  return m ? m[1] : "0";
+}
 function gwPageOf(base) { return String(base).split("?")[0]; }
-function gwLink(base, words) { return gwPageOf(base) + "?" + words.join("&"); }
+// The link to a page with its words (base may be a generator's "page?<user id>").
+function gwLink(base, words) { return [gwPageOf(base) + "?" + gwUserId()].concat(words).join("&"); }
+// The templates name their own links by the words only ("smsSent.html?1"):
+// the link with the user id put first. Other targets ("/phones") stay.
+function gwOwnLink(target) {
+  var t = String(target), q = t.indexOf("?");
+  if (!/\.html(\?|$)/.test(t)) return t;
+  return q < 0 ? gwLink(t, []) : gwLink(t.slice(0, q), t.slice(q + 1).split("&"));
+}
+// Static links and form fields of the templates' own form are marked
+// data-own-link (links) or named "back" (the page a form returns to).
+document.addEventListener("DOMContentLoaded", function () {
+  var own = document.querySelectorAll("a[data-own-link]");
+  for (var i = 0; i < own.length; i++) own[i].setAttribute("href", gwOwnLink(own[i].getAttribute("href")));
+  var back = document.querySelectorAll("input[name=back]");
+  for (var j = 0; j < back.length; j++) back[j].value = gwOwnLink(back[j].value);
+});
 // A group or search word travels with its blanks as "*^*".
 function gwWord(text) { return encodeURIComponent(String(text).replace(/ /g, "*^*")); }
 function gwCurrentPage() { return window.location.pathname.replace(/^.*\//, ""); }
@@ -18,7 +39,7 @@ function gwPost(verb, fields, back) {
   f.method = "post";
   f.action = "/action";
   fields.verb = verb;
-  fields.back = back;
+  fields.back = back === undefined ? back : gwOwnLink(back);
   fields.form_token = gwFormToken();
   for (var k in fields) {
     var i = document.createElement("input");

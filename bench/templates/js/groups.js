@@ -33,7 +33,7 @@ function delelem() { gwNotHere("The members of a group (delete the group and cre
 // Add Members: the address book's pick list in a window of its own; its
 // Add calls gwPicked below.
 function add_members() {
-  window.open("viewPhone.html?[null]&1", "windw", "height=450,width=450,scrollbars=yes,resizable=1");
+  window.open(gwOwnLink("viewPhone.html?[null]&1"), "windw", "height=450,width=450,scrollbars=yes,resizable=1");
 }
 function gwPicked(kind, entries) {
   if (kind !== "numbers") return;

@@ -17,7 +17,9 @@ var maxlmt = 160;   // the current encoding's part size (the counters' "maxlmt")
 var maxdesc = 203;  // an address book description
 var gwShownEncoding = null;
 
-function gwById(id) { return document.getElementById(id); }
+// These pages share one script and each holds only some of its fields (the
+// add and edit forms, the counters): a field a page lacks is no fault here.
+function gwById(id) { return document.querySelector("#" + id); }
 
 // ---- Encodings -------------------------------------------------------
 

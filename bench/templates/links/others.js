@@ -22,7 +22,7 @@ function gwMenu(links, current) {
   if (mark < 0) for (var j = 0; j < links.length; j++) if (links[j][0] == current) mark = j;
   var html = '<nav id="menu">';
   for (var k = 0; k < links.length; k++)
-    html += '<a href="' + links[k][1] + '"' + (k == mark ? ' class="current"' : '') + '>' + links[k][0] + '</a>';
+    html += '<a href="' + gwOwnLink(links[k][1]) + '"' + (k == mark ? ' class="current"' : '') + '>' + links[k][0] + '</a>';
   return html + '</nav>';
 }
 // The ordinary user's header (gwRole "user") leaves only the home page.

@@ -4,7 +4,7 @@ var gwSmsLinks = [
   ["Inbox", "smsInbox.html?1&1"],
   ["Outbox", "smsSent.html?1"],
   ["Address Book", "smsPhone.html?[null]&1&5"],
-  ["Groups", "smsGroups.html?1&1"],
+  ["Groups", "smsGroups.html?0&1"],
   ["SMS users", "smsUsers.html?1"],
   ["Broadcast triggers", "trigSms.html?1"],
   ["Pre-configured SMS", "trigPreconfsms.html?1"],
@@ -24,6 +24,6 @@ function dispsmslinks(current) {
   if (mark < 0) for (var j = 0; j < gwSmsLinks.length; j++) if (gwSmsLinks[j][0] == current) mark = j;
   var html = '<nav id="menu">';
   for (var k = 0; k < gwSmsLinks.length; k++)
-    html += '<a href="' + gwSmsLinks[k][1] + '"' + (k == mark ? ' class="current"' : '') + '>' + gwSmsLinks[k][0] + '</a>';
+    html += '<a href="' + gwOwnLink(gwSmsLinks[k][1]) + '"' + (k == mark ? ' class="current"' : '') + '>' + gwSmsLinks[k][0] + '</a>';
   document.write(html + '</nav>');
 }

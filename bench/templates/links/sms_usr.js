@@ -16,6 +16,6 @@ function dispsmslinks(current) {
   if (mark < 0) for (var j = 0; j < gwSmsLinks.length; j++) if (gwSmsLinks[j][0] == current) mark = j;
   var html = '<nav id="menu">';
   for (var k = 0; k < gwSmsLinks.length; k++)
-    html += '<a href="' + gwSmsLinks[k][1] + '"' + (k == mark ? ' class="current"' : '') + '>' + gwSmsLinks[k][0] + '</a>';
+    html += '<a href="' + gwOwnLink(gwSmsLinks[k][1]) + '"' + (k == mark ? ' class="current"' : '') + '>' + gwSmsLinks[k][0] + '</a>';
   document.write(html + '</nav>');
 }
