@@ -71,8 +71,6 @@ struct PageNeeds {
   std::vector<const char*> functions;
 };
 
-// The broadcast and action trigger pages are left for when their forms'
-// verbs exist.
 const std::vector<PageNeeds>& page_needs() {
   static const std::vector<PageNeeds> needs = {
       {"smsPhone.html",
@@ -116,6 +114,21 @@ const std::vector<PageNeeds>& page_needs() {
        "1",
        {"usrnm1", "phno1", "list1", "no_elements", "noofusers", "strtcount", "no_usrs", "selall"},
        {"post_value", "check"}},
+      {"trigSms.html", "1", {"trig1", "smstxt1", "cell1", "del"}, {"replace_space", "deltrig"}},
+      {"trigSmsedit.html",
+       "1",
+       {"indexno", "trigmsg", "sms", "tchar_in", "tchar_left", "tsms_in", "char_in", "char_left", "sms_in", "lan",
+        "lan1", "togrps", "nousrs", "authenticate", "tonos", "addrbk"},
+       {"textCounter", "openwin", "deleteOption", "authlistval"}},
+      {"trigSmsadd.html",
+       "",
+       {"trigmsg", "sms", "togrps", "nousrs", "authenticate", "tonos", "addrbk"},
+       {"textCounter", "openwin", "deleteOption", "authlistval"}},
+      {"trigTriggers.html",
+       "1",
+       {"actn1", "txt1", "asc1", "acc1", "auth1", "td1", "actn5", "txt5", "acc5", "auth5", "td5"},
+       {"textCounter"}},
+      {"trigTriggersedit.html", "2", {"indexno", "sms", "lan", "authenticate"}, {"textCounter"}},
       {"smsInbox.html", "1&1", {"inbox"}, {"cleanInbox", "changeColor"}},
       {"smsSent.html", "1", {"outbox"}, {"cleanOutbox"}},
       {"smsSend.html", "", {"modem", "encoding", "priority", "recipients", "text", "count", "limit"}, {"gwSendCount"}},
@@ -261,6 +274,8 @@ class Browser : public ::testing::Test {
     post("verb=add-preconf&encoding=1&text=Gate+open");
     post("verb=add-auth&name=Alice&number=%2B4930001");
     post("verb=add-auth&name=Bob&number=%2B4930002");
+    post("verb=add-trigger&encoding=0&priority=3&trigger=JOIN&broadcast=Welcome+to+the+team&groups=Team"
+         "&authenticate=YES&users=Alice%2C%2B4930001");
   }
   // A script expression's value as text.
   std::string value_of(WebDriver& wd, const std::string& expression) {
@@ -357,6 +372,17 @@ class Browser : public ::testing::Test {
   }
 
   // The group list: a group's link and Delete.
+  // A broadcast trigger's View/Edit radio opens its edit page with the
+  // trigger's number, and the page shows that trigger.
+  void trigger_scripts(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/trigSms.html?1&1"));
+    ASSERT_TRUE(wd.click("#cell1 input"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/trigSmsedit.html?1&1"; }, 10s, 100ms))
+        << location(wd);
+    EXPECT_EQ(value_of(wd, "document.getElementById('trigmsg').value + '|' + document.getElementById('indexno').value"),
+              "JOIN|1");
+  }
+
   void group_scripts(WebDriver& wd) {
     // A group's Edit/View leads to its members, the blank carried as *^*.
     ASSERT_TRUE(wd.go(base() + "/smsGroups.html?1&0&1"));
@@ -463,6 +489,7 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
 
   address_book_scripts(wd);
   group_scripts(wd);
+  trigger_scripts(wd);
   counter_and_preconf_scripts(wd);
 
   // The ordinary user.

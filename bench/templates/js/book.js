@@ -7,11 +7,6 @@ function viewdesc(n) {
               "height=300,width=450,scrollbars=yes,resizable=1");
 }
 
-// The edit link: replace_space('smsEditno.html?<user id>', '&<entry>').
-function replace_space(base, rest) {
-  gwGo(gwLink(base, [String(rest).replace(/^&/, "")]));
-}
-
 // Delete: the numbers of the checked entries, in one form.
 function delelem() {
   var entries = gwCheckedEntries(), numbers = [];

@@ -29,6 +29,11 @@ document.addEventListener("DOMContentLoaded", function () {
   var back = document.querySelectorAll("input[name=back]");
   for (var j = 0; j < back.length; j++) back[j].value = gwOwnLink(back[j].value);
 });
+// The lists' View/Edit links: replace_space('smsEditno.html?<user id>',
+// '&<entry>'), replace_space('trigSmsedit.html?<user id>', '&<trigger>').
+function replace_space(base, rest) {
+  gwGo(gwLink(base, [String(rest).replace(/^&/, "")]));
+}
 // A group or search word travels with its blanks as "*^*".
 function gwWord(text) { return encodeURIComponent(String(text).replace(/ /g, "*^*")); }
 function gwCurrentPage() { return window.location.pathname.replace(/^.*\//, ""); }
