@@ -20,11 +20,15 @@
 // bench/load-distributor/job_link.h). Until then the outbox shows it queued.
 // The load distributor writes the job statistics.
 //
+// It also keeps the signal file /var/run/sigStrength of the home page
+// (signal_file.h) from the daemons' statistics files, once a second.
+//
 // The data lives in PATH (default /var/config/sms_server.db) and survives a
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
 // it with status 0. A bad request gets a text holding "ERROR".
 #include "bench/common/usage.h"
 #include "protocol.h"
+#include "signal_file.h"
 #include "store.h"
 
 #include "bench/appliance-setup/appliance_setup.h"
@@ -433,7 +437,22 @@ int main(int argc, char** argv) {
 
   // A length datagram waits for its request from the same sender port.
   std::map<std::uint16_t, std::chrono::steady_clock::time_point> expecting;
+  // The signal file follows the daemons' statistics, looked at once a second.
+  std::string signal_written;
+  auto signal_due = std::chrono::steady_clock::now();
+  const auto refresh_signal_file = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < signal_due) return;
+    signal_due = now + std::chrono::seconds(1);
+    std::vector<std::optional<std::string>> stats;
+    for (int i = 0; i < server.modems; ++i)
+      stats.push_back(bench::read_whole_file(std::string(modem_stats_prefix) + std::to_string(i)));
+    const auto text = signal_file_text(stats);
+    if (!text || *text == signal_written) return;
+    if (bench::write_file_atomically(signal_file, *text).empty()) signal_written = *text;
+  };
   for (;;) {
+    refresh_signal_file();
     pollfd fds[5] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}, {inbox, POLLIN, 0}, {outbox, POLLIN, 0}};
     if (::poll(fds, 5, 1000) < 0) {
       if (errno == EINTR) continue;

@@ -92,7 +92,7 @@ const std::vector<PageNeeds>& page_needs() {
        {"post_value", "check", "searchval", "submitpg"}},
       {"viewDescription.html", "1", {"newdescrp"}, {}},
       {"smsPhoneList.html", "1", {"list1", "list10"}, {}},
-      {"smsUsers.html", "1", {}, {"delelem"}},
+      {"smsUsers.html", "1", {"list1", "list2"}, {"delelem"}},
       {"smsGroups.html", "0&1", {"rd1", "list1", "rd2", "list2", "no_elements"}, {"editgrp", "delfrm", "check"}},
       {"smsEditgrp.html",
        "Team&1",

@@ -70,6 +70,18 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
     }
   }
 
+  // The home page's signal line comes from the signal file the SMS server
+  // keeps from the daemon's statistics, not from the page's fallback.
+  std::string home_page;
+  bench::Rig::wait_until(
+      [&] {
+        home_page = body_of(http(port, "GET", "/home.html?1", admin));
+        return home_page.find("<div id=\"signal\">") != std::string::npos && home_page.find("SIG3") == std::string::npos;
+      },
+      30s, 300ms);
+  EXPECT_EQ(home_page.find("SIG3"), std::string::npos) << home_page;
+  EXPECT_NE(body_of(http(port, "GET", "/smsUsers.html?1&1", admin)).find("operator"), std::string::npos);
+
   // Assets as they are; nothing outside the template folder; bad queries.
   EXPECT_EQ(header(http(port, "GET", "/links/sms.js", admin), "Content-Type"), "text/javascript; charset=utf-8");
   for (const char* bad : {"/../appliance/settings/config/version", "/web_users", "/.hidden.js", "/a/b/c.js"})
@@ -77,6 +89,9 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   const auto malformed = http(port, "GET", "/home.html?1&%zz", admin);
   EXPECT_EQ(status_of(malformed), 400);
   EXPECT_NE(body_of(malformed).find("bad escape"), std::string::npos);
+  const auto no_user_id = http(port, "GET", "/smsSent.html?admin&1", admin);
+  EXPECT_EQ(status_of(no_user_id), 400);
+  EXPECT_NE(body_of(no_user_id).find("user id"), std::string::npos);
 
   // The system logger sorts the daemon's lines into the per-modem logs
   // (read through the logger's own view of the box's /var).

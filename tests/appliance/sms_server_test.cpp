@@ -1,4 +1,5 @@
 #include "bench/sms-server/protocol.h"
+#include "bench/sms-server/signal_file.h"
 #include "bench/sms-server/store.h"
 
 #include <cstring>
@@ -365,6 +366,24 @@ TEST_F(StoreTest, JobsOutboxInboxAndTheirSurvivalOfARestart) {
     EXPECT_EQ(again.inbox(1, 1).total, 0u);
     EXPECT_EQ(again.outbox(0, 1).total, 2u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SignalFile, FirstModemsSignalAndEveryModemsSentMessages) {
+  using sms_server::signal_file_text;
+  const std::string modem0 = "sigVal=23\nsmsCount=5\nsend_rate=0\nrecv_rate=0\nsim_status=Enabled\n";
+  const std::string modem1 = "sigVal=9\nsmsCount=7\n";
+  EXPECT_EQ(signal_file_text({modem0, modem1}), "23\n12\n");
+  EXPECT_EQ(signal_file_text({modem0, std::nullopt, modem1}), "23\n12\n");
+  // Keys end at "=" or a blank; a key that only begins like one is another.
+  EXPECT_EQ(signal_file_text({std::string("sigValue=1\nsigVal 17\nsmsCounter=4\n")}), "17\n0\n");
+  EXPECT_EQ(signal_file_text({std::string("")}), "0\n0\n");
+  // Without the first modem's file the page keeps its fallbacks.
+  EXPECT_EQ(signal_file_text({std::nullopt, modem1}), std::nullopt);
+  EXPECT_EQ(signal_file_text({}), std::nullopt);
 }
 
 }  // namespace

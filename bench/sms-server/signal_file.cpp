@@ -1,0 +1,35 @@
+#include "signal_file.h"
+
+#include <cstdlib>
+
+namespace sms_server {
+namespace {
+
+// The value of key in "key=value" lines (the key ends at "=" or a blank).
+std::optional<std::string> value_of(std::string_view text, std::string_view key) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    const std::size_t cut = line.find_first_of("= ");
+    if (cut != std::string_view::npos && line.substr(0, cut) == key) return std::string(line.substr(cut + 1));
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> signal_file_text(const std::vector<std::optional<std::string>>& stats) {
+  if (stats.empty() || !stats[0]) return std::nullopt;
+  long long sent = 0;
+  for (const auto& s : stats) {
+    if (!s) continue;
+    const auto count = value_of(*s, "smsCount");
+    if (count) sent += std::strtoll(count->c_str(), nullptr, 10);
+  }
+  return value_of(*stats[0], "sigVal").value_or("0") + "\n" + std::to_string(sent) + "\n";
+}
+
+}  // namespace sms_server
