@@ -8,8 +8,7 @@
 // from the Send SMS page reaches the simulated modem; an SMS a phone sends
 // in appears in the inbox as text. A screenshot of every page is saved
 // under the build folder (screenshots/).
-#include "running_appliance.h"
-#include "webdriver.h"
+#include "browser_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,20 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace appliance_test;
 
-constexpr const char* chromedriver = "/usr/bin/chromedriver";
-constexpr const char* chromium = "/usr/bin/chromium";
 
-int free_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 // The functions named in the page's inline handlers (on...) and
 // "javascript:" links that the page does not define. String literals are
@@ -151,15 +137,8 @@ bool users_page(const std::string& page) {
     if (page == p) return true;
   return false;
 }
-// The pages whose access check is not in yet (the trigger pages, the
-// single-entry forms and the access error page itself).
-bool access_check_pending(const std::string& page) {
-  for (const char* p : {"trigSms.html", "trigSmsedit.html", "trigTriggers.html", "trigTriggersedit.html",
-                        "smsEditno.html", "smsAddno.html", "smsAddgrp.html", "trigSmsadd.html", "trigPreconfadd.html",
-                        "smsAdduser.html", "accessError.html"})
-    if (page == p) return true;
-  return false;
-}
+// The page an ordinary user is sent to has no access check of its own.
+bool sends_nobody_away(const std::string& page) { return page == "accessError.html"; }
 
 const PageNeeds* needs_of(const std::string& page) {
   for (const auto& n : page_needs())
@@ -175,34 +154,15 @@ std::vector<std::string> templates() {
   return out;
 }
 
-class Browser : public ::testing::Test {
+class Browser : public BrowserTest {
  protected:
   void SetUp() override {
-    if (::access(chromedriver, X_OK) != 0 || ::access(chromium, X_OK) != 0)
-      GTEST_SKIP() << "Chromium is not installed (Debian packages chromium and chromium-driver)";
-    const std::string why = app_.start(1);
-    if (why.rfind("skip: ", 0) == 0) GTEST_SKIP() << why.substr(6);
-    ASSERT_EQ(why, "");
-    driver_port_ = free_port();
-    bench::Launch l;
-    l.argv = {chromedriver, "--port=" + std::to_string(driver_port_)};
-    l.stdout_path = (std::filesystem::temp_directory_path() / "appliance-chromedriver.log").string();
-    l.stderr_path = l.stdout_path;
-    ASSERT_EQ(driver_.start(l), "");
-    WebDriver probe(driver_port_);
-    ASSERT_TRUE(bench::Rig::wait_until([&] { return probe.ready(); }, 30s, 100ms)) << probe.last();
+    BrowserTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     shots_ = std::string(GW_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots_);
   }
-  void TearDown() override { driver_.stop(); }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(app_.port()); }
-  void login(WebDriver& wd, const std::string& user) {
-    ASSERT_TRUE(wd.go(base() + "/login")) << wd.last();
-    ASSERT_TRUE(wd.type("#username", user)) << wd.last();
-    ASSERT_TRUE(wd.type("#password", user)) << wd.last();
-    ASSERT_TRUE(wd.click("#login_button")) << wd.last();
-  }
   // Opens every page (with the words its data needs), checks it, keeps its
   // screenshot. With data in, the administrator's pages also have what
   // their generated markup and scripts rely on.
@@ -214,7 +174,7 @@ class Browser : public ::testing::Test {
       const std::string query = std::string(role == "admin" ? "1" : "2") + (words.empty() ? "" : "&" + words);
       ASSERT_TRUE(wd.go(base() + "/" + name + "?" + query)) << name << ": " << wd.last();
       const std::string where = role + " " + name;
-      if (role == "user" && !users_page(name) && !access_check_pending(name)) {
+      if (role == "user" && !users_page(name) && !sends_nobody_away(name)) {
         EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/accessError.html"; }, 10s, 50ms))
             << where << ": an ordinary user was not sent away; " << location(wd);
         continue;
@@ -277,12 +237,6 @@ class Browser : public ::testing::Test {
     post("verb=add-trigger&encoding=0&priority=3&trigger=JOIN&broadcast=Welcome+to+the+team&groups=Team"
          "&authenticate=YES&users=Alice%2C%2B4930001");
   }
-  // A script expression's value as text.
-  std::string value_of(WebDriver& wd, const std::string& expression) {
-    const auto v = wd.script("return String(" + expression + ");");
-    return json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
-  }
-  std::string location(WebDriver& wd) { return value_of(wd, "location.pathname + location.search"); }
 
   // The address book: Go, Delete, View, a pick list, search and sort; the authentic list.
   void address_book_scripts(WebDriver& wd) {
@@ -435,10 +389,7 @@ class Browser : public ::testing::Test {
         "true true");
   }
 
-  RunningAppliance app_;
   std::string cookie_, token_;
-  bench::Process driver_;
-  int driver_port_ = 0;
   std::string shots_;
 };
 
