@@ -137,7 +137,7 @@ class Appliance {
 };
 
 std::string Appliance::write_settings() {
-  for (const char* d : {"/var/bench", "/var/log", "/var/run", "/var/spool/sms", "/var/AddressBook",
+  for (const char* d : {"/var/bench", "/var/log", "/var/run", "/var/spool/sms", "/var/AddressBook", "/var/Inbox", "/var/Outbox",
                         "/var/bench/rsyslog", "/var/bench/lighttpd"})
     fs::create_directories(d);
   for (int i = 0; i < o_.modems; ++i)

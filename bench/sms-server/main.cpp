@@ -20,15 +20,16 @@
 // bench/load-distributor/job_link.h). Until then the outbox shows it queued.
 // The load distributor writes the job statistics.
 //
-// It also keeps the signal file /var/run/sigStrength of the home page
-// (signal_file.h) from the daemons' statistics files, once a second.
+// It also keeps the counter files of the home and statistics pages
+// (page_counters.h): the signal file from the daemons' statistics files,
+// once a second, and the inbox and outbox counts after every event.
 //
 // The data lives in PATH (default /var/config/sms_server.db) and survives a
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
 // it with status 0. A bad request gets a text holding "ERROR".
 #include "bench/common/usage.h"
 #include "protocol.h"
-#include "signal_file.h"
+#include "page_counters.h"
 #include "store.h"
 
 #include "bench/appliance-setup/appliance_setup.h"
@@ -451,8 +452,27 @@ int main(int argc, char** argv) {
     if (!text || *text == signal_written) return;
     if (bench::write_file_atomically(signal_file, *text).empty()) signal_written = *text;
   };
+  // The inbox and outbox counters follow the data after every event.
+  std::map<std::string, std::string> counters_written;
+  const auto refresh_counter_files = [&] {
+    const auto per_modem = server.store.inbox_counts(server.modems);
+    std::size_t inbox_total = 0;
+    for (const std::size_t c : per_modem) inbox_total += c;
+    const std::size_t outbox_total = server.store.outbox_count();
+    const std::pair<const char*, std::string> files[] = {
+        {inbox_count_file, count_records(per_modem)},
+        {inbox_total_file, count_records({inbox_total})},
+        {outbox_total_file, count_records({outbox_total})},
+        {outbox_count_file, std::to_string(outbox_total) + "\n"},
+    };
+    for (const auto& [path, text] : files) {
+      auto& written = counters_written[path];
+      if (written != text && bench::write_file_atomically(path, text).empty()) written = text;
+    }
+  };
   for (;;) {
     refresh_signal_file();
+    refresh_counter_files();
     pollfd fds[5] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}, {inbox, POLLIN, 0}, {outbox, POLLIN, 0}};
     if (::poll(fds, 5, 1000) < 0) {
       if (errno == EINTR) continue;

@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sqlite3.h>
@@ -452,6 +453,21 @@ Page<Message> Store::inbox(int modem, std::size_t start) {
     p.items.push_back({s.integer(0), int(s.integer(1)), s.text(2), s.text(3), s.text(4), s.text(5), "received",
                        int(s.integer(6)), ""});
   return p;
+}
+
+std::vector<std::size_t> Store::inbox_counts(int modems) {
+  std::vector<std::size_t> counts(std::size_t(std::max(modems, 0)), 0);
+  Statement s(db_, "SELECT modem, count(*) FROM inbox GROUP BY modem");
+  while (s.step() == SQLITE_ROW) {
+    const std::int64_t modem = s.integer(0);
+    if (modem >= 1 && modem <= modems) counts[std::size_t(modem - 1)] = std::size_t(s.integer(1));
+  }
+  return counts;
+}
+
+std::size_t Store::outbox_count() {
+  Statement s(db_, "SELECT count(*) FROM outbox");
+  return s.step() == SQLITE_ROW ? std::size_t(s.integer(0)) : 0;
 }
 
 namespace {

@@ -97,6 +97,9 @@ class Store {
 
   std::string add_received(const Report& r);
   Page<Message> inbox(int modem, std::size_t start);   // modem 0: every modem
+  // The inbox's messages of modems 1 to modems, in modem order; the outbox's.
+  std::vector<std::size_t> inbox_counts(int modems);
+  std::size_t outbox_count();
   std::string clear_inbox(int modem);                  // modem 0: every modem
   std::string clear_outbox(const std::string& user);  // "admin": every user's
   Page<Message> outbox(int modem, std::size_t start);

@@ -150,6 +150,12 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
       [&] { return body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host") != std::string::npos; },
       20s, 200ms);
   EXPECT_NE(body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host"), std::string::npos);
+  // The statistics page counts it from the inbox count the SMS server keeps.
+  const std::string inbox_row = "Messages in Inbox </td><td align=\"center\" width=20%>&nbsp;&nbsp;&nbsp;";
+  const std::string stats = body_of(http(port, "GET", "/statsCorvane.html?1&1", admin));
+  const auto row = stats.find(inbox_row);
+  ASSERT_NE(row, std::string::npos) << stats;
+  EXPECT_NE(stats.substr(row + inbox_row.size(), 1), "0") << stats.substr(row, 200);
   bench::Process listing;
   ASSERT_EQ(listing.start({{phone, dir, "sent"}, {}, {}, "", ""}), "");
   EXPECT_EQ(listing.wait(10s), 0);

@@ -1,5 +1,5 @@
 #include "bench/sms-server/protocol.h"
-#include "bench/sms-server/signal_file.h"
+#include "bench/sms-server/page_counters.h"
 #include "bench/sms-server/store.h"
 
 #include <cstring>
@@ -384,6 +384,17 @@ TEST(SignalFile, FirstModemsSignalAndEveryModemsSentMessages) {
   // Without the first modem's file the page keeps its fallbacks.
   EXPECT_EQ(signal_file_text({std::nullopt, modem1}), std::nullopt);
   EXPECT_EQ(signal_file_text({}), std::nullopt);
+}
+
+TEST(CountRecords, FourByteCountsInMachineOrderKeptInRange) {
+  const std::string bytes = sms_server::count_records({0, 7, std::size_t(1) << 40});
+  ASSERT_EQ(bytes.size(), 12u);
+  std::int32_t n[3];
+  std::memcpy(n, bytes.data(), sizeof n);
+  EXPECT_EQ(n[0], 0);
+  EXPECT_EQ(n[1], 7);
+  EXPECT_EQ(n[2], 2147483647);
+  EXPECT_EQ(sms_server::count_records({}), "");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-#include "signal_file.h"
+#include "page_counters.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace sms_server {
 namespace {
@@ -30,6 +33,17 @@ std::optional<std::string> signal_file_text(const std::vector<std::optional<std:
     if (count) sent += std::strtoll(count->c_str(), nullptr, 10);
   }
   return value_of(*stats[0], "sigVal").value_or("0") + "\n" + std::to_string(sent) + "\n";
+}
+
+std::string count_records(const std::vector<std::size_t>& counts) {
+  std::string out;
+  for (const std::size_t c : counts) {
+    const auto n = std::int32_t(std::min<std::size_t>(c, std::numeric_limits<std::int32_t>::max()));
+    char bytes[sizeof n];
+    std::memcpy(bytes, &n, sizeof n);
+    out.append(bytes, sizeof n);
+  }
+  return out;
 }
 
 }  // namespace sms_server
