@@ -335,6 +335,8 @@ class Browser : public BrowserTest {
         << location(wd);
     EXPECT_EQ(value_of(wd, "document.getElementById('trigmsg').value + '|' + document.getElementById('indexno').value"),
               "JOIN|1");
+    // The side menu marks the list the edit page belongs to.
+    EXPECT_EQ(value_of(wd, "document.querySelector('#menu a.current').textContent"), "Broadcast triggers");
   }
 
   void group_scripts(WebDriver& wd) {

@@ -14,8 +14,18 @@ var gwSmsLinks = [
 ];
 // The entry of the page shown is marked; the role header names "Send SMS"
 // on every SMS page, so the name counts only when no entry is this page.
+// An add or edit page marks the list it belongs to.
+var gwListOfPage = {
+  "smsAddno.html": "smsPhone.html", "smsEditno.html": "smsPhone.html",
+  "smsAddgrp.html": "smsGroups.html", "smsEditgrp.html": "smsGroups.html",
+  "smsAdduser.html": "smsUsers.html",
+  "trigSmsadd.html": "trigSms.html", "trigSmsedit.html": "trigSms.html",
+  "trigPreconfadd.html": "trigPreconfsms.html", "trigPreconfedit.html": "trigPreconfsms.html",
+  "trigTriggersedit.html": "trigTriggers.html"
+};
 function gwIsThisPage(link) {
   var here = window.location.pathname.replace(/^.*\//, "");
+  if (gwListOfPage.hasOwnProperty(here)) here = gwListOfPage[here];
   return link.split("?")[0].replace(/^\//, "") === here;
 }
 function dispsmslinks(current) {
