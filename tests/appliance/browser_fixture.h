@@ -46,12 +46,22 @@ class BrowserTest : public ::testing::Test {
   void TearDown() override { driver_.stop(); }
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(app_.port()); }
-  // Logs in through the login form (the demo passwords are the user names).
+  // Logs in through the login form (the demo passwords are the user names)
+  // and waits for the page the login leads to, so that the next page asked
+  // for is not overtaken by the login's answer.
   void login(WebDriver& wd, const std::string& user) {
+    using namespace std::chrono_literals;
     ASSERT_TRUE(wd.go(base() + "/login")) << wd.last();
     ASSERT_TRUE(wd.type("#username", user)) << wd.last();
     ASSERT_TRUE(wd.type("#password", user)) << wd.last();
     ASSERT_TRUE(wd.click("#login_button")) << wd.last();
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] {
+          return value_of(wd, "location.pathname") != "/login" &&
+                 value_of(wd, "document.readyState + (document.getElementById('topbar') !== null)") == "completetrue";
+        },
+        30s, 100ms))
+        << location(wd);
   }
   // A script expression's value as text.
   std::string value_of(WebDriver& wd, const std::string& expression) {
