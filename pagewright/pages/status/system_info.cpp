@@ -88,7 +88,11 @@ void print_text(std::string_view text) {
 }
 
 void print_date() {
-  const std::time_t now = std::time(nullptr);
+  // The clock the date tool reads: time() may read a coarser one that lags
+  // a tick behind, a second behind at a second's turn.
+  timespec clock{};
+  ::clock_gettime(CLOCK_REALTIME, &clock);
+  const std::time_t now = clock.tv_sec;
   ::tzset();
   std::tm local{};
   if (::localtime_r(&now, &local) == nullptr) return;
