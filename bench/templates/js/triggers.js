@@ -1,5 +1,8 @@
 // Page scripts of the trigger, pre-configured SMS and add/edit pages. Loaded
-// after the role header, so its functions are the ones these pages call.
+// after common.js: its counters and encoding functions (textCounter,
+// handleOnChange, get*Link, edit_get*Link) take the place of the shared
+// ones on these pages, because here a change of encoding also converts the
+// text shown into the form of the new encoding.
 //
 // Messages: what the user types is turned into the stored form of its
 // encoding here, before the form is posted: 0 (ASCII) and 1 (Extended
@@ -174,20 +177,6 @@ function gwCountAll() {
 
 // ---- Lists of the trigger form -----------------------------------------
 
-function deleteOption(id) {
-  var s = gwById(id);
-  if (!s) return;
-  for (var i = s.options.length - 1; i >= 0; i--) if (s.options[i].selected) s.remove(i);
-}
-function gwAddOption(id, value, label) {
-  var s = gwById(id);
-  if (!s) return;
-  for (var i = 0; i < s.options.length; i++) if (s.options[i].value == value) return;
-  var o = document.createElement("option");
-  o.value = value;
-  o.text = label;
-  s.add(o);
-}
 // The group pick list in a window of its own.
 function openwin() {
   window.open("viewGrp.html?" + gwUserId() + "&0&1", "windw", "height=450,width=300,scrollbars=yes,resizable=1");
