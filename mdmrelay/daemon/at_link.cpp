@@ -87,6 +87,12 @@ ModemLine::Wait AtLink::wait_for_reply_start(Delay timeout) {
   return line_.wait_readable(deadline - now);
 }
 
+ModemLine::Wait AtLink::wait_for_output_by_read_moment() {
+  const auto now = host_.now();
+  if (!complete() || read_moment_ <= now) return line_.wait_readable(std::chrono::microseconds(0));
+  return line_.wait_readable(read_moment_ - now);
+}
+
 std::optional<std::string> AtLink::read_line_now(std::size_t max) {
   auto r = line_.read(max);
   if (r) r->resize(up_to_nul(*r).size());

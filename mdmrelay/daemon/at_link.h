@@ -52,6 +52,10 @@ class AtLink {
 
   void pause_before_reply(Delay settle);
   ModemLine::Wait wait_for_reply_start(Delay timeout);
+  // Whether the modem has said something by the moment the timed exchange
+  // reads after its pause: at once in the timed exchange (the pause was
+  // slept), up to that moment in the complete one.
+  ModemLine::Wait wait_for_output_by_read_moment();
   // Replies are texts: whatever follows a NUL byte is dropped. Nothing on a
   // read error. A read that ends inside a message ("+CMT:" and its text) is
   // read on until the message is whole (each further piece waited for up to

@@ -158,10 +158,11 @@ void ModemSetup::resetmodem(std::string_view command) {
 void ModemSetup::end_text_entry() {
   // ESC ends a text entry (to a modem in command mode it is a line of its
   // own, refused); the answer is read for what came with it (a received
-  // SMS), not discarded.
+  // SMS), not discarded. An answer left unread would be taken for the
+  // reply to the reset command.
   link_.write_text(cancel_text_entry);
   link_.pause_before_reply(Delay::reply_settle);
-  if (link_.line().wait_readable(std::chrono::microseconds(0)) != ModemLine::Wait::ready) return;
+  if (link_.wait_for_output_by_read_moment() != ModemLine::Wait::ready) return;
   const auto reply = link_.read_reply_now(general_reply_max, ReplyEnd::final_result);
   if (!reply || reply->empty()) return;
   modem_text(*reply);

@@ -150,6 +150,15 @@ TEST(BothExchanges, SameLinesLogsAndReportsInLessTime) {
          r.modem.script["AT+CMGS=+4911"] = {"\r\n" + fake::Modem::cmt({}) + "\r\n> "};
          r.command(r.job("j2", 0, "Hi", {"+4911"}));
        }},
+      {"the start-up ESC answered half a second late",
+       [](Rig& r) {
+         r.modem.hook = [&r](const std::string& line) -> std::optional<std::string> {
+           if (line != "\x1b") return std::nullopt;
+           r.modem.emit_at(r.modem.now + 0.5, "\r\nERROR\r\n");
+           return "";
+         };
+       },
+       nullptr},
       {"stored messages swept at start", [](Rig& r) { r.modem.storage[3] = {}; r.modem.storage[5] = {}; }, nullptr},
       {"a text refused twice, then sent", nullptr,
        [](Rig& r) {
