@@ -259,6 +259,10 @@ bool ApplianceBench::wait_for_ld_line(std::string_view text, std::size_t count,
   return wait_until([&] { return impl_->rig.count_ld_lines(text) >= count; }, timeout);
 }
 
+bool ApplianceBench::wait_for_file_gone(const std::string& path, std::chrono::milliseconds timeout) {
+  return wait_until([&] { return !testsupport::file_exists(path); }, timeout);
+}
+
 bool ApplianceBench::wait_for_sms_reports(std::size_t count, std::chrono::milliseconds timeout) const {
   return wait_until([&] { return impl_->rig.sms_reports().size() >= count; }, timeout);
 }

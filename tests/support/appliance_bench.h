@@ -256,6 +256,9 @@ class ApplianceBench {
   // Until the load distributor has read text as a whole line count times.
   bool wait_for_ld_line(std::string_view text, std::size_t count = 1,
                         std::chrono::milliseconds timeout = 10s) const;
+  // Until path is gone: the daemon removes a finished job's file and list
+  // after it reported the result.
+  static bool wait_for_file_gone(const std::string& path, std::chrono::milliseconds timeout = 5s);
   // Until count datagrams reached the SMS server's socket.
   bool wait_for_sms_reports(std::size_t count, std::chrono::milliseconds timeout = 10s) const;
   // Until a syslog entry of ident (empty: any) whose text contains part.

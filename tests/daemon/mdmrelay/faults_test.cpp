@@ -299,7 +299,7 @@ TEST_P(Faults, KillNineOfOneAndOfSeveralDaemonsRepeated) {
     EXPECT_EQ(a.lost, 0) << "daemon " << i;
     EXPECT_EQ(a.more, 0) << "daemon " << i;
     EXPECT_LE(a.twice, kills[i]) << "daemon " << i << ": only the number in hand at a kill may go twice";
-    EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs." + std::to_string(i)));
+    EXPECT_TRUE(ApplianceBench::wait_for_file_gone("/var/run/unfinished_jobs." + std::to_string(i)));
     total = total + a;
   }
   EXPECT_GE(killed, rounds);
@@ -337,7 +337,7 @@ TEST_P(EightDaemons, AcceptAndFinishJobsAtOnceOnTheSharedLists) {
     const Account a = account(bench(), i, nums[i]);
     EXPECT_EQ(a.sent, 9) << "daemon " << i;
     total = total + a;
-    EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs." + std::to_string(i))) << i;
+    EXPECT_TRUE(ApplianceBench::wait_for_file_gone("/var/run/unfinished_jobs." + std::to_string(i))) << i;
   }
   EXPECT_EQ(total.lost, 0);
   EXPECT_EQ(total.twice + total.more, 0);
@@ -395,7 +395,7 @@ TEST_P(FullFileSystem, StatisticsAndJobListsKeepTheirOldContent) {
   EXPECT_EQ(a.sent, 12);
   EXPECT_EQ(a.lost, 0);
   EXPECT_EQ(a.twice + a.more, 0);
-  EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs.0"));
+  EXPECT_TRUE(ApplianceBench::wait_for_file_gone("/var/run/unfinished_jobs.0"));
   EXPECT_NE(bench().stats_file(0).find("smsCount="), std::string::npos);
   expect_still_serving(0, 83);
   figures("full /var/run for the statistics file and the job list", 2, a);

@@ -53,7 +53,7 @@ TEST_P(Jobs, TwoSigusr2InTheMiddleOfAJob) {
   const auto counts = sends(bench(), 0);
   for (const auto& n : long_job) EXPECT_EQ(counts.count(n) ? counts.at(n) : 0, 1) << n;
   EXPECT_EQ(counts.at("+4999"), 1);
-  EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs.0"));
+  EXPECT_TRUE(ApplianceBench::wait_for_file_gone("/var/run/unfinished_jobs.0"));
 }
 
 TEST_P(Jobs, KilledDaemonResumesItsOwnJobsExactlyOnce) {

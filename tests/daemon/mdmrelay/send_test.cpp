@@ -55,14 +55,14 @@ TEST_P(Send, JobsInEachEncodingByteForByte) {
       EXPECT_EQ((*sent)[i].charset, c.charset) << c.name;
       EXPECT_EQ((*sent)[i].outcome, "sent") << c.name;
     }
-    EXPECT_FALSE(testsupport::file_exists(job)) << c.name;
+    EXPECT_TRUE(ApplianceBench::wait_for_file_gone(job)) << c.name;
   }
   // The modem's default set is restored after each job.
   const auto status = sim.status();
   ASSERT_TRUE(status);
   EXPECT_EQ(status->charset, modem_sim::Charset::pccp437);
   EXPECT_TRUE(bench().wait_for_syslog("modem", "sentlog: [SENT TO] : +4912345 : [MSG] : (2of2)ddddddd"));
-  EXPECT_FALSE(testsupport::file_exists("/var/run/unfinished_jobs.0"));
+  EXPECT_TRUE(ApplianceBench::wait_for_file_gone("/var/run/unfinished_jobs.0"));
 }
 
 TEST_P(Send, ApiJobIsReportedToTheSmsServer) {

@@ -247,7 +247,7 @@ TEST_F(ModemSimProgram, AnswersQueriesAndDelaysSentMessages) {
   };
   const auto [reply, took] = send();
   EXPECT_EQ(reply, "\r\n+CMGS: 1\r\n\r\nOK\r\n");
-  EXPECT_GE(took, 300ms);
+  EXPECT_GE(took, 299ms);  // the simulator's clock counts whole milliseconds
 
   ASSERT_TRUE(modem.set_network_delay(0ms));
   const auto status = modem.status();
