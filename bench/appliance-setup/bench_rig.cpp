@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -279,8 +281,38 @@ std::vector<SmsReportRecord> Rig::sms_reports() const { return parse_sms_reports
 
 std::vector<LdLineRecord> Rig::ld_lines() const { return parse_ld_lines(read_or_empty(ld_lines_file)); }
 
+namespace {
+constexpr std::string_view syslog_sync_ident = "bench-sync";
+}
+
 std::vector<SyslogRecord> Rig::syslog_records() const {
-  return parse_syslog_records(read_or_empty(syslog_file), read_or_empty(syslog_raw_file));
+  auto records = parse_syslog_records(read_or_empty(syslog_file), read_or_empty(syslog_raw_file));
+  std::erase_if(records, [](const SyslogRecord& r) { return r.ident == syslog_sync_ident; });
+  return records;
+}
+
+void Rig::sync_syslog() {
+  if (!syslog_listener_.running()) return;
+  static unsigned serial = 0;
+  const std::string token = std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  // In syslog()'s own form: user.debug, a timestamp, the ident.
+  const std::string message = "<15>Jan  1 00:00:00 " + std::string(syslog_sync_ident) + ": " + token;
+  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return;
+  sockaddr_un to{};
+  to.sun_family = AF_UNIX;
+  std::snprintf(to.sun_path, sizeof to.sun_path, "%s", syslog_socket);
+  const bool sent = ::sendto(s, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                             sizeof to) == static_cast<ssize_t>(message.size());
+  ::close(s);
+  if (!sent) return;
+  wait_until(
+      [&] {
+        for (const auto& r : parse_syslog_records(read_or_empty(syslog_file)))
+          if (r.ident == syslog_sync_ident && r.text == token) return true;
+        return false;
+      },
+      std::chrono::seconds(2), std::chrono::milliseconds(2));
 }
 
 void Rig::clear_records() {

@@ -105,7 +105,15 @@ class Rig {
 
   std::vector<SmsReportRecord> sms_reports() const;
   std::vector<LdLineRecord> ld_lines() const;
+  // The system log as recorded so far (without the markers of
+  // sync_syslog()).
   std::vector<SyslogRecord> syslog_records() const;
+  // Every message sent to the system log before the call is recorded when
+  // it returns: a marker sent after them, behind them in the socket's queue,
+  // is waited for (up to 2 s; at once when the listener does not run). The
+  // listeners are separate processes, so a message logged before a report
+  // may be recorded after the report.
+  void sync_syslog();
   void clear_records();
   bool ld_go_away();
   bool ld_come_back();

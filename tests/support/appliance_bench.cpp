@@ -187,12 +187,14 @@ std::vector<std::string> ApplianceBench::ld_texts() const {
 }
 
 std::vector<SyslogEntry> ApplianceBench::syslog_entries() const {
+  impl_->rig.sync_syslog();
   std::vector<SyslogEntry> out;
   for (const auto& r : impl_->rig.syslog_records()) out.push_back(entry_of(r));
   return out;
 }
 
 std::vector<SyslogEntry> ApplianceBench::syslog_entries(std::string_view ident, int priority) const {
+  impl_->rig.sync_syslog();
   std::vector<SyslogEntry> out;
   for (const auto& r : impl_->rig.syslog_records()) {
     if (!ident.empty() && r.ident != ident) continue;

@@ -215,6 +215,9 @@ class ApplianceBench {
   std::vector<SmsReport> sms_reports() const;
   std::vector<LdLine> ld_lines() const;
   std::vector<std::string> ld_texts() const;  // the lines' texts only
+  // The system log with every message sent to it before the call (the
+  // logger is a process of its own, so a line logged before a report the
+  // test waited for may still be on its way: it is waited for).
   std::vector<SyslogEntry> syslog_entries() const;
   // Entries of one identity (empty: any), of one priority (-1: any).
   std::vector<SyslogEntry> syslog_entries(std::string_view ident, int priority = -1) const;

@@ -147,8 +147,8 @@ TEST_F(StandIns, SyslogListenerRecordsWhatSyslogSends) {
   r = testsupport::run({probe, "modem", std::to_string(LOG_LOCAL0), std::to_string(LOG_DEBUG), "pid",
                         "debug mdmrelay main: starting"});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(bench().wait_for_syslog("modem", "starting", 5s));
-
+  // No waiting: what was logged before the call is recorded when it returns,
+  // and the marker that saw to it is not among the entries.
   const auto entries = bench().syslog_entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].facility, LOG_LOCAL0);
