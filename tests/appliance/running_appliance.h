@@ -6,8 +6,9 @@
 #include "bench/appliance-setup/bench_rig.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
@@ -88,6 +89,23 @@ inline std::string session_cookie(const std::string& response) {
   return "";
 }
 
+// A whole file; what was read before an error (a /proc file of a process
+// that ends while it is read fails with ESRCH), "" when it cannot be opened.
+inline std::string read_all(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 // Every process below pid (children, grandchildren, ...), from /proc.
 inline std::set<pid_t> descendants(pid_t root) {
   std::map<pid_t, pid_t> parent;
@@ -95,8 +113,7 @@ inline std::set<pid_t> descendants(pid_t root) {
     while (dirent* e = ::readdir(d)) {
       const pid_t pid = std::atoi(e->d_name);
       if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-      std::string all((std::istreambuf_iterator<char>(stat)), {});
+      const std::string all = read_all("/proc/" + std::string(e->d_name) + "/stat");
       const auto close = all.rfind(')');
       if (close == std::string::npos) continue;
       std::istringstream f(all.substr(close + 2));
@@ -116,10 +133,6 @@ inline std::set<pid_t> descendants(pid_t root) {
   return out;
 }
 
-inline std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // The box's system logger, found among the appliance's processes.
 inline pid_t logger_of(pid_t appliance) {
