@@ -2,13 +2,12 @@
 // read from its banner, spoken to over HTTP, stopped.
 #pragma once
 
+#include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_process.h"
 #include "bench/appliance-setup/bench_rig.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
@@ -89,22 +88,9 @@ inline std::string session_cookie(const std::string& response) {
   return "";
 }
 
-// A whole file; what was read before an error (a /proc file of a process
-// that ends while it is read fails with ESRCH), "" when it cannot be opened.
-inline std::string read_all(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
+// A whole file, "" when it cannot be read (a /proc file of a process that
+// ends while it is read fails with ESRCH).
+inline std::string read_all(const std::string& path) { return bench::read_whole_file(path).value_or(std::string()); }
 
 // Every process below pid (children, grandchildren, ...), from /proc.
 inline std::set<pid_t> descendants(pid_t root) {
