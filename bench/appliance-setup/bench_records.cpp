@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <syslog.h>
 
 namespace bench {
@@ -44,7 +45,7 @@ bool take_size(std::string_view& text, std::size_t& value) {
   std::size_t i = 0;
   value = 0;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    if (value > (std::size_t(1) << 40)) return false;
+    if (value > (std::numeric_limits<std::size_t>::max() - 9) / 10) return false;
     value = value * 10 + std::size_t(text[i] - '0');
     ++i;
   }
