@@ -3,6 +3,7 @@
 #include "bench_paths.h"
 #include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
+#include "tests/support/byte_order.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -44,11 +45,9 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-void put_u32(std::string& out, std::uint32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
+// Integers of the appliance's files in the byte order of the programs
+// under test.
+void put_u32(std::string& out, std::uint32_t v) { out += testsupport::int_bytes(v); }
 
 // Creates segment key with size bytes (removing one that is there first)
 // and fills it with fill.
@@ -113,17 +112,15 @@ std::string write_encoding_hint(int value) {
   if (id < 0) return failed("segment 9");
   void* p = ::shmat(id, nullptr, 0);
   if (p == reinterpret_cast<void*>(-1)) return failed("shmat 9");
-  std::memcpy(p, &value, sizeof value);
+  testsupport::put_int(p, std::int32_t(value));
   ::shmdt(p);
   return "";
 }
 
 std::optional<int> read_encoding_hint() {
   const auto bytes = read_segment(hint_segment_key);
-  if (!bytes || bytes->size() < sizeof(int)) return std::nullopt;
-  int value = 0;
-  std::memcpy(&value, bytes->data(), sizeof value);
-  return value;
+  if (!bytes || bytes->size() < sizeof(std::int32_t)) return std::nullopt;
+  return testsupport::int_at<std::int32_t>(*bytes);
 }
 
 std::string create_pid_file(int modems) {
@@ -137,9 +134,7 @@ std::vector<PidRecordFields> parse_pid_records(std::string_view bytes) {
     r.raw.assign(bytes.substr(0, pid_record_size));
     const std::string_view device = bytes.substr(0, pid_record_device_size);
     r.device.assign(device.substr(0, device.find('\0')));
-    std::uint16_t pid = 0;
-    std::memcpy(&pid, bytes.data() + pid_record_device_size, sizeof pid);
-    r.pid = pid;
+    r.pid = testsupport::int_at<std::uint16_t>(bytes, pid_record_device_size);
     r.tail_zero = bytes[18] == '\0' && bytes[19] == '\0';
     out.push_back(std::move(r));
   }

@@ -50,7 +50,7 @@ std::string remove_segment(int key);
 std::string create_pid_file(int modems);
 struct PidRecordFields {
   std::string device;   // up to the first NUL of the 16-byte field
-  unsigned pid = 0;     // unsigned 16-bit, host order
+  unsigned pid = 0;     // unsigned 16-bit, the programs' byte order
   bool tail_zero = true;
   std::string raw;      // the 20 bytes
 };

@@ -36,6 +36,7 @@
 // and exits 0 then.
 #include "bench/common/usage.h"
 #include "bench/appliance-setup/bench_socket.h"
+#include "tests/support/byte_order.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -150,8 +151,7 @@ bool write_pid_record(const Options& options, pid_t pid) {
   }
   unsigned char record[record_size] = {};
   std::memcpy(record, options.device.data(), options.device.size());
-  const std::uint16_t pid16 = std::uint16_t(pid);
-  std::memcpy(record + device_field_size, &pid16, sizeof pid16);
+  testsupport::put_int(record + device_field_size, std::uint16_t(pid));
   const int fd = ::open(options.pid_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::fprintf(stderr, "mdmrelay (double): cannot open %s: %s\n", options.pid_file.c_str(),

@@ -1,5 +1,7 @@
 #include "page_counters.h"
 
+#include "tests/support/byte_order.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +41,7 @@ std::string count_records(const std::vector<std::size_t>& counts) {
   std::string out;
   for (const std::size_t c : counts) {
     const auto n = std::int32_t(std::min<std::size_t>(c, std::numeric_limits<std::int32_t>::max()));
-    char bytes[sizeof n];
-    std::memcpy(bytes, &n, sizeof n);
-    out.append(bytes, sizeof n);
+    out += testsupport::int_bytes(n);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "protocol.h"
 
+#include "tests/support/byte_order.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -294,10 +296,7 @@ std::optional<DisplayRequest> parse_display_request(std::string_view d) {
 }
 
 std::string display_record(std::string_view text) {
-  const std::int32_t n = std::int32_t(text.size());
-  std::string r(sizeof n, '\0');
-  std::memcpy(r.data(), &n, sizeof n);
-  return r + std::string(text);
+  return testsupport::int_bytes(std::int32_t(text.size())) + std::string(text);
 }
 
 std::optional<Report> parse_report(std::string_view d) {

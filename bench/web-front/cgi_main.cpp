@@ -26,6 +26,7 @@
 
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/modem-sim/client.h"
+#include "tests/support/byte_order.h"
 
 #include <cerrno>
 #include <climits>
@@ -416,8 +417,7 @@ void login(const Config&) {
   std::string records;
   const std::string old_records = read_file(session_records_file).value_or("");
   for (std::size_t at = 0; at + session_record_size <= old_records.size(); at += session_record_size) {
-    std::uint32_t id = 0;
-    std::memcpy(&id, old_records.data() + at + session_record_identity_offset, sizeof id);
+    const auto id = testsupport::int_at<std::uint32_t>(old_records, at + session_record_identity_offset);
     for (const auto& k : kept)
       if (k.identity == id) {
         records += old_records.substr(at, session_record_size);
@@ -441,8 +441,7 @@ void logout() {
       if (other.token_hash != s->token_hash) store += session_line(other);
     const std::string old = read_file(session_records_file).value_or("");
     for (std::size_t at = 0; at + session_record_size <= old.size(); at += session_record_size) {
-      std::uint32_t id = 0;
-      std::memcpy(&id, old.data() + at + session_record_identity_offset, sizeof id);
+      const auto id = testsupport::int_at<std::uint32_t>(old, at + session_record_identity_offset);
       if (id != s->identity) records += old.substr(at, session_record_size);
     }
     write_file(sessions_file, store, 0600);

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "tests/support/byte_order.h"
+
 #include <cstring>
 
 namespace web_front {
@@ -101,7 +103,7 @@ std::string session_record(std::string_view user, std::string_view address, std:
   r.replace(0, std::min(user.size(), session_record_user_size - 1), user.substr(0, session_record_user_size - 1));
   const std::string_view a = address.substr(0, session_record_address_size - 1);
   r.replace(session_record_address_offset, a.size(), a);
-  std::memcpy(r.data() + session_record_identity_offset, &identity, sizeof identity);
+  testsupport::put_int(r, session_record_identity_offset, identity);
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "bench/sms-server/protocol.h"
 #include "bench/sms-server/page_counters.h"
 #include "bench/sms-server/store.h"
+#include "tests/support/byte_order.h"
 
 #include <cstring>
 #include <filesystem>
@@ -208,9 +209,7 @@ TEST(DisplayRequest, NameAndNumberWithOrWithoutTheZeroByte) {
     EXPECT_FALSE(sms_server::parse_display_request(bad)) << bad;
   const std::string r = sms_server::display_record("ab^|^");
   ASSERT_EQ(r.size(), 9u);
-  std::int32_t n = 0;
-  std::memcpy(&n, r.data(), 4);
-  EXPECT_EQ(n, 5);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(r), 5);
   EXPECT_EQ(r.substr(4), "ab^|^");
 }
 
@@ -389,11 +388,9 @@ TEST(SignalFile, FirstModemsSignalAndEveryModemsSentMessages) {
 TEST(CountRecords, FourByteCountsInMachineOrderKeptInRange) {
   const std::string bytes = sms_server::count_records({0, 7, std::size_t(1) << 40});
   ASSERT_EQ(bytes.size(), 12u);
-  std::int32_t n[3];
-  std::memcpy(n, bytes.data(), sizeof n);
-  EXPECT_EQ(n[0], 0);
-  EXPECT_EQ(n[1], 7);
-  EXPECT_EQ(n[2], 2147483647);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 0), 0);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 4), 7);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 8), 2147483647);
   EXPECT_EQ(sms_server::count_records({}), "");
 }
 

@@ -124,7 +124,7 @@ struct SyslogEntry {
 // One 20-byte record of /var/run/mdmrelay_pid_file.
 struct PidRecord {
   std::string device;     // the 16-byte device field up to its first NUL
-  unsigned pid = 0;       // unsigned 16-bit, host byte order
+  unsigned pid = 0;       // unsigned 16-bit, the programs' byte order
   bool tail_zero = true;  // the last 2 bytes are zero
   std::string raw;        // the 20 bytes
 };
@@ -197,7 +197,7 @@ class ApplianceBench {
                                     std::optional<std::uint32_t> declared_length = {});
 
   // --- job files ----------------------------------------------------------
-  // The job-file bytes: 4 unused bytes, encoding, N (32-bit host order), N
+  // The job-file bytes: 4 unused bytes, encoding, N (32-bit, the programs' byte order), N
   // bytes of text, one 50-byte NUL-padded record per number (longer
   // numbers are cut to 50 bytes). N is the text's length unless
   // declared_length is given.

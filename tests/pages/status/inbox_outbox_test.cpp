@@ -3,6 +3,7 @@
 // rows, the date forms, the escaping of message texts, the reply file's
 // deletion and the service's silence.
 #include "tests/pages/engine/page_case.h"
+#include "tests/support/byte_order.h"
 
 #include <cstdint>
 #include <sys/stat.h>
@@ -14,11 +15,9 @@ namespace {
 
 const std::string reply_dir = "/var/run/sql_replies/";
 
-// One reply-file record: the length in machine byte order, then the text.
-std::string record(const std::string& text) {
-  const std::int32_t length = std::int32_t(text.size());
-  return std::string(reinterpret_cast<const char*>(&length), sizeof length) + text;
-}
+// One reply-file record: the length in the programs' byte order, then the
+// text.
+std::string record(const std::string& text) { return testsupport::int_bytes(std::int32_t(text.size())) + text; }
 
 std::string fields(std::initializer_list<std::string> values) {
   std::string text;

@@ -3,6 +3,7 @@
 // received, and what it writes exactly what the daemon expects.
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_records.h"
+#include "tests/support/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -171,21 +172,16 @@ TEST(BenchRecords, SyslogRecordsReadBackWithTheirRawMessage) {
 TEST(BenchLayouts, JobFileHeaderTextAndNumberRecords) {
   const std::string bytes = bench::job_file_bytes(2, "0048", {"+4912345", std::string(60, '7')});
   ASSERT_EQ(bytes.size(), 12u + 4u + 2 * 50u);
-  std::uint32_t unused = 1, encoding = 0, length = 0;
-  std::memcpy(&unused, bytes.data(), 4);
-  std::memcpy(&encoding, bytes.data() + 4, 4);
-  std::memcpy(&length, bytes.data() + 8, 4);
-  EXPECT_EQ(unused, 0u);
-  EXPECT_EQ(encoding, 2u);
-  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 0), 0u);
+  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 4), 2u);
+  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 8), 4u);
   EXPECT_EQ(bytes.substr(12, 4), "0048");
   EXPECT_EQ(bytes.substr(16, 50), "+4912345" + std::string(42, '\0'));
   EXPECT_EQ(bytes.substr(66, 50), std::string(50, '7'));  // cut to the record
 
   // A declared length may differ from the text (the daemon must cope).
   const std::string lying = bench::job_file_bytes(0, "Hi", {}, 500);
-  std::memcpy(&length, lying.data() + 8, 4);
-  EXPECT_EQ(length, 500u);
+  EXPECT_EQ(testsupport::int_at<std::uint32_t>(lying, 8), 500u);
   EXPECT_EQ(lying.size(), 14u);
 }
 
@@ -213,8 +209,7 @@ TEST(BenchLayouts, DirectMessagesPortsAndNames) {
 TEST(BenchLayouts, PidRecords) {
   std::string bytes(45, '\0');  // two records and a short tail
   std::memcpy(&bytes[20], "/dev/ttyMU1b", 12);
-  const std::uint16_t pid = 54321;
-  std::memcpy(&bytes[36], &pid, 2);
+  testsupport::put_int(bytes, 36, std::uint16_t(54321));
   bytes[39] = 1;
   const auto records = bench::parse_pid_records(bytes);
   ASSERT_EQ(records.size(), 2u);

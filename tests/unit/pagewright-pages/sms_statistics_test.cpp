@@ -2,6 +2,7 @@
 // text, the weak-signal mark, count files, job counters and the
 // international-dialing setting.
 #include "pagewright/services/sms_statistics.h"
+#include "tests/support/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,17 @@ TEST(StatisticsFile, WeakSignal) {
 }
 
 TEST(CountFiles, WholeNumbersOnly) {
-  std::string bytes(10, '\0');
-  const std::int32_t a = 5, b = -3;
-  std::memcpy(bytes.data(), &a, 4);
-  std::memcpy(bytes.data() + 4, &b, 4);
+  // A count above 65535 and one with all four bytes set read whole.
+  std::string bytes = testsupport::int_bytes(std::int32_t(5)) + testsupport::int_bytes(std::int32_t(-3)) +
+                      testsupport::int_bytes(std::int32_t(70000)) + testsupport::int_bytes(std::int32_t(0x01020304));
+  bytes += "\0\0";
   EXPECT_EQ(int32_at(bytes, 0), 5);
   EXPECT_EQ(int32_at(bytes, 1), -3);
-  EXPECT_EQ(int32_at(bytes, 2), std::nullopt);  // two bytes are left
+  EXPECT_EQ(int32_at(bytes, 2), 70000);
+  EXPECT_EQ(int32_at(bytes, 3), 0x01020304);
+  EXPECT_EQ(int32_at(bytes, 4), std::nullopt);  // two bytes are left
   EXPECT_EQ(int32_at(bytes, std::size_t(-1)), std::nullopt);
-  EXPECT_EQ(int32s_of(bytes), (std::vector<std::int32_t>{5, -3}));
+  EXPECT_EQ(int32s_of(bytes), (std::vector<std::int32_t>{5, -3, 70000, 0x01020304}));
   EXPECT_EQ(statistics_file_of(1), "/var/run/sms_stats_modem0");
   EXPECT_EQ(statistics_file_of(8), "/var/run/sms_stats_modem7");
 }

@@ -4,6 +4,7 @@
 #include "pagewright/services/session_file.h"
 #include "services_test_support.h"
 #include "tests/support/box_test.h"
+#include "tests/support/byte_order.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,19 @@ TEST(SessionFile, FindsTheIdentityAtBytes100To103OfWholeRecords) {
   // The third record's bytes 96..99 and 104..107 hold 77 too: only the
   // identity field may match.
   std::string decoy = login_record(5);
-  const std::int32_t seventy_seven = 77;
-  std::memcpy(decoy.data() + 96, &seventy_seven, 4);
-  std::memcpy(decoy.data() + 104, &seventy_seven, 4);
-  testsupport::write_file(file, login_record(11) + login_record(-3) + decoy + login_record(4242));
+  testsupport::put_int(decoy, 96, std::int32_t(77));
+  testsupport::put_int(decoy, 104, std::int32_t(77));
+  // An identity whose four bytes differ is found only when read in the
+  // programs' byte order.
+  const std::int32_t four_bytes = 0x0A0B0C0D;
+  testsupport::write_file(file, login_record(11) + login_record(-3) + decoy + login_record(4242) +
+                                    login_record(four_bytes));
   struct Case {
     std::int32_t identity;
     bool want;
   };
-  for (const Case& c : std::vector<Case>{{11, true}, {-3, true}, {4242, true}, {5, true}, {77, false}, {0, false}})
+  for (const Case& c : std::vector<Case>{{11, true}, {-3, true}, {4242, true}, {5, true}, {four_bytes, true}, {0x0D0C0B0A, false},
+                                                 {77, false}, {0, false}})
     EXPECT_EQ(session_exists_at(file, c.identity), c.want) << c.identity;
 
   // A record cut short at the end of the file holds no session.

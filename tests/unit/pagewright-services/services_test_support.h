@@ -69,7 +69,7 @@ class LogCatcher {
   std::vector<Line> lines_;
 };
 
-// A login record holding identity (machine byte order) at bytes 100 to 103.
+// A login record holding identity (the programs' byte order) at bytes 100 to 103.
 std::string login_record(std::int32_t identity);
 // Replaces /var/run/.session_file with records of these identities.
 void write_sessions(const std::vector<std::int32_t>& identities);
