@@ -194,7 +194,8 @@ std::string Rig::start_daemon(int index, const DaemonStart& start) {
   Daemon& d = daemons_[std::size_t(index)];
   if (d.process.running()) return "the daemon of modem " + std::to_string(index) + " runs already";
   Launch l;
-  l.argv.push_back(program("mdmrelay/mdmrelay"));
+  if (options_.daemon_command.empty()) l.argv.push_back(program("mdmrelay/mdmrelay"));
+  else l.argv = options_.daemon_command;
   l.argv.insert(l.argv.end(), start.args.begin(), start.args.end());
   l.argv.push_back(start.device.empty() ? device_of(index) : start.device);
   const double scale = start.time_scale.value_or(options_.time_scale);

@@ -41,6 +41,10 @@ struct RigOptions {
   double time_scale = 0.01;       // MDMRELAY_TIME_SCALE; <= 0 leaves it unset
   std::string job_dir;            // empty: the daemon's default (/var/spool/sms)
   std::chrono::milliseconds ready_timeout = std::chrono::seconds(10);
+  // The command that starts mdmrelay, before its arguments; empty: the
+  // build directory's mdmrelay/mdmrelay. Tests of a cross build start it
+  // through the emulator.
+  std::vector<std::string> daemon_command;
 };
 
 struct DaemonStart {

@@ -39,6 +39,7 @@ bench::RigOptions rig_options(const BenchOptions& o) {
   r.simulator_args = o.simulator_args;
   r.time_scale = o.time_scale;
   r.job_dir = o.job_dir;
+  r.daemon_command = product_command("mdmrelay");
   return r;
 }
 
@@ -58,7 +59,7 @@ SyslogEntry entry_of(const bench::SyslogRecord& r) {
 
 struct ApplianceBench::Impl {
   explicit Impl(const BenchOptions& o)
-      : options(o), rig(std::string(GW_BINARY_DIR), rig_options(o)) {}
+      : options(o), rig(std::string(GW_BENCH_DIR), rig_options(o)) {}
   BenchOptions options;
   bench::Rig rig;
   std::array<std::unique_ptr<modem_sim::Client>, bench_max_modems> clients;

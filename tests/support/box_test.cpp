@@ -6,12 +6,25 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace testsupport {
 
 std::string fixture_path(const std::string& name) { return std::string(GW_FIXTURES_DIR) + "/" + name; }
 
-std::string binary(const std::string& relative) { return std::string(GW_BINARY_DIR) + "/" + relative; }
+std::string binary(const std::string& relative) {
+  if (relative.starts_with("pagewright/") || relative.starts_with("mdmrelay/"))
+    return std::string(GW_PRODUCT_DIR) + "/" + relative;
+  if (relative.starts_with("bench/")) return std::string(GW_BENCH_DIR) + "/" + relative;
+  return std::string(GW_BINARY_DIR) + "/" + relative;
+}
+
+std::vector<std::string> product_command(const std::string& program) {
+  const std::string path = binary(program + "/" + program);
+  const std::string emulator_dir = GW_PRODUCT_EMULATOR_DIR;
+  if (emulator_dir.empty()) return {path};
+  return {emulator_dir + "/" + program, path};
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

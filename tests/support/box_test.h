@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,8 +14,16 @@ namespace testsupport {
 std::string fixture_path(const std::string& name);
 
 // A program of the build, by its path below the build directory, for
-// example binary("pagewright/pagewright").
+// example binary("bench/modem-sim/modem-sim"). The shipped programs
+// (pagewright/, mdmrelay/) are those under test, the bench's (bench/) the
+// native build's: in a pass against a cross build the two differ.
 std::string binary(const std::string& relative);
+
+// The command that starts a shipped program under test ("pagewright",
+// "mdmrelay"): its path, or, for a cross build, the emulator through a link
+// named after the program (so the process carries the program's name)
+// followed by the path. Arguments go after it.
+std::vector<std::string> product_command(const std::string& program);
 
 // Reads a whole file; "" when it cannot be read.
 std::string read_file(const std::string& path);

@@ -40,7 +40,7 @@ class PageCase : public testsupport::BoxTest {
   // Runs pagewright with the words after the program name.
   testsupport::RunResult page(const std::vector<std::string>& words,
                               std::vector<std::string> env = {}) {
-    std::vector<std::string> argv = {testsupport::binary("pagewright/pagewright")};
+    std::vector<std::string> argv = testsupport::product_command("pagewright");
     argv.insert(argv.end(), words.begin(), words.end());
     env.push_back("PATH=" + path_with_bench_tools());
     bool has_timeout = false;

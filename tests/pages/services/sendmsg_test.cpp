@@ -27,7 +27,8 @@ class SendMsgToSmsServer : public testsupport::BoxTest {
   // Runs "pagewright /sendmsg words..." with the session variable (unset
   // for nullopt).
   testsupport::RunResult sendmsg(const std::vector<std::string>& words, std::optional<std::string> session) {
-    std::vector<std::string> argv = {testsupport::binary("pagewright/pagewright"), "/sendmsg"};
+    std::vector<std::string> argv = testsupport::product_command("pagewright");
+    argv.push_back("/sendmsg");
     argv.insert(argv.end(), words.begin(), words.end());
     std::vector<std::string> env = {"PAGEWRIGHT_SMS_TIMEOUT_MS=500"};
     if (session) env.push_back("PAGEWRIGHT_SESSION_ID=" + *session);
@@ -36,7 +37,9 @@ class SendMsgToSmsServer : public testsupport::BoxTest {
   // What the double received, checked against a marker request sent after
   // the page: everything before the marker came from the page.
   std::vector<Datagram> received_from_page() {
-    const auto marker = testsupport::run({testsupport::binary("pagewright/pagewright"), "/sendmsg", "marker"}, 10s,
+    std::vector<std::string> argv = testsupport::product_command("pagewright");
+    argv.insert(argv.end(), {"/sendmsg", "marker"});
+    const auto marker = testsupport::run(argv, 10s,
                                          {"PAGEWRIGHT_SESSION_ID=42", "PAGEWRIGHT_SMS_TIMEOUT_MS=500"});
     std::vector<Datagram> got = received();
     for (std::size_t i = 0; i + 1 < got.size(); ++i)
