@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +38,11 @@ class Descriptor {
 };
 
 // Up to length bytes at offset; fewer at the end of the file or on an error.
+// An offset beyond what off_t holds (32 bits on the appliance) lies beyond
+// every file: nothing, rather than the bytes at the offset cut short.
 std::string read_at(int fd, std::uint64_t offset, std::size_t length) {
+  constexpr auto offset_max = std::uint64_t(std::numeric_limits<off_t>::max());
+  if (offset > offset_max || length > offset_max - offset) return {};
   std::string bytes(length, '\0');
   std::size_t got = 0;
   while (got < length) {

@@ -206,6 +206,10 @@ TEST_F(ApiLogs, SlaveListsThatCannotBeBuiltFallBackToTheShortForms) {
   // The entries lie beyond the end of the file.
   write_file("/var/config/api_slavemsgid_stat.st", slave_file(0, {{1, 1}}));
   EXPECT_EQ(sent(), block(short_forms));
+  // The entries lie 4 GiB and 16 bytes into the file, past what a 32-bit
+  // file offset holds: nothing is read from the offset cut to 16.
+  write_file("/var/config/api_slavemsgid_stat.st", slave_file(10 - 357913942, {{4, 40}, {5, 50}}));
+  EXPECT_EQ(sent(), block(short_forms));
   // Only one of the two entries is whole: the list holds that one.
   write_file("/var/config/api_slavemsgid_stat.st", slave_file(10, {{4, 40}, {5, 50}}).substr(0, 8 + 12 + 11));
   EXPECT_EQ(sent(), block(stamp + "    1 [STATUS] : Distributed to Slave1 192.168.1.4[40]\n" +
