@@ -56,9 +56,11 @@ class SendMsgToSmsServer : public testsupport::BoxTest {
 }  // namespace
 
 TEST_F(SendMsgToSmsServer, LoggedInSessionSendsTheRequestWithBlanksRestored) {
-  write_sessions({7, 42});
+  // An identity whose four bytes differ: the record holds it in the
+  // programs' byte order.
+  write_sessions({7, 42, 0x0A0B0C0D});
   write_replies({{"send-sms", "ERROR: printed by nobody"}});
-  const auto r = sendmsg({"0712345678^|^Hello*^*there^|^"}, "42");
+  const auto r = sendmsg({"0712345678^|^Hello*^*there^|^"}, std::to_string(0x0A0B0C0D));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   const std::string request = "send-sms 0712345678^|^Hello there^|^";
@@ -73,13 +75,15 @@ TEST_F(SendMsgToSmsServer, LoggedInSessionSendsTheRequestWithBlanksRestored) {
 }
 
 TEST_F(SendMsgToSmsServer, WithoutAMatchingSessionNothingIsSent) {
-  write_sessions({7, 42});
+  write_sessions({7, 42, 0x0A0B0C0D});
   struct Case {
     const char* name;
     std::optional<std::string> session;
   };
   for (const Case& c : std::vector<Case>{{"no session variable", std::nullopt},
                                          {"identity without a login record", "43"},
+                                         {"identity of a record read in the other byte order",
+                                          std::to_string(0x0D0C0B0A)},
                                          {"malformed identity", "42abc"},
                                          {"empty identity", ""}}) {
     const auto r = sendmsg({"0712345678^|^Hi^|^"}, c.session);

@@ -130,8 +130,10 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
   write_file("/var/run/user_id", "id=7\n");
   write_file("/var/config/date_format", "dd/mm/yyyy\n");
   start_sql();
+  // A record longer than 255 bytes: its length has two bytes set.
+  const std::string long_tail(300, 'm');
   answer("inbox", "25 " + reply_dir + "inbox-2",
-         inbox_record("+4912<b>", "24/05/17", "09:30:00", "<script>alert('x')</script> & more", 0) +
+         inbox_record("+4912<b>", "24/05/17", "09:30:00", "<script>alert('x')</script> & more" + long_tail, 0) +
              inbox_record("+4913", "99/12/31", "23:59:59", "00480069", 2));
   // Whatever lies at the client address is removed before the page binds it.
   write_file("/var/run/INBOXSQL_HTML_CM_TEMP", "stale");
@@ -150,7 +152,7 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
       "<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"3\">";
   EXPECT_EQ(r.out,
             inbox_heading + inbox_tabs(4, 2) + inbox_heading_end + inbox_top("2") +
-                inbox_row("FFFFFF", "+4912&lt;b&gt;", "&lt;script&gt;alert('x')&lt;/script&gt; &amp; more",
+                inbox_row("FFFFFF", "+4912&lt;b&gt;", "&lt;script&gt;alert('x')&lt;/script&gt; &amp; more" + long_tail,
                           "17/05/" + year, "09:30:00") +
                 inbox_row("FFFFFF", "+4913", "&#x0048;&#x0069;", "31/12/" + year, "23:59:59") + inbox_end +
                 bar);

@@ -156,27 +156,32 @@ class ApiLogs : public Logs {
 };
 
 TEST_F(ApiLogs, EachRecordGoesToItsLogInItsFormat) {
+  // Numbers with all four bytes set (message id, reference, entry index,
+  // base index, slave message id) read whole.
+  constexpr std::int32_t base = 0x01020300;
   std::string status = status_header;
   status += record({.id = 1, .code = 2});
   status += record({.id = 2, .code = 4});
   status += record({.id = 3, .code = 6, .last_octet = 9, .slave = 3, .reference = 15});
-  status += record({.id = 4, .code = 8, .first_entry = 101, .entries = 3});
+  status += record({.id = 4, .code = 8, .first_entry = base + 1, .entries = 3});
   status += record({.id = 5, .code = 601});
-  status += record({.id = 6, .code = 6, .slave = 2, .first_entry = 100, .entries = 1});
+  status += record({.id = 6, .code = 6, .slave = 2, .first_entry = base, .entries = 1});
   status += record({.id = 7, .code = 615});
   status += record({.id = 8, .code = 0});
   status += record({.id = 9, .code = 700});
   status += record({.id = 10, .code = 8, .entries = 0});
+  status += record({.id = 0x01020304, .code = 6, .last_octet = 5, .slave = 1, .reference = 0x0A0B0C0D});
   write_file("/var/config/api_stat.st", status);
   write_file("/var/config/api_slavemsgid_stat.st",
-             slave_file(100, {{7, 70}, {1, 11}, {1, 12}, {2, 21}, {3, 31}}));
+             slave_file(base, {{7, 0x0A0B0C0D}, {1, 11}, {1, 12}, {2, 21}, {3, 31}}));
 
   const std::string sent_lines = stamp + "    1 [STATUS] : In Progress\n" +
                                  stamp + "    3 [STATUS] : Distributed to Slave3 [10.0.0.9(15)]\n" +
                                  stamp + "    4 [STATUS] : Distributed to Slaves 192.168.1.1[11,12] 192.168.1.2[21]\n" +
-                                 stamp + "    6 [STATUS] : Distributed to Slave2 192.168.1.7[70]\n" +
+                                 stamp + "    6 [STATUS] : Distributed to Slave2 192.168.1.7[168496141]\n" +
                                  stamp + "    8 [STATUS] : Done\n" +
-                                 stamp + "   10 [STATUS] : Distributed to Slaves\n";
+                                 stamp + "   10 [STATUS] : Distributed to Slaves\n" +
+                                 stamp + "16909060 [STATUS] : Distributed to Slave1 [10.0.0.5(168496141)]\n";
   const std::string failed_lines = stamp + "    2 [STATUS] : Error\n" +
                                    stamp + "    5 [STATUS] : Authentication Failed\n" +
                                    stamp + "    7 [STATUS] : Invalid encoding type\n" +

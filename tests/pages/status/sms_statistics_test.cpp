@@ -117,7 +117,8 @@ TEST_F(StatisticsPage, EightModemsRefreshOnlyTheSelectedModemAndShowAllThreeTabl
                "sigVal=7\nsmsCount=41\nsend_rate=3\nrecv_rate=2\nsim_status=Enabled <SIM>\n");
   // The file as it stood before the refresh: the page must show the new one.
   write_file("/var/run/sms_stats_modem2", "sigVal=30\nsmsCount=1\n");
-  write_file("/var/Inbox/inbox_count", int32s({5, 6, 9, 0}));
+  // Counts above 65535: their upper bytes are set.
+  write_file("/var/Inbox/inbox_count", int32s({5, 6, 70009, 0}));
   write_file("/var/run/trig_stat", int32s({4, 2}));
   write_file("/var/run/outbox_count", "17\n");
   write_file("/var/run/job_stats_file", "30\n1\n2\n3\n4\n5\n99\n");
@@ -128,7 +129,7 @@ TEST_F(StatisticsPage, EightModemsRefreshOnlyTheSelectedModemAndShowAllThreeTabl
   EXPECT_EQ(r.out, heading + tabs(8, 3) +
                        sms_rows({.sim = "Enabled &lt;SIM&gt;",
                                  .signal = "7 (weak signal)",
-                                 .inbox = 9,
+                                 .inbox = 70009,
                                  .sent = 41,
                                  .send_rate = 3,
                                  .recv_rate = 2}) +
