@@ -206,6 +206,34 @@ TEST(BenchLayouts, DirectMessagesPortsAndNames) {
   EXPECT_EQ(bench::command_port(-1), -1);
 }
 
+// The helper every binary fixture goes through writes the programs' order:
+// the build's own unless a pass against a cross build names the target's.
+TEST(BenchLayouts, IntegersInTheProgramsByteOrder) {
+  const std::string big("\x01\x02\x03\x04", 4);
+  const std::string want =
+      testsupport::programs_byte_order == std::endian::big ? big : std::string(big.rbegin(), big.rend());
+  EXPECT_EQ(testsupport::int_bytes(std::int32_t(0x01020304)), want);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(want), 0x01020304);
+#ifndef GW_PROGRAMS_BIG_ENDIAN
+  const std::int32_t native = 0x01020304;
+  char stored[4];
+  std::memcpy(stored, &native, sizeof native);
+  EXPECT_EQ(want, std::string(stored, 4));
+#endif
+  // Negative and unsigned values of each width read back as written; put_int
+  // grows the bytes; a value cut short reads 0.
+  std::string bytes;
+  testsupport::put_int(bytes, 2, std::int16_t(-2));
+  testsupport::put_int(bytes, 4, std::uint32_t(0xFEDCBA98u));
+  testsupport::put_int(bytes, 8, std::int64_t(-1234567890123));
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(0, 2), std::string(2, '\0'));
+  EXPECT_EQ(testsupport::int_at<std::int16_t>(bytes, 2), -2);
+  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 4), 0xFEDCBA98u);
+  EXPECT_EQ(testsupport::int_at<std::int64_t>(bytes, 8), -1234567890123);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 14), 0);
+}
+
 TEST(BenchLayouts, PidRecords) {
   std::string bytes(45, '\0');  // two records and a short tail
   std::memcpy(&bytes[20], "/dev/ttyMU1b", 12);
