@@ -7,6 +7,7 @@
 #include "bench/modem-sim/client.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -103,6 +104,11 @@ class Run {
       supervise_for(supervise_step * 5);
     }
   }
+  void kill(int index) {
+    rig_.kill_daemon(index);
+    ++f_.kills;
+    ++kills_of_[std::size_t(index)];
+  }
   std::string start_daemons();
   std::string queued_round();
   void random_rounds();
@@ -113,6 +119,7 @@ class Run {
   std::mt19937 random_;
   std::vector<std::uint32_t> ids_;
   std::map<std::string, std::uint32_t> job_of_number_;
+  std::array<int, bench::max_modems> kills_of_{};
   Figures f_;
 };
 
@@ -141,8 +148,7 @@ std::string Run::queued_round() {
   if (!bench::Rig::wait_until([&] { return count_reports(rig_, "LDtaken ") >= handed; }, ready_wait))
     return "the load distributor did not hand out the first jobs";
   for (int i = 0; i < o_.daemons; ++i) {
-    rig_.kill_daemon(i);
-    ++f_.kills;
+    kill(i);
     ++f_.kills_with_job_queued;
   }
   for (std::size_t k = handed; k < ids_.size(); ++k)
@@ -166,8 +172,7 @@ void Run::random_rounds() {
     victims.resize(std::size_t(how_many(random_)));
     for (int v : victims) {
       if (!rig_.daemon_running(v)) continue;
-      rig_.kill_daemon(v);
-      ++f_.kills;
+      kill(v);
     }
   }
 }
@@ -175,13 +180,20 @@ void Run::random_rounds() {
 void Run::count() {
   std::map<std::string, int> sends;
   for (int i = 0; i < o_.daemons; ++i) {
+    std::map<std::string, int> here;
     modem_sim::Client sim(rig_.sim_control_path(i));
     if (const auto sent = sim.sent())
       for (const auto& s : *sent) {
         std::string number = s.number;
         std::erase(number, '"');
-        if (s.outcome == "sent") ++sends[number];
+        if (s.outcome == "sent" && job_of_number_.count(number)) ++here[number];
       }
+    int extra = 0;
+    for (const auto& [number, c] : here) {
+      sends[number] += c;
+      extra += c - 1;
+    }
+    f_.extra_beyond_kills += std::max(0, extra - kills_of_[std::size_t(i)]);
   }
   for (const auto& [number, job] : job_of_number_) {
     const int c = sends.count(number) ? sends.at(number) : 0;
@@ -189,6 +201,7 @@ void Run::count() {
     if (c == 1) ++f_.numbers_sent;
     if (c == 2) ++f_.numbers_twice;
     if (c > 2) ++f_.numbers_more;
+    if (c > 1) f_.extra_sends += c - 1;
   }
   const auto results = results_by_job(rig_);
   std::map<std::string, int> api;
@@ -257,10 +270,12 @@ std::string figures_line(const Figures& f, const std::string& label) {
   char line[1024];
   std::snprintf(line, sizeof line,
                 "%s: jobs %d, numbers %d, rounds %d, kills %d (%d with a job queued), restarts %d, "
-                "handed again %d, sent once %d, twice %d, more %d, lost %d, jobs ended %d, lost %d, failed %d, "
+                "handed again %d, sent once %d, twice %d, more %d, lost %d, extra sends %d (beyond one per kill %d), "
+                "jobs ended %d, lost %d, failed %d, "
                 "reported twice %d, API reports missing %d, twice %d, %.1f s",
                 label.c_str(), f.jobs, f.numbers, f.rounds, f.kills, f.kills_with_job_queued, f.restarts,
-                f.handed_again, f.numbers_sent, f.numbers_twice, f.numbers_more, f.numbers_lost, f.jobs_ended,
+                f.handed_again, f.numbers_sent, f.numbers_twice, f.numbers_more, f.numbers_lost, f.extra_sends,
+                f.extra_beyond_kills, f.jobs_ended,
                 f.jobs_lost, f.jobs_failed, f.results_twice, f.api_reports_missing, f.api_reports_twice, f.seconds);
   return line;
 }

@@ -43,8 +43,12 @@ struct Figures {
   int handed_again = 0;       // jobs the load distributor handed again after a restart
   int numbers_sent = 0;       // exactly once
   int numbers_twice = 0;      // once more (the number in hand at a kill)
-  int numbers_more = 0;       // more often still
+  int numbers_more = 0;       // more often still (in hand at two kills)
   int numbers_lost = 0;       // never
+  int extra_sends = 0;        // sends beyond the first, of every number
+  // Of them, beyond one per kill of the daemon that sent them: the number in
+  // hand at a kill may go again, nothing else.
+  int extra_beyond_kills = 0;
   int jobs_ended = 0;         // with a result at the load distributor
   int jobs_lost = 0;          // without
   int jobs_failed = 0;        // whose first result was not 1 (all sent)
@@ -58,7 +62,7 @@ Figures run(const std::string& build_dir, const Options& options);
 
 // One line: "<label>: jobs J, numbers N, rounds R, kills K (Q with a job
 // queued), restarts R, handed again H, sent once S1, twice S2, more S3,
-// lost L, jobs ended E, lost JL, failed F, reported twice T, API reports
+// lost L, extra sends X (beyond one per kill B), jobs ended E, lost JL, failed F, reported twice T, API reports
 // missing M, twice A, D s"; without a label "kill rounds (seed S)".
 std::string figures_line(const Figures& f, const std::string& label);
 std::string figures_line(const Figures& f);

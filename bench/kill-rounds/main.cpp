@@ -5,8 +5,9 @@
 //               [--rounds N] [--scale S] [--seed S]
 //
 // Each run has an appliance box's /var of its own. Exit status 0 when no
-// run lost a number or a job and none sent a number twice beyond one per
-// kill; 1 otherwise, 2 for a bad command line.
+// run lost a number, a job or an API report, failed a job, or sent more
+// than one number again per kill of its daemon; 1 otherwise, 2 for a bad
+// command line.
 #include "kill_rounds.h"
 
 #include "bench/box/box.h"
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", kill_rounds::figures_line(f).c_str());
-    sound = sound && f.numbers_lost == 0 && f.numbers_more == 0 && f.numbers_twice <= f.kills && f.jobs_lost == 0 &&
-            f.jobs_failed == 0 && f.api_reports_missing == 0;
+    sound = sound && f.numbers_lost == 0 && f.extra_beyond_kills == 0 && f.jobs_lost == 0 && f.jobs_failed == 0 &&
+            f.api_reports_missing == 0;
     sum.jobs += f.jobs;
     sum.numbers += f.numbers;
     sum.rounds += f.rounds;
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     sum.numbers_twice += f.numbers_twice;
     sum.numbers_more += f.numbers_more;
     sum.numbers_lost += f.numbers_lost;
+    sum.extra_sends += f.extra_sends;
+    sum.extra_beyond_kills += f.extra_beyond_kills;
     sum.jobs_ended += f.jobs_ended;
     sum.jobs_lost += f.jobs_lost;
     sum.jobs_failed += f.jobs_failed;

@@ -2,8 +2,8 @@
 // from the load distributor; the first round kills each with a job still in
 // its command port's queue, the random rounds kill a random choice of them in
 // the middle of their jobs, and the rig's supervisor starts each again.
-// Every number of every job is sent, none twice beyond the one in hand at a
-// kill, every job ends once at the load distributor, all sent, and the SMS
+// Every number of every job is sent, none again beyond the one in hand at
+// each kill, every job ends once at the load distributor, all sent, and the SMS
 // server hears its API result.
 #include "bench/kill-rounds/kill_rounds.h"
 
@@ -29,9 +29,10 @@ TEST_F(KillRounds, EveryJobOnceWhileEightDaemonsAreKilledAtRandom) {
   EXPECT_EQ(f.kills_with_job_queued, 8);
   EXPECT_GE(f.handed_again, 8) << "the jobs queued at the first round's kills are handed again";
   EXPECT_EQ(f.numbers_lost, 0);
-  EXPECT_EQ(f.numbers_more, 0);
-  EXPECT_LE(f.numbers_twice, f.kills) << "only the number in hand at a kill may go twice";
-  EXPECT_EQ(f.numbers_sent + f.numbers_twice, f.numbers);
+  // A number in hand at two kills in a row goes three times: each kill may
+  // repeat one number, nothing else is sent again.
+  EXPECT_EQ(f.extra_beyond_kills, 0) << "only the number in hand at a kill may go again";
+  EXPECT_EQ(f.numbers_sent + f.numbers_twice + f.numbers_more, f.numbers);
   EXPECT_EQ(f.jobs_lost, 0);
   EXPECT_EQ(f.jobs_ended, f.jobs);
   EXPECT_EQ(f.jobs_failed, 0);
