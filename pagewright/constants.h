@@ -305,8 +305,6 @@ inline constexpr const char* outbox_sql_client = "/var/run/SQL_HTML_CM_TEMP";
 inline constexpr const char* outbox_sql_service = "/var/run/SQL_HTML_CM";
 // The test hook that shortens the wait for the service's answer.
 inline constexpr const char* sql_timeout_variable = "PAGEWRIGHT_SQL_TIMEOUT_MS";
-// Where the service writes its reply files.
-inline constexpr std::string_view sql_reply_directory = "/var/run/sql_replies/";
 inline constexpr const char* date_format_file = "/var/config/date_format";
 // Kept for whatever reads the year the inbox last showed.
 inline constexpr const char* system_year_file = "/var/run/system_year";

@@ -19,6 +19,8 @@ inline constexpr const char* job_stats_file = "/var/run/job_stats_file";
 inline constexpr const char* lb_conf_file = "/var/config/lb_conf";
 inline constexpr const char* slave_stats_file = "/var/tmp/ld_n_job_stats";
 inline constexpr const char* syslog_socket = "/dev/log";
+// Each daemon's unfinished-jobs list, the modem index appended.
+inline constexpr const char* unfinished_jobs_prefix = "/var/run/unfinished_jobs.";
 inline constexpr const char* config_dir = "/var/config";
 inline constexpr const char* run_dir = "/var/run";
 

@@ -178,6 +178,7 @@ std::string Rig::start() {
 void Rig::stop_all() {
   for (int i = 0; i < max_modems; ++i) {
     auto& d = daemons_[std::size_t(i)];
+    d.wanted = false;
     if (d.process.running()) d.process.stop(std::chrono::seconds(5));
   }
   for (auto& s : sims_) s.stop();
@@ -210,6 +211,8 @@ std::string Rig::start_daemon(int index, const DaemonStart& start) {
   if (std::string err = d.process.start(l); !err.empty()) return err;
   d.start = start;
   d.started = true;
+  d.wanted = true;
+  d.last_start = std::chrono::steady_clock::now();
   return "";
 }
 
@@ -217,6 +220,7 @@ int Rig::stop_daemon(int index, std::chrono::milliseconds grace) {
   if (!valid(index)) return -3;
   Daemon& d = daemons_[std::size_t(index)];
   if (!d.started) return -3;
+  d.wanted = false;
   if (!d.process.running()) return d.process.wait(std::chrono::milliseconds(0));
   return d.process.stop(grace);
 }
@@ -235,6 +239,25 @@ bool Rig::restart_daemon(int index, std::chrono::milliseconds grace) {
   stop_daemon(index, grace);
   return start_daemon(index, start).empty();
 }
+
+int Rig::supervise_daemons() {
+  int started = 0;
+  const auto now = std::chrono::steady_clock::now();
+  for (int i = 0; i < options_.modems; ++i) {
+    Daemon& d = daemons_[std::size_t(i)];
+    if (!d.wanted || d.process.running() || now - d.last_start < options_.restart_interval) continue;
+    const DaemonStart start = d.start;
+    if (start_daemon(i, start).empty()) {
+      ++d.restarts;
+      ++started;
+    } else {
+      d.last_start = now;  // tried: the next try waits its interval
+    }
+  }
+  return started;
+}
+
+int Rig::daemon_restarts(int index) const { return valid(index) ? daemons_[std::size_t(index)].restarts : 0; }
 
 bool Rig::signal_daemon(int index, int sig) const {
   return valid(index) && daemons_[std::size_t(index)].process.signal(sig);

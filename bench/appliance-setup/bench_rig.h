@@ -45,6 +45,9 @@ struct RigOptions {
   // build directory's mdmrelay/mdmrelay. Tests of a cross build start it
   // through the emulator.
   std::vector<std::string> daemon_command;
+  // supervise_daemons() starts a daemon again no sooner than this after its
+  // last start, so that one that cannot start does not spin.
+  std::chrono::milliseconds restart_interval = std::chrono::seconds(1);
 };
 
 struct DaemonStart {
@@ -91,6 +94,13 @@ class Rig {
   int stop_daemon(int index, std::chrono::milliseconds grace);
   void kill_daemon(int index);
   bool restart_daemon(int index, std::chrono::milliseconds grace);
+  // The appliance's supervisor: every daemon that was started and has
+  // ended since, other than by stop_daemon() or stop_all() (killed, crashed,
+  // or stopped with status 1 by a start-up failure), is started again as it
+  // was, once restart_interval has passed since its last start. Returns how
+  // many were started; their ends so far are counted in daemon_restarts().
+  int supervise_daemons();
+  int daemon_restarts(int index) const;
   bool signal_daemon(int index, int sig) const;
   bool daemon_running(int index);
   int wait_daemon_exit(int index, std::chrono::milliseconds timeout);
@@ -134,6 +144,9 @@ class Rig {
     Process process;
     DaemonStart start;
     bool started = false;
+    bool wanted = false;  // started and not stopped on purpose
+    std::chrono::steady_clock::time_point last_start{};
+    int restarts = 0;
   };
   bool valid(int index) const { return index >= 0 && index < options_.modems; }
   std::string build_dir_;

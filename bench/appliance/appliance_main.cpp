@@ -10,7 +10,8 @@
 // segments 99 and 9, FIFO) and starts, in this order, the system logger
 // (rsyslog), the load distributor, one simulated modem per modem, the SMS
 // server, the value service, the web server (lighttpd with the CGI
-// adapter that runs pagewright) and one mdmrelay per modem. It serves until
+// adapter that runs pagewright) and one mdmrelay per modem, and starts again
+// a daemon that ended (as the appliance's start-up would). It serves until
 // SIGINT or SIGTERM, then stops everything it started (the daemons first,
 // the system logger last) and removes its shared-memory segments and its
 // folder on the host.
@@ -64,6 +65,7 @@ constexpr const char* rsyslog_program = "/usr/sbin/rsyslogd";
 constexpr auto start_timeout = 30s;
 constexpr auto stop_timeout = 20s;
 constexpr auto socket_wait = 10s;
+constexpr auto supervise_interval = 200ms;
 
 struct Options {
   std::string build;
@@ -287,8 +289,14 @@ int run_box(const Options& o, const std::string& host_dir, int report) {
     return status;
   }
   tell("ready");
+  // The appliance's supervisor: a daemon that ended (killed, crashed) is
+  // started again.
   pollfd p{sfd, POLLIN, 0};
-  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  for (;;) {
+    const int n = ::poll(&p, 1, int(supervise_interval.count()));
+    if (n > 0) break;
+    if (n < 0 && errno != EINTR) break;
+    a.rig().supervise_daemons();
   }
   say("== stopping: the daemons, the modems, the stand-ins, the web server and the system logger");
   a.stop();

@@ -25,9 +25,42 @@ bool Distributor::take_line(std::string_view line) {
   apply(modems_, *parsed);
   if (parsed->kind == LineKind::result) {
     auto& out = outstanding_[std::size_t(parsed->index)];
-    if (const auto it = std::find(out.begin(), out.end(), parsed->job); it != out.end()) out.erase(it);
+    const auto it = std::find_if(out.begin(), out.end(), [&](const Outstanding& o) { return o.id == parsed->job; });
+    if (it != out.end()) out.erase(it);
   }
   return true;
+}
+
+bool Distributor::daemon_said_free(int index, DaemonPid pid) {
+  const std::size_t i = std::size_t(index);
+  pids_[i] = pid;
+  const auto& out = outstanding_[i];
+  const bool restarted =
+      pid != 0 && std::any_of(out.begin(), out.end(), [&](const Outstanding& o) { return o.pid != pid; });
+  // Until the restart is resolved nothing new goes to it.
+  if (restarted) modems_[i].state = ModemState::busy;
+  return restarted;
+}
+
+std::vector<Handout> Distributor::resume_after_restart(int index, const std::vector<std::string>& listed) {
+  const std::size_t i = std::size_t(index);
+  std::vector<std::string> unmatched = listed;
+  std::vector<Handout> again;
+  for (Outstanding& o : outstanding_[i]) {
+    if (o.pid == pids_[i]) continue;
+    o.pid = pids_[i];
+    if (const auto it = std::find(unmatched.begin(), unmatched.end(), o.command); it != unmatched.end()) {
+      unmatched.erase(it);  // resumed by the daemon from its list
+      continue;
+    }
+    again.push_back({o.id, index, o.command});
+  }
+  modems_[i].state = outstanding_[i].empty() ? ModemState::free : ModemState::busy;
+  return again;
+}
+
+void Distributor::daemon_gone(int index) {
+  if (modems_[std::size_t(index)].state == ModemState::free) modems_[std::size_t(index)].state = ModemState::unknown;
 }
 
 int Distributor::place(const QueuedJob& job) const {
@@ -52,7 +85,7 @@ std::vector<Handout> Distributor::hand_out() {
       }
       if (it->modem == any_modem) next_any_ = (index + 1) % max_modems;
       modems_[std::size_t(index)].state = ModemState::busy;
-      outstanding_[std::size_t(index)].push_back(it->id);
+      outstanding_[std::size_t(index)].push_back({it->id, it->command, pids_[std::size_t(index)]});
       ++dispatched_;
       out.push_back({it->id, index, std::move(it->command)});
       it = q->erase(it);
@@ -64,7 +97,8 @@ std::vector<Handout> Distributor::hand_out() {
 void Distributor::hand_out_failed(const Handout& h) {
   modems_[std::size_t(h.index)].state = ModemState::free;
   auto& out = outstanding_[std::size_t(h.index)];
-  if (const auto it = std::find(out.begin(), out.end(), h.id); it != out.end()) out.erase(it);
+  const auto it = std::find_if(out.begin(), out.end(), [&](const Outstanding& o) { return o.id == h.id; });
+  if (it != out.end()) out.erase(it);
   if (dispatched_ > 0) --dispatched_;
 }
 

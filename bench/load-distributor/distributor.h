@@ -11,6 +11,16 @@
 //
 // A job handed out stays outstanding until its modem reports the result
 // with its id (a result with another id frees the modem but ends nothing).
+//
+// Every job exactly once: a job handed to a daemon that is killed before it
+// took the job from its command port (or before it listed it) dies with
+// that process. So each outstanding job remembers the daemon process it was
+// handed to, the one whose pid record stood when the modem last said free.
+// When the modem says free again from another process (a restart), every
+// outstanding job handed to an earlier process that its unfinished-jobs list
+// does not hold is handed to the new process again; a listed job the daemon
+// resumes itself, and a job sent twice would be served twice. A modem whose
+// daemon is gone takes nothing until its next process says free.
 #pragma once
 
 #include "job_link.h"
@@ -44,6 +54,9 @@ struct JobCounts {
 
 enum class QueueOutcome { queued, full };
 
+// The process of a modem's daemon, from its pid record; 0 when unknown.
+using DaemonPid = unsigned;
+
 class Distributor {
  public:
   QueueOutcome queue(QueuedJob job);
@@ -57,6 +70,22 @@ class Distributor {
   // Drops every queued job; their ids in queue order, high priority first.
   std::vector<std::uint32_t> cancel_queued();
 
+  // The modem said free and its pid record names pid. True when that is a
+  // new process while jobs handed to an earlier one are outstanding: the
+  // modem then takes nothing until resume_after_restart().
+  bool daemon_said_free(int index, DaemonPid pid);
+  // The jobs to hand again after a restart: the outstanding jobs of earlier
+  // processes whose commands listed (the daemon's unfinished jobs, read
+  // after the restart was seen and before the lines it had written by then
+  // were taken) does not hold, each listed command matching one job. All
+  // outstanding jobs then belong to the new process; the modem is busy
+  // while any is outstanding.
+  std::vector<Handout> resume_after_restart(int index, const std::vector<std::string>& listed);
+  // The modem's process (named by daemon_pid()) is gone: it takes nothing
+  // until a process says free again.
+  void daemon_gone(int index);
+  DaemonPid daemon_pid(int index) const { return pids_[std::size_t(index)]; }
+
   JobCounts counts() const;
   const Modems& modems() const { return modems_; }
 
@@ -65,9 +94,16 @@ class Distributor {
   // The modem index a job goes to now, or -1.
   int place(const QueuedJob& job) const;
 
+  struct Outstanding {
+    std::uint32_t id = 0;
+    std::string command;
+    DaemonPid pid = 0;  // the process it was handed to
+  };
+
   Modems modems_{};
   std::array<std::deque<QueuedJob>, 3> queues_;  // by priority, low first
-  std::array<std::vector<std::uint32_t>, max_modems> outstanding_;  // job ids by modem
+  std::array<std::vector<Outstanding>, max_modems> outstanding_;  // by modem, in hand-out order
+  std::array<DaemonPid, max_modems> pids_{};
   int next_any_ = 0;
   std::uint64_t dispatched_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_socket.h"
+#include "bench/load-distributor/daemon_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,19 @@ void write_if_changed(const std::string& path, const std::string& text, std::str
     return;
   }
   last = text;
+}
+
+// A daemon process that runs: /proc/<pid>/stat names mdmrelay and a state
+// other than zombie or dead (a killed daemon not yet reaped, or a pid taken
+// by another program, takes no job).
+bool daemon_runs(DaemonPid pid) {
+  const std::string stat = bench::read_whole_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
+  const std::size_t open = stat.find(" (");
+  const std::size_t close = stat.rfind(") ");
+  if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
+    return false;
+  const char state = stat[close + 2];
+  return stat.compare(open + 2, close - open - 2, "mdmrelay") == 0 && state != 'Z' && state != 'X' && state != 'x';
 }
 
 }  // namespace
@@ -97,19 +111,56 @@ void JobDesk::take_request(std::string_view datagram) {
 
 void JobDesk::take_line(std::string_view line) {
   if (!d_.take_line(line)) return;
+  if (o_.distribute) {
+    if (const auto l = parse_line(line); l && l->kind == LineKind::free) {
+      const DaemonPid pid = pid_of_record(bench::read_whole_file(bench::pid_file).value_or(""), l->index);
+      // The list is read now, before the lines after this one are taken.
+      if (d_.daemon_said_free(l->index, pid))
+        restarted_[std::size_t(l->index)] =
+            listed_job_texts(bench::read_whole_file(unfinished_jobs_path(l->index)).value_or(""));
+    }
+  }
   hand_out();
   write_files();
 }
 
+void JobDesk::lines_read() {
+  bool any = false;
+  for (int i = 0; i < max_modems; ++i) {
+    auto& listed = restarted_[std::size_t(i)];
+    if (!listed) continue;
+    const std::vector<Handout> again = d_.resume_after_restart(i, *listed);
+    listed.reset();
+    any = true;
+    for (const Handout& h : again) {
+      complain("job " + std::to_string(h.id) + " handed again to modem " + std::to_string(i + 1) +
+               ": its daemon restarted before it listed the job");
+      send(h);
+    }
+  }
+  if (!any) return;
+  hand_out();
+  write_files();
+}
+
+void JobDesk::send(const Handout& h) {
+  if (const std::string e = bench::send_command(h.index, h.command); !e.empty()) {
+    complain("job " + std::to_string(h.id) + ": " + e);
+    d_.hand_out_failed(h);
+    report(failed_report(h.id));
+  }
+}
+
 void JobDesk::hand_out() {
+  if (o_.distribute)
+    for (int i = 0; i < max_modems; ++i) {
+      const DaemonPid pid = d_.daemon_pid(i);
+      if (pid != 0 && d_.modems()[std::size_t(i)].state == ModemState::free && !daemon_runs(pid)) d_.daemon_gone(i);
+    }
   for (const Handout& h : d_.hand_out()) {
     // The SMS server learns the modem before the daemon can report on it.
     report(taken_report(h.id, h.index + 1));
-    if (const std::string e = bench::send_command(h.index, h.command); !e.empty()) {
-      complain("job " + std::to_string(h.id) + ": " + e);
-      d_.hand_out_failed(h);
-      report(failed_report(h.id));
-    }
+    send(h);
   }
 }
 

@@ -2,13 +2,20 @@
 // daemons' lines in, the SMS server's jobs on the jobs socket in, the
 // commands out to the modems' command ports, the reports out to the SMS
 // server, and the files that show the state: the modem state file (with
-// --state) and, when distributing, the job statistics files.
+// --state) and, when distributing, the job statistics files. When
+// distributing it also reads the daemons' pid records and unfinished-jobs
+// lists (daemon_files.h), to hand a restarted daemon the jobs its earlier
+// process lost, and checks in /proc that a modem's daemon still runs before
+// it hands it a job.
 #pragma once
 
 #include "distributor.h"
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace load_distributor {
 
@@ -33,10 +40,15 @@ class JobDesk {
   void take_datagrams();
   // A line of a daemon from the FIFO.
   void take_line(std::string_view line);
+  // Every line the FIFO held has been taken: the restarts seen among them
+  // are resolved (their lists were read when each was seen, so the results
+  // a daemon wrote before it changed its list have been taken too).
+  void lines_read();
 
  private:
   void take_request(std::string_view datagram);
   void hand_out();
+  void send(const Handout& h);
   void report(const std::string& datagram);
   void write_files();
 
@@ -45,6 +57,9 @@ class JobDesk {
   int jobs_ = -1;
   int reports_ = -1;
   std::string last_state_, last_stats_, last_slaves_;
+  // By modem: the listed job texts read when a restart was seen, until
+  // lines_read().
+  std::array<std::optional<std::vector<std::string>>, max_modems> restarted_;
 };
 
 }  // namespace load_distributor

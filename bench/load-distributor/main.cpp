@@ -24,7 +24,10 @@
 // With --distribute it hands out the SMS server's jobs (distributor.h):
 // they arrive on the Unix datagram socket /var/run/LD_JOBS (job_link.h),
 // wait by priority and go to free modems as command datagrams on their
-// command ports; the SMS server hears which modem took each. It writes
+// command ports; the SMS server hears which modem took each. Each job is
+// kept until its result: a daemon that restarted (its pid record changed
+// when it said free) is handed again every job it never reported that its
+// unfinished-jobs list does not hold. It writes
 // /var/run/job_stats_file and /var/tmp/ld_n_job_stats at start and after
 // every change, each whole.
 //
@@ -211,6 +214,7 @@ int main(int argc, char** argv) {
       r.flush_partial();
       if (!r.reopen_fifo()) return 1;
     }
+    desk.lines_read();
     if (away_after >= 0 && r.lines >= away_after && !away) {
       r.flush_partial();
       r.close_fifo();

@@ -10,7 +10,8 @@
 // /var/run/UNIXSOCKET; and, as the SQL display service,
 // answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
 // and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
-// /var/run/inbox_reply_* and outbox_reply_*, which the pages delete).
+// /var/run/inbox_reply_* and outbox_reply_*, which the pages delete; none
+// for an empty list, whose file a page never reads).
 //
 // A send to one number is a direct message ("message ..."); a send to more
 // becomes a job file /var/spool/sms/job-<id>-<numbers>, an API job ("api
@@ -380,6 +381,9 @@ std::string Server::display(bool inbox, std::string_view datagram) {
                                           modem_and_status(m),
                                           std::to_string(m.encoding)}));
   }
+  // A page deletes the reply file it read, but reads none for an empty
+  // list: for one, no file is written.
+  if (total == 0) return "0 " + path;
   if (!write(path, file).empty()) return "0 ERROR";
   return std::to_string(total) + " " + path;
 }

@@ -240,12 +240,14 @@ void JobQueue::end_job() {
   job_.file.close();
   job_.open = false;
   if (charset_.state() == CharsetState::job) charset_.restore_default();
+  // Both reports before the list loses the job: a daemon killed in between
+  // resumes the job at its end and reports it again, rather than never.
   ld_.job_result(1, job_.job_id);
   const ApiResult api_result = queue_.front().api_result;
+  if (job_.api) link_.host().send_to_sms_server(build_api_report(job_.job_id, static_cast<int>(api_result)));
   queue_.pop_front();
   save_jobs();
   spool_.remove(job_.path);
-  if (job_.api) link_.host().send_to_sms_server(build_api_report(job_.job_id, static_cast<int>(api_result)));
   job_ = CurrentJob{};
 }
 

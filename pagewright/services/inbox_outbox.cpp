@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -210,17 +211,47 @@ std::optional<std::string> ReplyRecordReader::next() {
   return text;
 }
 
-bool is_reply_file_path(std::string_view path) {
-  if (!path.starts_with(sql_reply_directory)) return false;
-  const std::string_view name = path.substr(sql_reply_directory.size());
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+std::optional<ReplyFileSteps> reply_file_steps(std::string_view path) {
+  if (path.empty() || path.back() == '/') return std::nullopt;
+  ReplyFileSteps steps;
+  steps.absolute = path.front() == '/';
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t slash = path.find('/', at);
+    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+    const std::string_view part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;  // "//" or the leading "/"
+    if (end == path.size()) {
+      if (part == "." || part == "..") return std::nullopt;
+      steps.name = std::string(part);
+    } else {
+      steps.directories.emplace_back(part);
+    }
+  }
+  if (steps.name.empty()) return std::nullopt;
+  return steps;
 }
 
 bool remove_reply_file(const std::string& path) {
+  const std::optional<ReplyFileSteps> steps = reply_file_steps(path);
+  if (!steps) return false;
+  // Each directory is opened from the one before without following a link,
+  // so the name is looked at, and deleted, in the very directory reached.
+  int dir = ::open(steps->absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& d : steps->directories) {
+    if (dir < 0) return false;
+    const int next = ::openat(dir, d.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(dir);
+    dir = next;
+  }
+  if (dir < 0) return false;
   struct stat info {};
-  if (!is_reply_file_path(path) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return false;
-  return ::unlink(path.c_str()) == 0;
+  const bool regular = ::fstatat(dir, steps->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+  // Should the name be replaced in between, unlinkat still never follows a
+  // link and refuses a directory.
+  const bool removed = regular && ::unlinkat(dir, steps->name.c_str(), 0) == 0;
+  ::close(dir);
+  return removed;
 }
 
 bool open_reply_file(const std::string& path, std::ifstream& in) {

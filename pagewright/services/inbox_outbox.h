@@ -69,8 +69,6 @@ SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_v
 
 // --- Reply files ------------------------------------------------------------------
 
-// The service writes its reply files in sql_reply_directory: the pages
-// delete only a regular file directly in it.
 // The message text buffer: zeroed, 2800 bytes, so at most 2799 bytes count.
 inline constexpr std::size_t message_text_limit = 2799;
 
@@ -89,11 +87,20 @@ class ReplyRecordReader {
   bool ended_ = false;
 };
 
-// True when path names a place the pages may delete: directly in
-// sql_reply_directory, not "." or "..".
-bool is_reply_file_path(std::string_view path);
-// Deletes the reply file when is_reply_file_path() and it is a regular file
-// (not a link, a directory or a FIFO).
+// The reply file's path taken apart for its deletion: the directories from
+// the root (or from the working directory for a relative path) and the
+// file's name. Nothing for an empty path, or one whose last component is
+// "." or ".." or that ends in "/".
+struct ReplyFileSteps {
+  bool absolute = false;
+  std::vector<std::string> directories;
+  std::string name;
+};
+std::optional<ReplyFileSteps> reply_file_steps(std::string_view path);
+// Deletes the reply file the service named, wherever it lies, when it is a
+// regular file; never through a symbolic link (neither the file nor any
+// directory on its way may be one), never a directory, FIFO or device.
+// False when nothing was deleted.
 bool remove_reply_file(const std::string& path);
 // Opens the reply file for reading when it is a regular file.
 bool open_reply_file(const std::string& path, std::ifstream& in);

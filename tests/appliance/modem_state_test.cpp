@@ -1,7 +1,11 @@
+#include "bench/appliance-setup/bench_paths.h"
+#include "bench/load-distributor/daemon_files.h"
 #include "bench/load-distributor/distributor.h"
 #include "bench/load-distributor/job_link.h"
 #include "bench/load-distributor/modem_state.h"
+#include "tests/support/byte_order.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +160,97 @@ TEST(Distributor, AFailedHandOutFreesTheModemAndAFullQueueRefuses) {
   const auto ids = d.cancel_queued();
   EXPECT_EQ(ids.size(), load_distributor::max_queued_jobs);
   EXPECT_EQ(d.queue({9999, 1, load_distributor::Priority::high, "x"}), load_distributor::QueueOutcome::queued);
+}
+
+// A daemon said free as process 100 and took jobs; process 200 says free.
+// The distributor hands 200 again the jobs that 100 neither reported nor
+// listed; a listed job (one per listed line, so a job listed once but
+// handed twice goes again once) the daemon resumes itself.
+TEST(Distributor, ARestartedDaemonIsHandedAgainWhatItNeitherReportedNorListed) {
+  using load_distributor::Distributor;
+  using load_distributor::Priority;
+  auto handed_ids = [](const std::vector<load_distributor::Handout>& hs) {
+    std::string out;
+    for (const auto& h : hs) out += (out.empty() ? "" : " ") + std::to_string(h.id) + ">" + std::to_string(h.index);
+    return out;
+  };
+  Distributor d;
+  ASSERT_TRUE(d.take_line("free:1\n"));
+  EXPECT_FALSE(d.daemon_said_free(1, 100)) << "a first start is no restart";
+  for (std::uint32_t id : {1u, 2u, 3u, 4u})
+    ASSERT_EQ(d.queue({id, 2, Priority::normal, "api /var/spool/sms/job-" + std::to_string(id) + "-2"}),
+              load_distributor::QueueOutcome::queued);
+  EXPECT_EQ(handed_ids(d.hand_out()), "1>1");
+  ASSERT_TRUE(d.take_line("Msg_Modem:1:1:1\n"));  // job 1 ended
+  EXPECT_EQ(handed_ids(d.hand_out()), "2>1");
+  ASSERT_TRUE(d.take_line("Msg_Modem:1:1:4294967295\n"));  // 2 set aside
+  EXPECT_EQ(handed_ids(d.hand_out()), "3>1");
+  ASSERT_TRUE(d.take_line("Msg_Modem:1:1:4294967295\n"));
+  EXPECT_EQ(handed_ids(d.hand_out()), "4>1");
+
+  // The same process saying free again (or a pid record that names none)
+  // is no restart.
+  ASSERT_TRUE(d.take_line("free:1\n"));
+  EXPECT_FALSE(d.daemon_said_free(1, 100));
+  EXPECT_FALSE(d.daemon_said_free(1, 0));
+  ASSERT_TRUE(d.take_line("busy:1\n"));
+
+  // Process 200: its list holds job 3; 2 and 4 went with process 100.
+  ASSERT_TRUE(d.take_line("free:1\n"));
+  ASSERT_TRUE(d.daemon_said_free(1, 200));
+  EXPECT_EQ(d.modems()[1].state, ModemState::busy) << "nothing new until the restart is resolved";
+  ASSERT_EQ(d.queue({5, 0, Priority::high, "api /var/spool/sms/job-5-2"}), load_distributor::QueueOutcome::queued);
+  EXPECT_EQ(handed_ids(d.hand_out()), "");
+  const auto again = d.resume_after_restart(1, {"api /var/spool/sms/job-3-2", "api /var/spool/sms/job-9-2"});
+  EXPECT_EQ(handed_ids(again), "2>1 4>1");
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[1].command, "api /var/spool/sms/job-4-2");
+  EXPECT_EQ(d.modems()[1].state, ModemState::busy) << "three jobs are outstanding";
+  EXPECT_EQ(stats_line(d), "4 0 0 1 0 4");
+  // They belong to process 200 now: its free again hands nothing twice.
+  EXPECT_FALSE(d.daemon_said_free(1, 200));
+  for (const char* end : {"Msg_Modem:1:1:2\n", "Msg_Modem:1:1:3\n", "Msg_Modem:1:1:4\n"}) ASSERT_TRUE(d.take_line(end));
+  EXPECT_EQ(handed_ids(d.hand_out()), "5>1");
+  // A restart with nothing listed hands every outstanding job again; one
+  // with nothing outstanding frees the modem.
+  ASSERT_TRUE(d.take_line("free:1\n"));
+  ASSERT_TRUE(d.daemon_said_free(1, 300));
+  EXPECT_EQ(handed_ids(d.resume_after_restart(1, {})), "5>1");
+  ASSERT_TRUE(d.take_line("Msg_Modem:1:1:5\n"));
+  ASSERT_TRUE(d.take_line("free:1\n"));
+  EXPECT_FALSE(d.daemon_said_free(1, 400));
+  EXPECT_EQ(d.modems()[1].state, ModemState::free);
+
+  // A modem whose daemon is gone takes nothing until its next process says
+  // free.
+  ASSERT_EQ(d.queue({6, 2, Priority::normal, "api /x"}), load_distributor::QueueOutcome::queued);
+  d.daemon_gone(1);
+  EXPECT_EQ(handed_ids(d.hand_out()), "");
+  ASSERT_TRUE(d.take_line("free:1\n"));
+  EXPECT_FALSE(d.daemon_said_free(1, 500));
+  EXPECT_EQ(handed_ids(d.hand_out()), "6>1");
+}
+
+TEST(DaemonFiles, PidRecordsAndListedJobs) {
+  // Two records in the daemons' own form: device path, 16-bit pid in the
+  // programs' order, two zero bytes.
+  std::string pid_file(2 * bench::pid_record_size, '\0');
+  const std::uint16_t pid = 31234;
+  testsupport::put_int(pid_file, bench::pid_record_size + bench::pid_record_device_size, pid);
+  EXPECT_EQ(load_distributor::pid_of_record(pid_file, 1), 31234u);
+  EXPECT_EQ(load_distributor::pid_of_record(pid_file, 0), 0u);
+  EXPECT_EQ(load_distributor::pid_of_record(pid_file, 2), 0u) << "no such record";
+  EXPECT_EQ(load_distributor::pid_of_record(pid_file.substr(0, 37), 1), 0u) << "a short record";
+
+  EXPECT_EQ(load_distributor::listed_job_texts("0 0 -1 api /var/spool/sms/job-7-3\n"
+                                               "512 4 1 api /var/spool/sms/job-8-9\n"
+                                               "0 0 -1 /var/spool/sms/plain with blanks\n"
+                                               "no job\n"
+                                               "0 0 -1 api /var/spool/sms/job-9-1"),  // cut short
+            (std::vector<std::string>{"api /var/spool/sms/job-7-3", "api /var/spool/sms/job-8-9",
+                                      "/var/spool/sms/plain with blanks"}));
+  EXPECT_TRUE(load_distributor::listed_job_texts("").empty());
+  EXPECT_EQ(load_distributor::unfinished_jobs_path(7), "/var/run/unfinished_jobs.7");
 }
 
 TEST(JobLink, RequestsAndReportsAreReadStrictly) {

@@ -3,6 +3,7 @@
 #include "running_appliance.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -160,6 +162,38 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   ASSERT_EQ(listing.start({{phone, dir, "sent"}, {}, {}, "", ""}), "");
   EXPECT_EQ(listing.wait(10s), 0);
   EXPECT_NE(listing.output().find("modem 1:"), std::string::npos) << listing.output();
+
+  // The inbox and outbox pages delete the reply files the SMS server wrote
+  // for them in /var/run (through the logger's view of the box's root).
+  EXPECT_EQ(status_of(http(port, "GET", "/smsSent.html?1&1", admin)), 200);
+  const std::string box_run = "/proc/" + std::to_string(logger_of(app.process().pid())) + "/root/var/run";
+  std::vector<std::string> replies_left;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(box_run, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("inbox_reply_", 0) == 0 || name.rfind("outbox_reply_", 0) == 0) replies_left.push_back(name);
+  }
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_TRUE(replies_left.empty()) << replies_left.size() << " reply files left, the first " << replies_left[0];
+
+  // The appliance's supervisor starts a killed daemon again.
+  auto daemons = [&] {
+    std::set<pid_t> found;
+    for (pid_t pid : descendants(app.process().pid()))
+      if (read_all("/proc/" + std::to_string(pid) + "/comm") == "mdmrelay\n") found.insert(pid);
+    return found;
+  };
+  const auto before = daemons();
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(::kill(*before.begin(), SIGKILL), 0);
+  std::set<pid_t> after;
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        after = daemons();
+        return after.size() == 1 && *after.begin() != *before.begin();
+      },
+      20s, 50ms))
+      << "the killed daemon was not started again";
 
   // The front keeps the newest 64 sessions: older ones lead to the login.
   std::string newest;

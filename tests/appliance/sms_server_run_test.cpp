@@ -166,7 +166,10 @@ TEST_F(SmsServerRun, ASendBecomesAJobForTheLoadDistributorAndReportsAreKept) {
   const auto rows = display_records(read_file(in.substr(2)));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], "1^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^2^|^0^|^");
-  EXPECT_EQ(display("/var/run/INBOXSQL_HTML_CM", "display 1 1").rfind("0 ", 0), 0u);
+  // An empty list names no file that would be left behind.
+  const std::string empty = display("/var/run/INBOXSQL_HTML_CM", "display 1 1");
+  EXPECT_EQ(empty.rfind("0 /var/run/inbox_reply_", 0), 0u) << empty;
+  EXPECT_FALSE(testsupport::file_exists(empty.substr(2)));
   const std::string out = display("/var/run/SQL_HTML_CM", "display admin 0");
   ASSERT_EQ(out.rfind("3 /var/run/outbox_reply_", 0), 0u) << out;
   const auto sent = display_records(read_file(out.substr(2)));

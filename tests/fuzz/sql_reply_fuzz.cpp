@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = fuzzing::bytes_of(data, size);
   const pagewright::SqlDisplayAnswer answer = pagewright::answer_of(bytes);
   promise(answer.reply_path.size() <= size, "the path inside the answer");
-  pagewright::is_reply_file_path(answer.reply_path);
+  if (const auto steps = pagewright::reply_file_steps(answer.reply_path)) {
+    promise(!steps->name.empty() && steps->name.find('/') == std::string::npos, "a file name, no path");
+    promise(steps->name != "." && steps->name != "..", "never a directory's own names");
+  }
 
   std::istringstream in{std::string(bytes)};
   pagewright::ReplyRecordReader reader(in);

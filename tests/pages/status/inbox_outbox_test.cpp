@@ -6,6 +6,7 @@
 #include "tests/support/byte_order.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace pagecase;
@@ -207,10 +208,6 @@ TEST_F(MessageLists, InboxEmptyListsAndReplyFilesThatAreNotTheServices) {
   EXPECT_EQ(inbox({"1", "1"}).out,
             top + "<tr><td><p class=bdtext align=center><b>Inbox is Empty.</b></p></tr></td>");
   EXPECT_FALSE(file_exists(reply_dir + "none"));
-  // A reply file elsewhere is read but never deleted.
-  answer("inbox", "3 /var/config/kept", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
-  EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos);
-  EXPECT_TRUE(file_exists("/var/config/kept"));
   // A FIFO named as the reply file would block the page: it counts as not
   // openable.
   ASSERT_EQ(::mkfifo((reply_dir + "fifo").c_str(), 0644), 0);
@@ -219,6 +216,45 @@ TEST_F(MessageLists, InboxEmptyListsAndReplyFilesThatAreNotTheServices) {
   const auto r = inbox({"1", "1"});
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, top + inbox_empty);
+}
+
+// The reply file is the service's, wherever it writes it: a regular file
+// is deleted after reading in any directory; a symbolic link (as the file or
+// on its way) and a directory are never deleted, nor what a link points to.
+TEST_F(MessageLists, ReplyFilesAreDeletedWhereverTheyLieButNeverThroughALink) {
+  start_sql();
+  const std::string row = inbox_record("+1", "24/05/17", "08:00", "hi", 0);
+  for (const std::string elsewhere : {"/var/run/inbox_reply_9_1", "/var/tmp/replies/deep/r"}) {
+    answer("inbox", "3 " + elsewhere, row);
+    EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos) << elsewhere;
+    EXPECT_FALSE(file_exists(elsewhere)) << elsewhere << ": read, then deleted";
+  }
+  write_file("/var/run/tmp_ses_file", "username=op\n");
+  answer("outbox", "1 /var/tmp/outbox_reply", outbox_record(1, "op", "+1", "x", "2026/01/01:00:00", "M", 0));
+  EXPECT_NE(outbox("1").out.find("<td class=celltop>   1</td>"), std::string::npos);
+  EXPECT_FALSE(file_exists("/var/tmp/outbox_reply"));
+
+  // The link is read through (its target is a reply file) but neither the
+  // link nor its target is deleted.
+  ::unlink("/var/bench/sql-inbox-reply");
+  write_file("/var/config/target", row);
+  ASSERT_EQ(::symlink("/var/config/target", "/var/run/linked_reply"), 0);
+  write_file("/var/bench/sql-inbox-answer", "3 /var/run/linked_reply\n");
+  EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos);
+  struct stat info {};
+  EXPECT_EQ(::lstat("/var/run/linked_reply", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_TRUE(file_exists("/var/config/target"));
+  // A link among the directories on the way.
+  ASSERT_EQ(::symlink("/var/config", "/var/run/linked_dir"), 0);
+  write_file("/var/bench/sql-inbox-answer", "3 /var/run/linked_dir/target\n");
+  EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos);
+  EXPECT_TRUE(file_exists("/var/config/target"));
+  // A directory named as the reply file stays, and the list is empty.
+  std::filesystem::create_directories("/var/run/reply_dir/inside");
+  write_file("/var/bench/sql-inbox-answer", "3 /var/run/reply_dir\n");
+  EXPECT_EQ(inbox({"1", "1"}).out, inbox_heading + inbox_heading_end + inbox_empty);
+  EXPECT_TRUE(std::filesystem::is_directory("/var/run/reply_dir/inside"));
 }
 
 TEST_F(MessageLists, InboxSilentServiceMissingServiceAndABadModemArgument) {

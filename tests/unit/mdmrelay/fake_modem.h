@@ -97,7 +97,12 @@ class Host : public mdmrelay::Host {
     if (ld_ok) ld.emplace_back(m);
     return ld_ok;
   }
-  void send_to_sms_server(std::string_view d) override { reports.emplace_back(d); }
+  void send_to_sms_server(std::string_view d) override {
+    reports.emplace_back(d);
+    if (on_report) on_report();
+  }
+  // Called after each report to the SMS server is recorded.
+  std::function<void()> on_report;
   void set_status_byte(char v) override { status = std::string(1, v); }
   int encoding_hint() override { return hint; }
 

@@ -91,6 +91,36 @@ TEST(SendJob, ApiJobsReportToTheSmsServer) {
   EXPECT_TRUE(has(rig.host.info, "faillog: [FAILED TO] : +1 : [MSG] : bad"));
 }
 
+// A job's reports go out before it leaves the list: a daemon killed between
+// the two resumes the job at its end and reports it again, sending nothing
+// twice, where the other order would lose the SMS server's report.
+TEST(SendJob, AJobIsReportedBeforeItLeavesTheListAndReportedAgainIfKilledThen) {
+  Rig rig;
+  rig.start();
+  const std::string list = "/var/run/unfinished_jobs.0";
+  const std::string job = rig.job("job-77-1", 0, "Hi", {"+1", "+2"});
+  const std::string job_bytes = rig.read("/var/spool/sms/job-77-1");
+  std::string list_at_report;
+  rig.host.on_report = [&] { list_at_report = rig.read(list); };
+  rig.command("api " + job);
+  rig.drain();
+  EXPECT_EQ(rig.host.reports, Lines{"SMSGapi 77 0"});
+  EXPECT_NE(list_at_report.find("api " + job), std::string::npos) << "listed still when reported";
+  EXPECT_EQ(results(rig), Lines{"Msg_Modem:0:1:77\n"});
+  EXPECT_EQ(rig.read(list), "");
+
+  // Killed right after the reports: the list and the job file as they were.
+  rig.host.on_report = nullptr;
+  rig.write(list, list_at_report);
+  rig.write("/var/spool/sms/job-77-1", job_bytes);
+  rig.restart();
+  rig.drain();
+  EXPECT_EQ(rig.host.reports, (Lines{"SMSGapi 77 0", "SMSGapi 77 0"}));
+  EXPECT_EQ(results(rig), (Lines{"Msg_Modem:0:1:77\n", "Msg_Modem:0:1:77\n"}));
+  for (const char* n : {"AT+CMGS=+1", "AT+CMGS=+2"}) EXPECT_EQ(rig.modem.count(n), 1) << n << " sent once";
+  EXPECT_EQ(rig.read(list), "");
+}
+
 TEST(SendJob, InternationalLimitRefusesLongNumbers) {
   Rig rig;
   rig.write("/var/config/international_dialing", "int-dialing=enable\nmax-digits=10\n");

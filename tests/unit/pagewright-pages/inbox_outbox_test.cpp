@@ -1,5 +1,5 @@
 // The SQL display service's forms: request, answer, reply-file records,
-// message fields, dates and the reply files the pages may delete.
+// message fields, dates and the reply-file paths taken apart for deletion.
 #include "pagewright/services/inbox_outbox.h"
 #include "tests/support/byte_order.h"
 
@@ -126,13 +126,31 @@ TEST(MessageDates, Forms) {
   EXPECT_EQ(current_year().size(), 4u);
 }
 
-TEST(ReplyFiles, OnlyFilesOfTheReplyDirectoryMayBeDeleted) {
-  for (const char* yes : {"/var/run/sql_replies/inbox", "/var/run/sql_replies/a.b"})
-    EXPECT_TRUE(is_reply_file_path(yes)) << yes;
-  for (const char* no : {"/var/run/sql_replies/", "/var/run/sql_replies/..", "/var/run/sql_replies/.",
-                         "/var/run/sql_replies/a/b", "/var/run/sql_replies/../config/lb_conf",
-                         "/var/config/lb_conf", "var/run/sql_replies/a", "/var/run/sql_repliesX/a"})
-    EXPECT_FALSE(is_reply_file_path(no)) << no;
+TEST(ReplyFiles, PathsAreTakenApartForTheirDeletion) {
+  struct Case {
+    const char* path;
+    bool absolute;
+    std::vector<std::string> directories;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/var/run/inbox_reply_7_1", true, {"var", "run"}, "inbox_reply_7_1"},
+      {"/var/run/sql_replies/a.b", true, {"var", "run", "sql_replies"}, "a.b"},
+      {"//var///run/x", true, {"var", "run"}, "x"},
+      {"/x", true, {}, "x"},
+      {"reply", false, {}, "reply"},
+      {"./a/../b", false, {".", "a", ".."}, "b"},
+  };
+  for (const Case& c : cases) {
+    const auto steps = reply_file_steps(c.path);
+    ASSERT_TRUE(steps) << c.path;
+    EXPECT_EQ(steps->absolute, c.absolute) << c.path;
+    EXPECT_EQ(steps->directories, c.directories) << c.path;
+    EXPECT_EQ(steps->name, c.name) << c.path;
+  }
+  // Nothing that names a directory rather than a file.
+  for (const char* no : {"", "/", "/var/run/", "/var/run/.", "/var/run/..", ".", "..", "a/"})
+    EXPECT_FALSE(reply_file_steps(no)) << no;
 }
 
 }  // namespace
