@@ -133,7 +133,7 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
     if (!link_.write_at_command(command)) return SendResult::failed;
     link_.write_livelog(command, Direction::send);
     link_.pause_before_reply(Delay::reply_settle);
-    Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_final);
+    Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_error);
     if (got == Arrival::port_failed) return SendResult::failed;
     if (got == Arrival::silent) {
       after_silence();
@@ -156,7 +156,7 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
     if (!link_.write_text(payload)) return SendResult::failed;
     link_.write_livelog(text, Direction::send);
     link_.pause_before_reply(Delay::reply_settle);
-    got = wait_for_send_reply(link_, reply, ReplyEnd::final_result);
+    got = wait_for_send_reply(link_, reply, ReplyEnd::send_result);
     if (got == Arrival::port_failed) return SendResult::failed;
     if (got == Arrival::silent) {
       after_silence();
