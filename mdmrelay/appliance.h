@@ -140,6 +140,9 @@ inline constexpr std::string_view not_hex_refusal =
     "Message text is not hexadecimal, message cannot be sent.";
 inline constexpr std::string_view no_length_refusal =
     "Message length is not positive, message cannot be sent.";
+inline constexpr std::string_view no_text_refusal = "Message has no text, message cannot be sent.";
+inline constexpr std::string_view short_text_refusal =
+    "Message text is shorter than its declared length, message cannot be sent.";
 
 // The job id reported for a SIGUSR2 set-aside while the SIM is ready.
 inline constexpr unsigned all_ones_job_id = 4294967295u;

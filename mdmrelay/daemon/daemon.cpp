@@ -28,7 +28,8 @@ Daemon::Daemon(Config config, const TimeTable& times, ModemLine& line, Host& hos
 }
 
 void Daemon::load_settings() {
-  stats_.load(config_.stats);
+  for (const std::string& line : stats_.load(config_.stats))
+    host_.warn(format("ignored \"%s\" in the statistics file %s: not a count", line.c_str(), config_.stats.c_str()));
   if (const auto dialing = read_settings(config_.international_dialing)) {
     const auto limit = parse_international_dialing(*dialing);
     if (limit && *limit >= 0) state_.max_digits = *limit;

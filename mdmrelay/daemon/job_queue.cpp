@@ -25,6 +25,10 @@ std::uint32_t api_job_id(std::string_view path) {
   return read_u32(path.substr(first + 1, path.find('-', first + 1) - first - 1));
 }
 
+bool all_nul(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
+}
+
 // A path from outside, fit for a log line.
 std::string loggable(std::string_view text) {
   std::string out(text.substr(0, 256));
@@ -220,9 +224,17 @@ bool JobQueue::open_head_job() {
     job_.declared_length = header->length;
     // A text longer than job_text_max is refused below whatever its length.
     const std::size_t readable = std::min(static_cast<std::size_t>(header->length), job_text_max);
-    job_.text = std::string(up_to_nul(file->read_at(job_header_size, readable)));
+    const std::string declared_text = file->read_at(job_header_size, readable);
+    job_.text = std::string(up_to_nul(declared_text));
     job_.plan = plan_split(job_.encoding, static_cast<std::size_t>(job_.declared_length), job_.text.size());
-    if (job_.plan.too_long) bad = "the text of the job file needs more than 255 parts";
+    // The text ends at its first NUL or after N bytes; NULs may pad it to
+    // N. Anything else before N means N reaches into the number records
+    // (or no text is there at all): the job would send nothing, or send to
+    // numbers cut out of the wrong place.
+    if (job_.text.empty()) bad = "the job file holds no text";
+    else if (!all_nul(std::string_view(declared_text).substr(job_.text.size())))
+      bad = "the text length of the job file does not match its text";
+    else if (job_.plan.too_long) bad = "the text of the job file needs more than 255 parts";
   }
   if (bad != nullptr) {
     file->close();

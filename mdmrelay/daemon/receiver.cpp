@@ -86,10 +86,8 @@ void Receiver::receive_new_sms() {
   const auto r = link_.read_reply_now(general_reply_max, ReplyEnd::unsolicited);
   if (!r || r->empty()) return;
   const std::string& text = *r;
-  if (contains(text, "+CMT:")) {
-    read_new_sms_buffer(text, true);
-    link_.write_livelog(text, Direction::recv);
-  }
+  // One RECV line for the text, whatever it holds.
+  if (contains(text, "+CMT:")) read_new_sms_buffer(text, true);
   if (contains(outside_messages(text), "CSQ:")) {
     if (const auto v = parse_csq(text, "CSQ:")) stats_.set_sig_val(*v);
   }

@@ -133,7 +133,7 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
     if (!link_.write_at_command(command)) return SendResult::failed;
     link_.write_livelog(command, Direction::send);
     link_.pause_before_reply(Delay::reply_settle);
-    Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_final);
+    Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_error);
     if (got == Arrival::port_failed) return SendResult::failed;
     if (got == Arrival::silent) {
       after_silence();
@@ -156,7 +156,7 @@ SendResult Sender::sendsms(std::string number, std::string text, int encoding, C
     if (!link_.write_text(payload)) return SendResult::failed;
     link_.write_livelog(text, Direction::send);
     link_.pause_before_reply(Delay::reply_settle);
-    got = wait_for_send_reply(link_, reply, ReplyEnd::final_result);
+    got = wait_for_send_reply(link_, reply, ReplyEnd::send_result);
     if (got == Arrival::port_failed) return SendResult::failed;
     if (got == Arrival::silent) {
       after_silence();
@@ -287,10 +287,13 @@ void Sender::hold(PendingMessage p, const DirectMessage& m) {
 
 void Sender::send_direct_message(const DirectMessage& m) {
   state_.last_job_id = m.job_id;
-  // Nothing to send is no success: a declared length of 0 or less, or a
-  // hexadecimal text that is not one.
+  // Nothing to send is no success: a declared length of 0 or less, no
+  // text, a text cut short of its declared length (the rest lost on the
+  // way), or a hexadecimal text that is not one.
   std::string_view refusal;
   if (m.declared_length <= 0) refusal = no_length_refusal;
+  else if (m.text.empty()) refusal = no_text_refusal;
+  else if (m.text.size() < static_cast<std::size_t>(m.declared_length)) refusal = short_text_refusal;
   else if (is_hex_encoding(m.encoding) && !all_hex_digits(m.text)) refusal = not_hex_refusal;
   if (!refusal.empty()) {
     link_.write_smslog(m.number, SmsEvent::failed_to, refusal);

@@ -25,15 +25,28 @@ void Stats::mirror() {
   recv_rate_.store(values_.recv_rate);
 }
 
-void Stats::load(const std::string& path) {
+std::vector<std::string> Stats::load(const std::string& path) {
   std::lock_guard<std::mutex> g(lock_);
+  std::vector<std::string> refused;
   auto get = [&](const char* key, std::size_t max) { return read_setting(path, key, max); };
+  // A count is what the daemon's counters can hold: 0 or more.
+  auto count = [&](const char* key, int& into) {
+    const auto v = get(key, 64);
+    if (!v) return;
+    const int n = read_int(*v);
+    if (n < 0) {
+      refused.push_back(format("%s=%s", key, v->c_str()));
+      return;
+    }
+    into = n;
+  };
   if (auto v = get("sigVal", sig_val_max)) values_.sig_val = *v;
-  if (auto v = get("smsCount", 64)) values_.sms_count = read_int(*v);
-  if (auto v = get("send_rate", 64)) values_.send_rate = read_int(*v);
-  if (auto v = get("recv_rate", 64)) values_.recv_rate = read_int(*v);
+  count("smsCount", values_.sms_count);
+  count("send_rate", values_.send_rate);
+  count("recv_rate", values_.recv_rate);
   if (auto v = get("sim_status", sim_status_max)) values_.sim_status = *v;
   mirror();
+  return refused;
 }
 
 bool Stats::write(const std::string& path) const {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mdmrelay {
 
@@ -19,7 +20,10 @@ class Stats {
   Stats();
 
   // Takes the values of a statistics file back (missing keys keep theirs).
-  void load(const std::string& path);
+  // smsCount and the rates are counts: read as decimals the daemon's way,
+  // a negative one is refused and keeps the initial value. Returns the
+  // refused lines ("send_rate=-4").
+  std::vector<std::string> load(const std::string& path);
   // Replaces the file whole (temporary file and rename); false when it
   // could not be written.
   bool write(const std::string& path) const;

@@ -20,7 +20,12 @@ ApplianceHost::ApplianceHost(int modem_index, const TimeTable& times) : index_(m
   identity_ = modem_index == 0 ? std::string("modem") : format("mdmrelay%d-modem", modem_index);
 }
 
-ApplianceHost::~ApplianceHost() { detach_all(); }
+ApplianceHost::~ApplianceHost() {
+  if (hint_segment_ != nullptr) ::shmdt(hint_segment_);
+  if (server_socket_ >= 0) ::close(server_socket_);
+  if (ld_fd_ >= 0) ::close(ld_fd_);
+  if (status_segment_ != nullptr) ::shmdt(status_segment_);
+}
 
 bool ApplianceHost::create_server_socket() {
   server_socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -49,8 +54,10 @@ bool ApplianceHost::attach_status_segment(int modem_count) {
   void* at = ::shmat(id, nullptr, 0);
   if (at == reinterpret_cast<void*>(-1)) return false;
   shmid_ds ds {};
-  status_size_ = ::shmctl(id, IPC_STAT, &ds) == 0 ? ds.shm_segsz : static_cast<std::size_t>(modem_count);
+  const std::size_t size = ::shmctl(id, IPC_STAT, &ds) == 0 ? ds.shm_segsz : static_cast<std::size_t>(modem_count);
+  std::lock_guard<std::mutex> g(status_lock_);
   status_segment_ = static_cast<char*>(at);
+  if (index_ >= 0 && static_cast<std::size_t>(index_) < size) status_byte_ = status_segment_ + index_;
   return true;
 }
 
@@ -80,18 +87,9 @@ bool ApplianceHost::attach_hint_segment() {
 }
 
 void ApplianceHost::begin_termination() {
+  std::lock_guard<std::mutex> g(status_lock_);
   terminating_ = true;
-  if (volatile char* b = status_byte_address()) *b = '0';
-}
-
-void ApplianceHost::detach_all() {
-  terminating_ = true;
-  if (hint_segment_ != nullptr) ::shmdt(hint_segment_);
-  hint_segment_ = nullptr;
-  if (server_socket_ >= 0) ::close(server_socket_);
-  server_socket_ = -1;
-  if (status_segment_ != nullptr) ::shmdt(status_segment_);
-  status_segment_ = nullptr;
+  if (status_byte_ != nullptr) *status_byte_ = '0';
 }
 
 void ApplianceHost::sleep(std::chrono::microseconds d) {
@@ -165,9 +163,9 @@ void ApplianceHost::send_to_sms_server(std::string_view datagram) {
 }
 
 void ApplianceHost::set_status_byte(char value) {
-  if (terminating_ || status_segment_ == nullptr) return;
-  if (index_ < 0 || static_cast<std::size_t>(index_) >= status_size_) return;
-  status_segment_[index_] = value;
+  std::lock_guard<std::mutex> g(status_lock_);
+  if (terminating_ || status_byte_ == nullptr) return;
+  *status_byte_ = value;
 }
 
 int ApplianceHost::encoding_hint() {
@@ -179,9 +177,9 @@ int ApplianceHost::encoding_hint() {
   return value;
 }
 
-volatile char* ApplianceHost::status_byte_address() const {
-  if (status_segment_ == nullptr || index_ < 0 || static_cast<std::size_t>(index_) >= status_size_) return nullptr;
-  return status_segment_ + index_;
+volatile char* ApplianceHost::status_byte_address() {
+  std::lock_guard<std::mutex> g(status_lock_);
+  return status_byte_;
 }
 
 }  // namespace mdmrelay

@@ -1,12 +1,18 @@
 // The Host of the running daemon: the system log, standard error, the load
 // distributor's FIFO, the SMS server's socket and the shared-memory
-// segments, all opened at start-up and kept for the life of the process.
+// segments, all opened at start-up and kept for the life of the process
+// (the end of the process detaches and closes them).
+//
+// Two threads reach it: the main thread, and the signal thread, which
+// writes warnings and, at SIGTERM, the final status byte. The status byte
+// is written under one lock by both, so that once termination has begun
+// the main thread's next write finds it begun and writes nothing.
 #pragma once
 
 #include "mdmrelay/daemon/ports.h"
 #include "mdmrelay/timing.h"
 
-#include <atomic>
+#include <mutex>
 #include <string>
 
 namespace mdmrelay {
@@ -25,10 +31,9 @@ class ApplianceHost : public Host {
   bool attach_status_segment(int modem_count);
   void open_ld_fifo();  // waits until the load distributor reads the FIFO
   bool attach_hint_segment();
-  // ---- Termination: the status byte becomes "0" and no other is written
-  // after it; then the segments and the socket go.
+  // ---- Termination (signal thread): the status byte becomes "0", if the
+  // segment is attached, and no other is written after it.
   void begin_termination();
-  void detach_all();
 
   void sleep(std::chrono::microseconds d) override;
   std::chrono::microseconds now() override;
@@ -41,8 +46,8 @@ class ApplianceHost : public Host {
   void set_status_byte(char value) override;
   int encoding_hint() override;
 
-  // For the crash handler.
-  volatile char* status_byte_address() const;
+  // For the crash handler: this modem's byte, once attached.
+  volatile char* status_byte_address();
 
  private:
   int index_;
@@ -50,10 +55,13 @@ class ApplianceHost : public Host {
   std::string identity_;
   int server_socket_ = -1;
   int ld_fd_ = -1;
-  char* status_segment_ = nullptr;
-  std::size_t status_size_ = 0;
   const char* hint_segment_ = nullptr;
-  std::atomic<bool> terminating_{false};
+  // This modem's byte in the status segment and the end of its writes,
+  // shared with the signal thread.
+  std::mutex status_lock_;
+  char* status_segment_ = nullptr;  // guarded by status_lock_
+  volatile char* status_byte_ = nullptr;  // guarded by status_lock_
+  bool terminating_ = false;        // guarded by status_lock_
 };
 
 }  // namespace mdmrelay

@@ -8,6 +8,7 @@
 #include "mdmrelay/wire/text.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,7 +30,7 @@ namespace {
 // What the fault handler needs, prepared at start-up: a fault handler may
 // use async-signal-safe calls only and reaches nothing but this record.
 struct CrashRecord {
-  volatile char* status_byte = nullptr;
+  std::atomic<volatile char*> status_byte{nullptr};  // set once the segment is attached
   const Stats* stats = nullptr;
   char path[256] = {};
   char temporary[272] = {};
@@ -56,7 +57,7 @@ void append_number(char* buf, std::size_t& n, std::size_t cap, int value) {
 // the fault takes its default course (SA_RESETHAND), so that the crash is
 // not reported as a clean exit.
 void on_fault(int sig) {
-  if (crash_record.status_byte != nullptr) *crash_record.status_byte = '0';
+  if (volatile char* b = crash_record.status_byte.load()) *b = '0';
   if (crash_record.stats != nullptr && crash_record.path[0] != '\0') {
     char text[512];
     std::size_t n = 0;
@@ -78,14 +79,13 @@ void on_fault(int sig) {
   ::raise(sig);
 }
 
-void install_fault_handler(const std::string& stats_path, const Stats& stats, volatile char* status_byte) {
+void install_fault_handler(const std::string& stats_path, const Stats& stats) {
   if (stats_path.size() < sizeof crash_record.path) {
     std::memcpy(crash_record.path, stats_path.c_str(), stats_path.size() + 1);
     const std::string tmp = stats_path + ".crash";
     std::memcpy(crash_record.temporary, tmp.c_str(), tmp.size() + 1);
   }
   crash_record.stats = &stats;
-  crash_record.status_byte = status_byte;
   // A fault from an overflowing stack still finds a stack to run on.
   static char alternate_stack[64 * 1024];
   stack_t ss {};
@@ -116,7 +116,13 @@ sigset_t daemon_signals() {
 //   SIGUSR2  is noted for the main loop;
 //   SIGALRM  is the timer's tick: rates, due markers, due sweep;
 //   SIGTERM  marks the modem inactive, writes the statistics and ends the
-//            process, wherever the main thread waits.
+//            process, wherever the main thread waits. It detaches and
+//            closes nothing itself: the end of the process does that for
+//            every thread at once, so the main thread never finds a
+//            segment gone between its check and its write.
+// What the thread reaches exists before it starts and lives as long as the
+// process (ProcessParts below); the status byte, attached later, it reaches
+// only through the host's lock.
 struct SignalThreadArgs {
   Stats* stats;
   SignalFlags* flags;
@@ -163,7 +169,6 @@ void signal_thread(SignalThreadArgs a) {
       case SIGTERM:
         a.host->begin_termination();
         a.stats->write_final(a.stats_path);
-        a.host->detach_all();
         ::_exit(0);
       default:
         break;
@@ -272,7 +277,7 @@ bool start_signal_thread(Stats& stats, SignalFlags& flags, ApplianceHost& host, 
     std::fputs("mdmrelay: cannot create the wake-up pipe\n", stderr);
     return false;
   }
-  install_fault_handler(stats_path, stats, nullptr);
+  install_fault_handler(stats_path, stats);
   std::thread(signal_thread, SignalThreadArgs{&stats, &flags, &host, stats_path, wake[1]}).detach();
   wake_read = wake[0];
   return true;
@@ -297,12 +302,12 @@ bool bind_command_port(int index, int& fd) {
   return false;
 }
 
-bool attach_status_segment(ApplianceHost& host, int modem_count, const std::string& stats_path, const Stats& stats) {
+bool attach_status_segment(ApplianceHost& host, int modem_count) {
   if (!host.attach_status_segment(modem_count)) {
     std::fputs("mdmrelay: the modem status segment (key 99) cannot be attached; stopping\n", stderr);
     return false;
   }
-  install_fault_handler(stats_path, stats, host.status_byte_address());
+  crash_record.status_byte.store(host.status_byte_address());
   return true;
 }
 
@@ -312,6 +317,16 @@ bool attach_hint_segment(ApplianceHost& host) {
   return false;
 }
 
+// The parts of the process that the signal thread shares with the main
+// thread. They are made once and never destroyed: a start-up that fails
+// returns from run() while the signal thread still waits for signals.
+struct ProcessParts {
+  ProcessParts(int index, const TimeTable& times) : host(index, times) {}
+  ApplianceHost host;
+  Stats stats;
+  SignalFlags flags;
+};
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -319,24 +334,26 @@ int run(int argc, char** argv) {
   const int index = corvane::get_modem_index(device.c_str());
   const TimeTable times = block_signals_and_read_time_scale();
 
-  ApplianceHost host(index, times);
+  static ProcessParts* const parts = new ProcessParts(index, times);
+  ApplianceHost& host = parts->host;
+  Stats& stats = parts->stats;
+  SignalFlags& flags = parts->flags;
   if (!open_sms_server_socket(host)) return startup_failed;
   host.open_log();
 
   const int modem_count = corvane::get_modem_count();
   const Config config = Config::for_device(device, modem_count);
   SerialLine line(-1, times);
-  Stats stats;
-  SignalFlags flags;
   Daemon daemon(config, times, line, host, stats, flags);
   daemon.load_settings();
 
+  // The statistics are loaded and the log open: the signal thread may run.
   int wake = -1;
   if (!start_signal_thread(stats, flags, host, config.stats, wake)) return startup_failed;
   host.write_pid_record(device);
   int commands = -1;
   if (!open_modem_port(device, times, line) || !bind_command_port(index, commands)) return startup_failed;
-  if (!attach_status_segment(host, modem_count, config.stats, stats)) return startup_failed;
+  if (!attach_status_segment(host, modem_count)) return startup_failed;
   host.open_ld_fifo();  // waits for its reader
   if (!attach_hint_segment(host)) return startup_failed;
 

@@ -2,11 +2,12 @@
 
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/wire/messages.h"
+#include "mdmrelay/wire/reply_end.h"
 #include "mdmrelay/wire/text.h"
 
 namespace mdmrelay {
 
-bool has_prompt(std::string_view reply) { return contains(outside_messages(reply), ">"); }
+bool has_prompt(std::string_view reply) { return prompt_pending(reply); }
 
 namespace {
 

@@ -106,7 +106,10 @@ std::optional<int> parse_csq(std::string_view reply, std::string_view marker);
 // (the integer after the first comma that follows "+CMTI:").
 std::optional<int> parse_cmti(std::string_view reply);
 
-// The text prompt after AT+CMGS: "\r\n> " (a ">" outside message texts).
+// The text prompt after AT+CMGS, as the last word of the modem:
+//   "\r\n> ", "AT+CMGS=+49\r\r\n> ", "\r\n+WIND: 10\r\n\r\n> "   the prompt
+//   "\r\n+CUSD: 2,\"a > b\",0\r\n", "\r\n> \r\nOK\r\n"           none
+// (wire/reply_end.h, prompt_pending).
 bool has_prompt(std::string_view reply);
 
 // "RECV FROM" lines carry the text cut at its first "\r\nOK".

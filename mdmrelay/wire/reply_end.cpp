@@ -20,12 +20,19 @@ bool is_final_result(std::string_view line) {
   return line == "OK" || line == "ERROR" || starts_with(line, "+CME ERROR:") || starts_with(line, "+CMS ERROR:");
 }
 
+bool is_error_result(std::string_view line) {
+  return line == "ERROR" || starts_with(line, "+CME ERROR:") || starts_with(line, "+CMS ERROR:");
+}
+
 bool is_prompt(std::string_view line) { return line == ">" || starts_with(line, "> "); }
 
 struct Scan {
   bool final_result = false;
-  bool prompt = false;
-  bool awaiting_text = false;  // a message's header or text is not whole yet
+  bool error_result = false;
+  bool reference = false;              // a send's "+CMGS:" line
+  bool final_after_reference = false;  // a final result after it
+  bool prompt = false;                 // a prompt, no final result after it
+  bool awaiting_text = false;          // a message's header or text is not whole yet
 };
 
 // Result codes and the prompt are looked for outside the messages' texts.
@@ -48,8 +55,13 @@ Scan scan(std::string_view text) {
     }
     if (is_final_result(line)) {
       s.final_result = true;
+      if (is_error_result(line)) s.error_result = true;
+      if (s.reference) s.final_after_reference = true;
+      s.prompt = false;
     } else if (is_prompt(line)) {
       s.prompt = true;
+    } else if (starts_with(line, "+CMGS:")) {
+      s.reference = true;
     }
     start = end + 1;
   }
@@ -62,13 +74,17 @@ bool reply_complete(std::string_view text, ReplyEnd end) {
   switch (end) {
     case ReplyEnd::final_result:
       return s.final_result;
-    case ReplyEnd::prompt_or_final:
-      return s.final_result || s.prompt;
+    case ReplyEnd::prompt_or_error:
+      return s.prompt || s.error_result;
+    case ReplyEnd::send_result:
+      return s.final_after_reference || s.error_result;
     case ReplyEnd::unsolicited:
       return lines_complete(text);
   }
   return false;
 }
+
+bool prompt_pending(std::string_view text) { return scan(text).prompt; }
 
 bool lines_complete(std::string_view text) {
   if (text.empty() || text.back() != '\n') return false;

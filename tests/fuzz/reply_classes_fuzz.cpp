@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ReplyCode sent = send_reply_code(reply);
   if (sent == ReplyCode::accepted) promise(plain == ReplyCode::accepted, "sent only where OK is there");
   const bool final_result = reply_complete(reply, ReplyEnd::final_result);
-  const bool prompt_or_final = reply_complete(reply, ReplyEnd::prompt_or_final);
-  if (final_result) promise(prompt_or_final, "a final result ends a prompt-or-final read");
+  const bool prompt_or_error = reply_complete(reply, ReplyEnd::prompt_or_error);
+  const bool send_result = reply_complete(reply, ReplyEnd::send_result);
+  if (prompt_or_error && !has_prompt(reply)) promise(final_result, "only a prompt or a result ends a prompt read");
+  if (send_result) promise(final_result, "a send's read ends only at a final result");
   if (lines_complete(reply)) promise(!reply.empty() && reply.back() == '\n', "whole lines end with a line end");
   (void)reply_complete(reply, ReplyEnd::unsolicited);
 
@@ -52,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   promise(parse_cmti(with_sms) == parse_cmti(reply), "a text is no announcement");
   promise(reply_complete(with_sms, ReplyEnd::final_result) == reply_complete(framed, ReplyEnd::final_result),
           "a text is no final result");
-  promise(reply_complete(with_sms, ReplyEnd::prompt_or_final) == reply_complete(framed, ReplyEnd::prompt_or_final),
-          "a text is no prompt or final result");
+  promise(reply_complete(with_sms, ReplyEnd::prompt_or_error) == reply_complete(framed, ReplyEnd::prompt_or_error),
+          "a text is no prompt or error result");
+  promise(reply_complete(with_sms, ReplyEnd::send_result) == reply_complete(framed, ReplyEnd::send_result),
+          "a text is no send result");
   return 0;
 }

@@ -95,6 +95,35 @@ TEST_P(ModemFaults, EveryNumberSentOnceInOrder) {
   EXPECT_FALSE(has_line(info_lines(bench(), 0), "faillog: [FAILED TO] : +4911 : [MSG] : Hello"));
 }
 
+// A late "OK" to an earlier command comes just before each of the send's
+// replies (the prompt, the reference), at every gap from 0 to 20 ms: the
+// SMS goes out once and is reported sent.
+TEST_P(ModemFaults, StrayOkBeforeEachReplyAtEveryGapSendsOnce) {
+  start_ready(0);
+  auto& sim = bench().sim(0);
+  const std::size_t sent_before = sim.sent()->size();
+  const std::size_t from = mark(0);
+  constexpr int max_gap_ms = 20;
+  for (int gap = 0; gap <= max_gap_ms; ++gap) {
+    const std::string id = std::to_string(100 + gap);
+    // The stray OK is the first 6-byte piece of both replies; the rest
+    // follows gap ms after it.
+    ASSERT_TRUE(sim.fault_garbage("\r\nOK\r\n", 2)) << gap;
+    ASSERT_TRUE(sim.fault_split(6, modem_sim::Millis(gap), 2)) << gap;
+    ASSERT_TRUE(bench().send_command(0, "message " + id + "^|^+4920^|^0^|^2^|^Hi")) << gap;
+    ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:" + id + "\n")) << "gap " << gap << " ms";
+    ASSERT_TRUE(sim.clear_faults()) << gap;
+  }
+  const auto lines = command_lines(bench(), 0, from);
+  EXPECT_EQ(count_of(lines, "AT+CMGS=+4920"), std::size_t(max_gap_ms + 1));
+  const auto sent = sim.sent(sent_before);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->size(), std::size_t(max_gap_ms + 1));
+  for (const auto& s : *sent) EXPECT_EQ(s.outcome, "sent");
+  EXPECT_EQ(count_of(info_lines(bench(), 0), "sentlog: [SENT TO] : +4920 : [MSG] : Hi"), std::size_t(max_gap_ms + 1));
+  for (const auto& l : bench().ld_texts()) EXPECT_NE(l.rfind("Msg_Modem:0:0:", 0), 0u) << l;
+}
+
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(ModemFaults);
 
 }  // namespace

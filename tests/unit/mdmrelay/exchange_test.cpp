@@ -62,7 +62,7 @@ TEST(BothExchanges, ReplyInPiecesIsReadWholeAndNoLaterThanTimed) {
       {"result line in two pieces", {{0.1, "\r\nO"}, {0.4, "K\r\n"}}, ReplyEnd::final_result, "\r\nOK\r\n", 0.4},
       {"an SMS reading OK, then the result", {{0.1, cmt_ok}, {0.4, "\r\nOK\r\n"}}, ReplyEnd::final_result,
        cmt_ok + "\r\nOK\r\n", 0.4},
-      {"ring, then the prompt", {{0.1, "\r\nRING\r\n"}, {0.5, "\r\n> "}}, ReplyEnd::prompt_or_final,
+      {"ring, then the prompt", {{0.1, "\r\nRING\r\n"}, {0.5, "\r\n> "}}, ReplyEnd::prompt_or_error,
        "\r\nRING\r\n\r\n> ", 0.5},
       {"what comes after the settle waits for the next read",
        {{0.2, "\r\n+CMGS: 1\r\n"}, {1.5, "\r\nOK\r\n"}}, ReplyEnd::final_result, "\r\n+CMGS: 1\r\n", 1.0},

@@ -68,17 +68,28 @@ bool Modem::write(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// The modem waits for a text when its answer to AT+CMGS ends with the
+// prompt; a ">" anywhere else in it opens no text entry.
+bool ends_with_prompt(const std::string& reply) {
+  return (reply.size() >= 1 && reply.back() == '>') ||
+         (reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "> ") == 0);
+}
+
+}  // namespace
+
 std::string Modem::reply_to(const std::string& line) {
   auto s = script.find(line);
   if (s != script.end() && !s->second.empty()) {
     std::string r = s->second.front();
     s->second.pop_front();
-    if (line.rfind("AT+CMGS=", 0) == 0 && r.find('>') != std::string::npos) in_text_ = true;
+    if (line.rfind("AT+CMGS=", 0) == 0 && ends_with_prompt(r)) in_text_ = true;
     return r;
   }
   if (hook) {
     if (auto r = hook(line)) {
-      if (line.rfind("AT+CMGS=", 0) == 0 && r->find('>') != std::string::npos) in_text_ = true;
+      if (line.rfind("AT+CMGS=", 0) == 0 && ends_with_prompt(*r)) in_text_ = true;
       if (line.rfind("AT+CMGS=", 0) == 0 && r->empty() && late_prompt > 0) {
         in_text_ = true;
         emit_at(now + late_prompt, "\r\n> ");

@@ -5,6 +5,7 @@
 #include "mdmrelay/wire/text.h"
 
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,6 +65,45 @@ TEST(Receive, TwoIndicationsInOneReadAreTwoReports) {
   EXPECT_EQ(rig.host.reports[1], "SMSG^|^+2^|^21/03/05^|^10:11:12^|^b^|^0^|^");
   rig.stats.tick();
   EXPECT_EQ(rig.stats.snapshot().recv_rate, 1);  // two received, halved
+}
+
+// Each text read from the modem is one RECV line, whether or not it
+// holds received SMS, wherever it was read.
+TEST(Receive, EveryTextReadIsOneRecvLine) {
+  const std::string one = "\r\n" + fake::Modem::cmt({"+1", "a"});
+  const std::string two = one + "\r\n" + fake::Modem::cmt({"+2", "b"});
+  const std::string with_prompt = one + "\r\n> ";
+  const std::string with_result = one + "\r\n+CMGS: 4\r\n\r\nOK\r\n";
+  struct Case {
+    const char* name;
+    std::string idle;                     // unsolicited
+    std::map<std::string, std::string> replies;  // to lines
+    std::string logged;
+  } cases[] = {
+      {"one SMS, idle", one, {}, one},
+      {"two SMS in one read", two, {}, two},
+      {"with the prompt", "", {{"AT+CMGS=+49", with_prompt}}, with_prompt},
+      {"with the send's result", "", {{"<text>Hi", with_result}}, with_result},
+      {"with a command's OK", "", {{"AT+CMGS=+49", "\r\n> "}, {"AT+CSMP=1,167,0,4", one + "\r\nOK\r\n"}},
+       one + "\r\nOK\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const Exchange e : {Exchange::timed, Exchange::complete}) {
+      Rig rig;
+      rig.d().link().set_exchange(e);
+      rig.start();
+      for (const auto& [line, reply] : c.replies) rig.modem.script[line] = {reply};
+      if (!c.idle.empty()) {
+        rig.modem.output = c.idle;
+        rig.pass();
+      } else {
+        rig.command("message 5^|^+49^|^1^|^2^|^Hi");
+      }
+      const std::string at = std::string(c.name) + (e == Exchange::timed ? " timed" : " complete");
+      EXPECT_EQ(std::count(rig.host.info.begin(), rig.host.info.end(), "livelog: [RECV] : " + c.logged), 1) << at;
+      EXPECT_FALSE(rig.host.reports.empty()) << at;
+    }
+  }
 }
 
 TEST(Receive, HexTextsWhileTheModemHoldsHex) {

@@ -72,8 +72,8 @@ void replay_modem_text(mdmrelay::Exchange exchange) {
       (void)mdmrelay::parse_csq(v, "+CSQ");
       (void)mdmrelay::parse_cmti(v);
       (void)mdmrelay::decode_hex_text(v);
-      for (const auto end : {mdmrelay::ReplyEnd::final_result, mdmrelay::ReplyEnd::prompt_or_final,
-                             mdmrelay::ReplyEnd::unsolicited})
+      for (const auto end : {mdmrelay::ReplyEnd::final_result, mdmrelay::ReplyEnd::prompt_or_error,
+                             mdmrelay::ReplyEnd::send_result, mdmrelay::ReplyEnd::unsolicited})
         (void)mdmrelay::reply_complete(v, end);
       // Unsolicited, and as the answer to a message.
       rig.modem.output = v;

@@ -346,7 +346,7 @@ TEST(DirectMessage, SplitSentOnceAndReported) {
     Lines texts;
     Lines results;
   } cases[] = {
-      {"message 1^|^+49^|^0^|^10^|^Hi", {"Hi"}, {"Msg_Modem:0:1:1\n"}},  // N beyond the text: once
+      {"message 1^|^+49^|^0^|^10^|^Hi", {}, {"Msg_Modem:0:0:1\n"}},     // N beyond the text: refused
       {"message 2^|^+49^|^1^|^141^|^", {}, {}},                          // filled in below
       {"message 3^|^+49^|^0^|^2", {}, {}},                               // incomplete: ignored
       {"message 4^|^+49^|^0^|^", {}, {}},

@@ -100,4 +100,34 @@ TEST(Statistics, FileRoundTrip) {
             "sigVal=0\nsmsCount=42\nsend_rate=2\nrecv_rate=1\nsim_status=Disabled - SIM Inactive\n");
 }
 
+// The counts taken back from the file are counts: a negative one is
+// refused (with a warning) and the count starts from 0, for the rates as
+// for the sent counter.
+TEST(Statistics, CountsFromTheFileAreChecked) {
+  struct Case {
+    const char* line;
+    int sms_count, send_rate, recv_rate;
+    bool warned;
+  } cases[] = {
+      {"smsCount=41\nsend_rate=2\nrecv_rate=1\n", 41, 2, 1, false},
+      {"send_rate=-4\n", 0, 0, 0, true},
+      {"recv_rate=-1\n", 0, 0, 0, true},
+      {"smsCount=-7\n", 0, 0, 0, true},
+      {"send_rate=-2147483648\nrecv_rate=3\n", 0, 0, 3, true},
+      {"send_rate=99999999999\n", 0, 2147483647, 0, false},  // saturates, like the counter
+      {"send_rate=7 per tick\n", 0, 7, 0, false},            // the leading digits, as read everywhere
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.write("/var/run/sms_stats_modem0", std::string("sigVal=21\n") + c.line + "sim_status=Enabled\n");
+    rig.d().load_settings();
+    const auto v = rig.stats.snapshot();
+    EXPECT_EQ(v.sms_count, c.sms_count) << c.line;
+    EXPECT_EQ(v.send_rate, c.send_rate) << c.line;
+    EXPECT_EQ(v.recv_rate, c.recv_rate) << c.line;
+    EXPECT_EQ(!rig.host.warnings.empty(), c.warned) << c.line;
+    EXPECT_EQ(rig.stats.send_rate_now(), c.send_rate) << c.line;  // what the fault handler writes
+  }
+}
+
 }  // namespace
