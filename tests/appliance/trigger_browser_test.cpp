@@ -36,6 +36,9 @@ return "ok:" + missing.join(",");)";
 
 class TriggerBrowser : public BrowserTest {
  protected:
+  // The complete exchange: the operator's choice, and the daemons answer
+  // the phones' SMS without the timed exchange's waits.
+  std::vector<std::string> appliance_options() const override { return {"--exchange", "complete"}; }
   std::string value(WebDriver& wd, const std::string& js) { return value_of(wd, js); }
   void every_page(WebDriver& wd, const std::string& role) {
     for (const char* name : pages) {
@@ -93,6 +96,9 @@ class TriggerBrowser : public BrowserTest {
 };
 
 TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
+  // The exchange chosen reached the daemons' settings.
+  EXPECT_EQ(box_file(app_, "/var/config/mdmrelay.conf"), "exchange=complete\n");
+  EXPECT_NE(app_.process().output().find("complete exchange"), std::string::npos);
   WebDriver wd(driver_port_);
   ASSERT_TRUE(wd.start()) << wd.last();
   login(wd, "admin");
