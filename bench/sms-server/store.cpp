@@ -229,6 +229,7 @@ std::string Store::add_members(const std::string& group, const std::vector<std::
 }
 
 std::string Store::delete_group(const std::string& group) {
+  if (!has_group(group)) return "ERROR: there is no group \"" + group + "\"";
   Statement g(db_, "DELETE FROM groups WHERE name = ?1");
   Statement m(db_, "DELETE FROM members WHERE group_name = ?1");
   if (!g.bind(1, group).run() || !m.bind(1, group).run()) return "ERROR: cannot delete the group";
