@@ -465,6 +465,13 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
                   "13 characters, 1 SMS, 57 left in the last one", "+4917000003",
                   "041F04400438043204350442002C00200441043C0435043D0430");
 
+  // Groups picked from the group list go as the field "groups", one a line.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  ASSERT_TRUE(wd.script("gwPicked('groups', ['Night Shift', 'Team']); text.value = 'x'; "
+                        "return gwSendSubmit() + ' ' + JSON.stringify(groups.value) + ' ' + stored_text.value;"));
+  EXPECT_EQ(value_of(wd, "JSON.stringify(groups.value) + ' ' + stored_text.value + ' ' + sendgroups.options.length"),
+            "\"Night Shift\\nTeam\" x 2");
+
   // A phone sends an SMS with markup in; the inbox shows it as text.
   ASSERT_TRUE(wd.go(base() + "/phones"));
   ASSERT_TRUE(wd.type("#phone_sender", "+4930333"));

@@ -170,15 +170,13 @@ function gwCountAll() {
 function openwin() {
   window.open("viewGrp.html?" + gwUserId() + "&0&1", "windw", "height=450,width=300,scrollbars=yes,resizable=1");
 }
-// Groups named in the page's own box, one or more separated by commas.
+// The group named in the page's own box: the whole box is one name (a
+// group's name may hold blanks and commas).
 function gwAddGroupsTyped() {
   var box = gwById("grpadd");
   if (!box) return;
-  var names = box.value.split(",");
-  for (var i = 0; i < names.length; i++) {
-    var n = names[i].replace(/^\s+|\s+$/g, "");
-    if (n !== "") gwAddOption("togrps", n, n);
-  }
+  var n = box.value.replace(/^\s+|\s+$/g, "");
+  if (n !== "") gwAddOption("togrps", n, n);
   box.value = "";
 }
 // The authentic users picked in the page's own list go to "tonos".
