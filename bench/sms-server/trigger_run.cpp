@@ -78,9 +78,8 @@ std::string act(Store& store, const ActionCommand& c, std::string& done) {
       for (const auto& n : c.numbers)
         if (!store.has_contact(n)) return n + " is not in the address book";
       if (auto e = store.add_members(c.name, c.numbers); !e.empty()) return without_error_word(e);
-      done = (exists ? "group \"" : "group \"" + c.name + "\" created, ") +
-             (exists ? c.name + "\": " : std::string()) + std::to_string(c.numbers.size()) + " number" +
-             (c.numbers.size() == 1 ? "" : "s") + " added";
+      const std::string added = std::to_string(c.numbers.size()) + " number" + (c.numbers.size() == 1 ? "" : "s") + " added";
+      done = "group \"" + c.name + (exists ? "\": " : "\" created, ") + added;
       return "";
     }
     case ActionKind::add_preconf:
