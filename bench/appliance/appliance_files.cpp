@@ -53,6 +53,20 @@ std::string initstrings(int index) {
          std::to_string(index + 1) + "\nstatus=enable\n";
 }
 
+std::string mdmrelay_conf(const std::string& exchange) { return "exchange=" + exchange + "\n"; }
+
+std::string exchange_of(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("exchange=", 0) == 0) return line == "exchange=complete" ? "complete" : "timed";
+    start = end + 1;
+  }
+  return "timed";
+}
+
 std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin,
                            double time_scale) {
   char scale[32];

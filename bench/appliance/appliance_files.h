@@ -32,6 +32,12 @@ std::string boa_conf(int port);
 // /var/config/mdm<index>_initstrings of an enabled modem.
 std::string initstrings(int index);
 
+// /var/config/mdmrelay.conf: the daemons' exchange ("timed" or "complete").
+std::string mdmrelay_conf(const std::string& exchange);
+// The exchange a daemons' settings file names: "complete" when its first
+// "exchange=" line says so (the daemons read the first), else "timed".
+std::string exchange_of(const std::string& mdmrelay_conf_text);
+
 // /var/bench/web-front.conf.
 std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin,
                            double time_scale);

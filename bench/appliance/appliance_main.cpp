@@ -2,6 +2,7 @@
 // own.
 //
 //   appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S]
+//             [--exchange timed|complete]
 //             [--admin-password TEXT] [--user-password TEXT] [--walkthrough]
 //
 // The host side listens on 127.0.0.1:N (default: a free port) and forwards
@@ -15,6 +16,10 @@
 // SIGINT or SIGTERM, then stops everything it started (the daemons first,
 // the system logger last) and removes its shared-memory segments and its
 // folder on the host.
+//
+// --exchange: the daemons' exchange with their modems, written to
+// /var/config/mdmrelay.conf ("exchange=..."); without it the appliance's
+// settings (bench/appliance/settings/config/mdmrelay.conf) hold it.
 //
 // --walkthrough: instead of serving, walks through the appliance (a job, a
 // direct message and an incoming SMS through the real pages and forms),
@@ -72,6 +77,7 @@ struct Options {
   int modems = 8;
   int port = 0;
   double time_scale = 0.05;
+  std::string exchange;  // "timed", "complete", or "" for the settings' own
   std::string admin_password = "admin";
   std::string user_password = "user";
   bool walkthrough = false;
@@ -88,7 +94,7 @@ void on_child(int) { stop_forwarding = 1; }
 
 constexpr const char* usage_text =
     "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S] [--walkthrough]\n"
-    "                 [--admin-password TEXT] [--user-password TEXT]\n";
+    "                 [--exchange timed|complete] [--admin-password TEXT] [--user-password TEXT]\n";
 
 int usage() { return bench::refuse_usage(usage_text); }
 
@@ -146,6 +152,8 @@ std::string Appliance::write_settings() {
     if (auto e = bench::write_config_file("mdm" + std::to_string(i) + "_initstrings", appliance::initstrings(i));
         !e.empty())
       return e;
+  if (!o_.exchange.empty())
+    if (auto e = bench::write_config_file("mdmrelay.conf", appliance::mdmrelay_conf(o_.exchange)); !e.empty()) return e;
   const std::string admin = password_hash(o_.admin_password), user = password_hash(o_.user_password);
   if (admin.empty() || user.empty()) return "crypt(3) gives no SHA-512 hash";
   const std::string users = "# The web front's logins: name:role:user id:crypt(3) hash\nadmin:admin:1:" + admin +
@@ -238,7 +246,8 @@ std::string Appliance::start() {
 
   for (int i = 0; i < o_.modems; ++i)
     if (auto e = rig_->start_daemon(i); !e.empty()) return "mdmrelay " + std::to_string(i) + ": " + e;
-  say("   one mdmrelay per modem (times scaled by " + std::to_string(o_.time_scale) + ")");
+  say("   one mdmrelay per modem (times scaled by " + std::to_string(o_.time_scale) + ", " +
+      appliance::exchange_of(bench::read_whole_file("/var/config/mdmrelay.conf").value_or("")) + " exchange)");
   return "";
 }
 
@@ -358,6 +367,9 @@ int main(int argc, char** argv) {
       o.port = int(p);
     } else if (a == "--time-scale" && has_value) {
       o.time_scale = std::strtod(argv[++i], nullptr);
+    } else if (a == "--exchange" && has_value) {
+      o.exchange = argv[++i];
+      if (o.exchange != "timed" && o.exchange != "complete") return usage();
     } else if (a == "--walkthrough") {
       o.walkthrough = true;
     } else if (a == "--admin-password" && has_value) {

@@ -21,6 +21,10 @@
 // bench/load-distributor/job_link.h). Until then the outbox shows it queued.
 // The load distributor writes the job statistics.
 //
+// A received SMS that sets off a trigger is carried out (trigger_run.h);
+// carried out or refused, it is counted in /var/run/trig_stat and leaves a
+// line "trigger: ..." in the system log (identity sms-server).
+//
 // It also keeps the counter files of the home and statistics pages
 // (page_counters.h): the signal file from the daemons' statistics files,
 // once a second, and the inbox and outbox counts after every event.
@@ -31,7 +35,10 @@
 #include "bench/common/usage.h"
 #include "protocol.h"
 #include "page_counters.h"
+#include "sends.h"
 #include "store.h"
+#include "trigger_run.h"
+#include "triggers.h"
 
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_socket.h"
@@ -51,6 +58,7 @@
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <syslog.h>
 #include <unistd.h>
 
 namespace {
@@ -66,13 +74,17 @@ constexpr const char* preconf_file = "/var/config/preconf_sms_tmp";
 constexpr const char* actions_file = "/var/config/trigger_ctrl_tmp";
 constexpr const char* triggers_file = "/var/config/trigger_broadcast_tmp";
 constexpr const char* csv_export_file = "/var/run/ab_csv.csv";
-constexpr const char* job_dir = "/var/spool/sms";
 constexpr const char* inbox_socket = "/var/run/INBOXSQL_HTML_CM";
 constexpr const char* outbox_socket = "/var/run/SQL_HTML_CM";
 constexpr std::size_t max_number = 50;
 constexpr std::size_t max_text = 1530;
 constexpr std::size_t max_csv = 1u << 20;
 constexpr auto length_wait = std::chrono::seconds(5);
+constexpr std::string_view group_prefix = "group:";
+// The outbox shows a UCS-2 text as its characters: the page shows
+// encoding 6 as the characters themselves, 2 as the list of their codes.
+constexpr int shown_encoding_of_ucs2 = 6;
+constexpr int ucs2_encoding = 2;
 
 struct Server {
   Store store;
@@ -82,6 +94,8 @@ struct Server {
   std::string send(const Request& r);
   std::string cancel();
   void take_report(std::string_view datagram);
+  void run_triggers(const Report& sms);
+  void write_trigger_counts();
   std::string display(bool inbox, std::string_view datagram);
 };
 
@@ -118,27 +132,6 @@ int to_int(const std::string& s, int fallback) {
   return std::atoi(s.c_str());
 }
 
-// One datagram to the load distributor; "" or why not. It never waits: a
-// load distributor that is gone or does not read refuses the send.
-std::string to_load_distributor(std::string_view datagram) {
-  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return std::string("socket: ") + std::strerror(errno);
-  sockaddr_un to{};
-  to.sun_family = AF_UNIX;
-  std::snprintf(to.sun_path, sizeof to.sun_path, "%s", bench::ld_jobs_socket);
-  const ssize_t n =
-      ::sendto(s, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  const int err = errno;
-  ::close(s);
-  if (n != ssize_t(datagram.size()))
-    return std::string("the load distributor does not take jobs (") + std::strerror(err) + ")";
-  return "";
-}
-
-std::string job_path(std::uint32_t id, std::size_t numbers) {
-  return std::string(job_dir) + "/job-" + std::to_string(id) + "-" + std::to_string(numbers);
-}
-
 // The outbox's modem field: "Modem<N> (<status>)", "any modem" until one took it.
 std::string modem_and_status(const Message& m) {
   return (m.modem == 0 ? std::string("any modem") : "Modem" + std::to_string(m.modem)) + " (" + m.status + ")";
@@ -151,60 +144,40 @@ std::string Server::send(const Request& r) {
   if (encoding < 0 || encoding > 2) return "ERROR: encoding must be 0, 1 or 2";
   const std::string& text = r.fields[3];
   if (text.empty() || text.size() > max_text) return "ERROR: the text must hold 1 to 1530 bytes";
+  if (encoding == 2 && !valid_stored_message(encoding, text))
+    return "ERROR: a Unicode text is four hexadecimal digits a character";
   const auto items = split_fields(r.fields[2], item_end);
   if (!items || items->empty()) return "ERROR: no recipients";
-  Job job;
+  SendOrder order;
   for (const auto& item : *items) {
-    if (item.rfind("group:", 0) == 0) {
-      const auto members = store.group_numbers(item.substr(6));
-      if (members.empty()) return "ERROR: group " + item.substr(6) + " has no members";
-      job.numbers.insert(job.numbers.end(), members.begin(), members.end());
+    if (item.rfind(group_prefix, 0) == 0) {
+      if (auto e = add_group_members(store, item.substr(group_prefix.size()), order.numbers); !e.empty()) return e;
     } else if (valid_number(item)) {
-      job.numbers.push_back(item);
+      order.numbers.push_back(item);
     } else {
       return "ERROR: not a phone number: " + item;
     }
   }
-  auto priority = load_distributor::Priority::normal;
   if (r.fields.size() == 6) {
     const auto p = load_distributor::priority_of(r.fields[5]);
     if (!p) return "ERROR: priority must be 1 (low), 2 (normal) or 3 (high)";
-    priority = *p;
+    order.priority = *p;
   }
-  job.modem = modem;
-  job.encoding = encoding;
-  job.text = text;
+  order.modem = modem;
+  order.encoding = encoding;
+  order.text = text;
   if (r.fields.size() >= 5) {
     // A user name, never a piece of a text that held the separator.
     const std::string& user = r.fields[4];
     if (user.empty() || user.size() > 31 ||
         user.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") != std::string::npos)
       return "ERROR: not a user name (a text may not hold the field separator)";
-    job.user = user;
+    order.user = user;
   }
   // One number: a direct message; the modem reports its result to the load
   // distributor only, so the outbox shows it as "direct" once it went.
-  job.direct = job.numbers.size() == 1 && (*items)[0].rfind("group:", 0) != 0;
-  if (auto e = store.add_job(job); !e.empty()) return e;
-  const std::string path = job_path(job.id, job.numbers.size());
-  std::string command;
-  if (job.direct) {
-    command = bench::direct_message(job.id, job.numbers[0], encoding, text);
-  } else {
-    command = "api " + path;
-    if (auto e = write(path, bench::job_file_bytes(encoding, text, job.numbers)); !e.empty()) {
-      store.job_done(job.id, job_outcome_failed);
-      return e;
-    }
-  }
-  if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, modem, priority, command})); !e.empty()) {
-    // Not queued anywhere: the outbox says so and no file is left behind.
-    store.job_done(job.id, job_outcome_failed);
-    if (!job.direct) ::unlink(path.c_str());
-    return "ERROR: " + e;
-  }
-  return std::string(job.direct ? "OK message " : "OK job ") + std::to_string(job.id) + " queued for " +
-         (modem == 0 ? std::string("any modem") : "modem " + std::to_string(modem));
+  order.direct = order.numbers.size() == 1 && (*items)[0].rfind(group_prefix, 0) != 0;
+  return queue_send(store, order);
 }
 
 std::string Server::cancel() {
@@ -379,7 +352,8 @@ std::string Server::display(bool inbox, std::string_view datagram) {
     for (const auto& m : page.items)
       file += display_record(fields_body({std::to_string(m.id), m.user, m.number, m.text, m.date + ":" + m.time,
                                           modem_and_status(m),
-                                          std::to_string(m.encoding)}));
+                                          std::to_string(m.encoding == ucs2_encoding ? shown_encoding_of_ucs2
+                                                                                     : m.encoding)}));
   }
   // A page deletes the reply file it read, but reads none for an empty
   // list: for one, no file is written.
@@ -391,6 +365,7 @@ std::string Server::display(bool inbox, std::string_view datagram) {
 void Server::take_report(std::string_view d) {
   if (const auto r = parse_report(d)) {
     if (auto e = store.add_received(*r); !e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
+    run_triggers(*r);
   } else if (const auto j = parse_job_result(d)) {
     store.job_done(j->job, j->outcome);
   } else if (const auto l = load_distributor::parse_link_report(d)) {
@@ -400,6 +375,22 @@ void Server::take_report(std::string_view d) {
   } else {
     std::fprintf(stderr, "sms-server: a report of neither form (%zu bytes) dropped\n", d.size());
   }
+}
+
+// A received SMS that sets off a trigger: carried out or refused, it is
+// counted, and leaves a line in the system log.
+void Server::run_triggers(const Report& sms) {
+  const auto ev = carry_out_trigger(store, sms);
+  if (!ev) return;
+  if (auto e = store.count_trigger(ev->broadcast); !e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
+  write_trigger_counts();
+  ::syslog(LOG_INFO, "trigger: %s", ev->line.c_str());
+}
+
+void Server::write_trigger_counts() {
+  const auto [broadcast, action] = store.trigger_counts();
+  if (auto e = write(trigger_counts_file, trigger_counts_bytes(broadcast, action)); !e.empty())
+    std::fprintf(stderr, "sms-server: %s\n", e.c_str());
 }
 
 }  // namespace
@@ -438,6 +429,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sms-server: cannot bind its sockets %s\n", error.c_str());
     return 1;
   }
+  ::openlog("sms-server", LOG_PID, LOG_DAEMON);
+  server.write_trigger_counts();
   bench::announce_ready();
 
   // A length datagram waits for its request from the same sender port.

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <sqlite3.h>
@@ -171,6 +172,16 @@ std::string Store::delete_contacts(const std::vector<std::string>& numbers) {
   return "";
 }
 
+bool Store::has_contact(const std::string& number) {
+  Statement s(db_, "SELECT 1 FROM contacts WHERE number = ?1");
+  return s.bind(1, number).step() == SQLITE_ROW;
+}
+
+bool Store::has_group(const std::string& group) {
+  Statement s(db_, "SELECT 1 FROM groups WHERE name = ?1");
+  return s.bind(1, group).step() == SQLITE_ROW;
+}
+
 std::vector<std::string> Store::group_numbers(const std::string& group) {
   std::vector<std::string> out;
   Statement s(db_, "SELECT number FROM members WHERE group_name = ?1 ORDER BY number");
@@ -218,6 +229,7 @@ std::string Store::add_members(const std::string& group, const std::vector<std::
 }
 
 std::string Store::delete_group(const std::string& group) {
+  if (!has_group(group)) return "ERROR: there is no group \"" + group + "\"";
   Statement g(db_, "DELETE FROM groups WHERE name = ?1");
   Statement m(db_, "DELETE FROM members WHERE group_name = ?1");
   if (!g.bind(1, group).run() || !m.bind(1, group).run()) return "ERROR: cannot delete the group";
@@ -349,6 +361,50 @@ std::vector<std::vector<std::string>> Store::actions() {
   while (s.step() == SQLITE_ROW)
     out.push_back({"encoding=" + std::to_string(s.integer(0)), s.text(1), s.text(2), s.text(3)});
   return out;
+}
+
+std::vector<Trigger> Store::broadcast_triggers() {
+  std::vector<Trigger> out;
+  Statement s(db_, "SELECT encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users "
+                   "FROM triggers ORDER BY id");
+  while (s.step() == SQLITE_ROW) {
+    Trigger t;
+    t.encoding = int(s.integer(0));
+    t.priority = int(s.integer(1));
+    t.trigger = s.text(2);
+    t.broadcast = s.text(3);
+    t.groups = split_fields(s.text(4), item_end).value_or(std::vector<std::string>{});
+    t.authenticate = s.text(5) == "YES";
+    auto users = split_fields(s.text(6), item_end).value_or(std::vector<std::string>{});
+    if (!(users.size() == 1 && users[0] == no_users)) t.users = std::move(users);
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::vector<ActionTrigger> Store::action_triggers() {
+  std::vector<ActionTrigger> out;
+  Statement s(db_, "SELECT encoding, text, authenticate FROM actions ORDER BY id");
+  while (s.step() == SQLITE_ROW) out.push_back({int(s.integer(0)), s.text(1), s.text(2) == "YES"});
+  return out;
+}
+
+std::pair<std::uint32_t, std::uint32_t> Store::trigger_counts() {
+  std::uint32_t counts[2] = {0, 0};
+  const char* keys[2] = {"broadcast_triggers_received", "action_triggers_received"};
+  for (int i = 0; i < 2; ++i) {
+    Statement s(db_, "SELECT value FROM settings WHERE key = ?1");
+    if (s.bind(1, std::string(keys[i])).step() == SQLITE_ROW) counts[i] = std::uint32_t(std::strtoul(s.text(0).c_str(), nullptr, 10));
+  }
+  return {counts[0], counts[1]};
+}
+
+std::string Store::count_trigger(bool broadcast) {
+  Statement s(db_, "INSERT INTO settings (key, value) VALUES (?1, '1') "
+                   "ON CONFLICT(key) DO UPDATE SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT)");
+  return s.bind(1, std::string(broadcast ? "broadcast_triggers_received" : "action_triggers_received")).run()
+             ? ""
+             : "ERROR: cannot count the trigger";
 }
 
 std::size_t Store::count(const std::string& kind) {

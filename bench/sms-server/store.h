@@ -5,10 +5,12 @@
 #pragma once
 
 #include "protocol.h"
+#include "triggers.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -59,8 +61,10 @@ class Store {
   std::string add_contact(const Contact& c);
   std::string edit_contact(const std::string& old_number, const Contact& c);
   std::string delete_contacts(const std::vector<std::string>& numbers);
-  // Numbers of the book for a name or a number (groups resolve to members).
+  bool has_contact(const std::string& number);
+  // The members' numbers of a group.
   std::vector<std::string> group_numbers(const std::string& group);
+  bool has_group(const std::string& group);
 
   Page<std::string> groups(std::size_t start);
   Page<Contact> members(const std::string& group, std::size_t start);
@@ -83,6 +87,13 @@ class Store {
   // their message, encoding and authentication change.
   std::vector<std::vector<std::string>> actions();
   std::string edit_action(const ActionChange& a);
+  // The broadcast and the action triggers as a received SMS is matched
+  // against them, in list order.
+  std::vector<Trigger> broadcast_triggers();
+  std::vector<ActionTrigger> action_triggers();
+  // Triggers received since the database was made: broadcast, action.
+  std::pair<std::uint32_t, std::uint32_t> trigger_counts();
+  std::string count_trigger(bool broadcast);
   std::size_t count(const std::string& kind);  // "phone_book", "trigger^|^sms", "trigger^|^ctrl_data"
 
   // A new job (its id set) with one outbox row per number, "queued".

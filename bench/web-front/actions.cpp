@@ -42,6 +42,40 @@ std::vector<std::string> lines_of(const std::string& s) {
   return out;
 }
 
+// The recipients of a send: items separated by commas, semicolons or line
+// ends; in an item, numbers separated by blanks, and "group:" takes the
+// rest of its item as the group's name, blanks included.
+std::vector<std::string> recipients_of(const std::string& s) {
+  constexpr std::string_view group = "group:";
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    std::size_t end = s.find_first_of(",;\n", start);
+    if (end == std::string::npos) end = s.size();
+    const std::string piece = s.substr(start, end - start);
+    std::size_t at = 0;
+    while (at < piece.size()) {
+      if (piece[at] == ' ' || piece[at] == '\r' || piece[at] == '\t') {
+        ++at;
+        continue;
+      }
+      if (piece.compare(at, group.size(), group) == 0) {
+        std::string name = piece.substr(at + group.size());
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\r' || name.back() == '\t')) name.pop_back();
+        const std::size_t first = name.find_first_not_of(' ');
+        name = first == std::string::npos ? "" : name.substr(first);
+        if (!name.empty()) out.push_back(std::string(group) + name);
+        break;
+      }
+      const std::size_t word_end = piece.find_first_of(" \r\t", at);
+      out.push_back(piece.substr(at, word_end == std::string::npos ? std::string::npos : word_end - at));
+      at = word_end == std::string::npos ? piece.size() : word_end;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 // add-trigger, edit-trigger: the request's fields from ENCODING on.
 ActionRequest trigger_fields(const std::function<std::optional<std::string>(std::string_view)>& field,
                              std::string& request) {
@@ -125,12 +159,18 @@ ActionRequest build_action(std::string_view verb,
     const char* names[4] = {"modem", "encoding", "recipients", "text"};
     for (int i = 0; i < 4; ++i) {
       const auto v = field(names[i]);
-      if (!v || v->empty()) return {"", std::string("the field \"") + names[i] + "\" is missing"};
+      const bool may_be_empty = i == 2;  // when groups are picked
+      if (!v || (v->empty() && !may_be_empty)) return {"", std::string("the field \"") + names[i] + "\" is missing"};
       if (!clean(*v)) return {"", std::string("the field \"") + names[i] + "\" holds ^|^ or ]|[, or is too long"};
       values[i] = *v;
     }
     std::string recipients;
-    for (const auto& r : list_of(values[2])) recipients += r + std::string(item);
+    for (const auto& r : recipients_of(values[2])) recipients += r + std::string(item);
+    // Groups picked from the list, one name a line: any name, commas included.
+    if (const auto g = field("groups"); g && !g->empty()) {
+      if (!clean(*g)) return {"", "the field \"groups\" holds ^|^ or ]|[, or is too long"};
+      for (const auto& name : lines_of(*g)) recipients += "group:" + name + std::string(item);
+    }
     if (recipients.empty()) return {"", "no recipients"};
     // Priority 1 (low) to 3 (high); without it the SMS server takes 2.
     std::string priority;

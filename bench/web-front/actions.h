@@ -28,7 +28,10 @@
 //   clear-outbox    - (the session user's; the administrator's: all)  both roles
 //   csv-export      -
 //   send            modem (0 any), encoding, recipients  both roles
-//                   (numbers and group:NAME), text,
+//                   (items separated by commas, semicolons or line ends:
+//                   numbers separated by blanks, or "group:NAME", which
+//                   takes the rest of its item, blanks included), text,
+//                   optional groups (one name a line, any name),
 //                   optional priority (1 low, 2 normal, 3 high)
 //
 // No field may hold the protocol's separators ("^|^", "]|["); the sender's

@@ -361,22 +361,25 @@ class Browser : public BrowserTest {
 
   // The message counters and a pre-configured message's Delete.
   void counter_and_preconf_scripts(WebDriver& wd) {
-    // The encoding selector changes the counter's limit: 161 letters are two
-    // SMS in ASCII; as Unicode hexadecimal they are 41 characters, one SMS of 70.
+    // The encoding selector changes the counter's limits: 161 letters are two
+    // SMS in ASCII (parts of 154); typed as text in Unicode, three (parts of 64).
     ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
     ASSERT_TRUE(wd.type("#text", std::string(161, 'a')));
     EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
-              "161 characters, 2 SMS, 145 left in the last one / 160");
+              "161 characters, 2 SMS, 147 left in the last one / 160");
     ASSERT_TRUE(wd.click("#encoding option[value=\"2\"]"));
     EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
-              "41 Unicode characters (four hexadecimal digits each), 1 SMS, 29 left in the last one / 70");
+              "161 characters, 3 SMS, 31 left in the last one / 70");
+    ASSERT_TRUE(wd.click("#encoding option[value=\"1\"]"));
+    EXPECT_EQ(value_of(wd, "count.textContent + ' / ' + limit.textContent"),
+              "161 characters, 2 SMS, 107 left in the last one / 140");
 
-    // The same on a pre-configured message's form.
+    // The same on a pre-configured message's form: up to five parts.
     ASSERT_TRUE(wd.go(base() + "/trigPreconfedit.html?1&1"));
     ASSERT_TRUE(wd.script("sms.value = 'abcdefgh'; textCounter(sms.form, maxlmt, 4); return 1;"));
-    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 152");
+    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 762");
     ASSERT_TRUE(wd.click("#enctypes option[value=\"2\"]"));
-    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "2 68");
+    EXPECT_EQ(value_of(wd, "char_in.value + ' ' + char_left.value"), "8 312");
 
     // A pre-configured message's Delete check box removes that message.
     ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1&1"));
@@ -389,6 +392,45 @@ class Browser : public BrowserTest {
     EXPECT_EQ(
         value_of(wd, "(document.getElementById('rd1') !== null) + ' ' + (document.getElementById('rd2') === null)"),
         "true true");
+  }
+
+  // Sends text from the Send SMS page to recipients in an encoding (the
+  // counter showing count unless it is empty; a confirmation accepted when
+  // confirmed) and waits until the outbox shows the text and the simulated
+  // modem has sent to number what it shows as sent (UCS-2 as hex digits).
+  void send_typed_text(WebDriver& wd, const std::string& recipients, const std::string& encoding,
+                       const std::string& text, const std::string& count, const std::string& number,
+                       const std::string& sent, bool confirmed = false) {
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    ASSERT_TRUE(wd.type("#recipients", recipients));
+    ASSERT_TRUE(wd.script("encoding.value = '" + encoding + "'; gwSendCount(); return 1;"));
+    ASSERT_TRUE(wd.type("#text", text));
+    if (!count.empty()) {
+      EXPECT_EQ(value_of(wd, "count.textContent"), count);
+    }
+    if (confirmed) {
+      ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    }
+    ASSERT_TRUE(wd.click("#send_button"));
+    std::string result;
+    bench::Rig::wait_until(
+        [&] {
+          result = value_of(wd, "(document.getElementById('result') || {}).textContent");
+          return result != "undefined" && result != "";
+        },
+        10s, 100ms);
+    EXPECT_EQ(result.rfind("OK job", 0), 0u) << result;
+    ASSERT_TRUE(wd.go(base() + "/smsSent.html?1"));
+    EXPECT_NE(value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')").find(text),
+              std::string::npos)
+        << value_of(wd, "document.body.innerText");
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] {
+          return body_of(http(app_.port(), "GET", "/phones", cookie_))
+                     .find("<td>" + number + "</td><td>sent</td><td>" + sent + "</td>") != std::string::npos;
+        },
+        30s, 300ms))
+        << body_of(http(app_.port(), "GET", "/phones", cookie_));
   }
 
   std::string cookie_, token_;
@@ -415,6 +457,20 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
       },
       30s, 200ms))
       << body_of(http(app_.port(), "GET", "/phones", cookie_));
+
+  // To a group whose name holds a blank, a Unicode text typed as text: the
+  // page counts it as Unicode does and posts four hex digits a character;
+  // the modem sends it to the group's member, the outbox shows the text.
+  send_typed_text(wd, "group:Night Shift", "2", "\u041f\u0440\u0438\u0432\u0435\u0442, \u0441\u043c\u0435\u043d\u0430",
+                  "13 characters, 1 SMS, 57 left in the last one", "+4917000003",
+                  "041F04400438043204350442002C00200441043C0435043D0430");
+
+  // Groups picked from the group list go as the field "groups", one a line.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  ASSERT_TRUE(wd.script("gwPicked('groups', ['Night Shift', 'Team']); text.value = 'x'; "
+                        "return gwSendSubmit() + ' ' + JSON.stringify(groups.value) + ' ' + stored_text.value;"));
+  EXPECT_EQ(value_of(wd, "JSON.stringify(groups.value) + ' ' + stored_text.value + ' ' + sendgroups.options.length"),
+            "\"Night Shift\\nTeam\" x 2");
 
   // A phone sends an SMS with markup in; the inbox shows it as text.
   ASSERT_TRUE(wd.go(base() + "/phones"));
@@ -449,6 +505,15 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   every_page(wd, "user");
+  // The ordinary user sends to a group too; a euro sign would be lost in
+  // ASCII: the page says so and, confirmed, sends the text as Unicode.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  ASSERT_TRUE(wd.type("#text", "Price: 5 \u20ac"));
+  EXPECT_EQ(value_of(wd, "lost.textContent + '|' + use_unicode.style.display"), "Lost in ASCII: \u20ac|");
+  EXPECT_EQ(value_of(wd, "getComputedStyle(pick_groups).display"), "none");  // the group list is the administrator's
+  send_typed_text(wd, "group:Team", "0", "Price: 5 \u20ac", "", "+4917000001",
+                  "00500072006900630065003A00200035002020AC", true);
+
   // The user's menus link only to what the user may see.
   for (const char* page : {"/home.html", "/smsSend.html"}) {
     ASSERT_TRUE(wd.go(base() + page));

@@ -41,4 +41,15 @@ TEST(SettingsTexts, PortAndInitStrings) {
   EXPECT_NE(s.find("sim_number=+49151000003\n"), std::string::npos);
 }
 
+TEST(SettingsTexts, TheDaemonsExchange) {
+  EXPECT_EQ(appliance::mdmrelay_conf("complete"), "exchange=complete\n");
+  struct Case {
+    const char* text;
+    const char* exchange;
+  } cases[] = {{"exchange=complete\n", "complete"}, {"exchange=timed\n", "timed"}, {"", "timed"},
+               {"job_dir=/x\nexchange=complete", "complete"}, {"exchange=complete\nexchange=timed\n", "complete"},
+               {"exchange=fast\n", "timed"}};
+  for (const auto& c : cases) EXPECT_EQ(appliance::exchange_of(c.text), c.exchange) << c.text;
+}
+
 }  // namespace

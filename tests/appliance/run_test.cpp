@@ -233,6 +233,15 @@ TEST(Appliance, TheWalkthroughSeesEveryStep) {
       << out;
 }
 
+TEST(Appliance, AnExchangeOtherThanTimedOrCompleteIsRefused) {
+  bench::Process p;
+  bench::Launch l;
+  l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, "--exchange", "fast"};
+  l.stderr_path = "/dev/stderr";
+  ASSERT_EQ(p.start(l), "");
+  EXPECT_EQ(p.wait(10s), 2);
+}
+
 TEST(Appliance, TwoRunSideBySide) {
   RunningAppliance a, b;
   START_OR_SKIP(a, 1);
@@ -246,6 +255,9 @@ TEST(Appliance, TwoRunSideBySide) {
   // Each has its own /var: its model, its modems.
   EXPECT_EQ(box_file(a, "/var/run/model-no").rfind("GW1-MDM", 0), 0u);
   EXPECT_EQ(box_file(b, "/var/run/model-no").rfind("GW4-MDM", 0), 0u);
+  // Without --exchange the appliance's settings hold the timed exchange.
+  EXPECT_EQ(box_file(a, "/var/config/mdmrelay.conf"), "exchange=timed\n");
+  EXPECT_NE(a.process().output().find("timed exchange"), std::string::npos);
   // A session of one appliance means nothing to the other.
   EXPECT_EQ(status_of(http(b.port(), "GET", "/", ca)), 303);
   EXPECT_EQ(a.process().stop(30s), 0);

@@ -5,6 +5,7 @@
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_socket.h"
 #include "tests/support/box_test.h"
+#include "tests/support/byte_order.h"
 #include "tests/support/process.h"
 #include "sms_server_client.h"
 
@@ -191,6 +192,89 @@ TEST_F(SmsServerRun, ASendBecomesAJobForTheLoadDistributorAndReportsAreKept) {
   EXPECT_EQ(display("/var/run/SQL_HTML_CM", "nonsense").rfind("0 ERROR", 0), 0u);
   EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "1");
   ::close(ld);
+}
+
+// A received SMS sets off a broadcast trigger (a job for the load
+// distributor with the trigger's priority, to the members of its groups) or
+// an action trigger (the address book changed); refused when the sender is
+// not authentic. Either is counted in /var/run/trig_stat and logged.
+TEST_F(SmsServerRun, ReceivedSmsSetOffTriggersCountedAndLogged) {
+  std::string error;
+  ::unlink(bench::syslog_socket);
+  const int log = bench::bind_unix_datagram(bench::syslog_socket, error);
+  ASSERT_GE(log, 0) << error;
+  const int ld = bench::bind_unix_datagram(bench::ld_jobs_socket, error);
+  ASSERT_GE(ld, 0) << error;
+  timeval tv{5, 0};
+  ::setsockopt(ld, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(log, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  const auto log_line = [&] {
+    char buf[2048];
+    const ssize_t n = ::recv(log, buf, sizeof buf, 0);
+    return n < 0 ? std::string("(nothing)") : std::string(buf, std::size_t(n));
+  };
+  const auto counts = [] {
+    const std::string b = read_file("/var/run/trig_stat");
+    if (b.size() != 8) return std::string("(no counts)");
+    return std::to_string(testsupport::int_at<std::int32_t>(b, 0)) + " " +
+           std::to_string(testsupport::int_at<std::int32_t>(b, 4));
+  };
+  EXPECT_EQ(counts(), "0 0");  // written at start
+  ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");
+  ASSERT_EQ(request("add-sms phone_book Bob^|^+492^|^^|^"), "OK");
+  ASSERT_EQ(request("add-sms group Night shift^|^+491^|^+492^|^"), "OK");
+  ASSERT_EQ(request("add-sms trigger sms 0^|^3^|^ALARM^|^Fire drill at 10^|^Night shift]|[^|^YES^|^Ann]|[+491]|[^|^"),
+            "OK");
+
+  // From a number that is not one of its authentic users: refused.
+  report("SMSG^|^+499^|^21/03/05^|^10:11:12^|^ALARM^|^0^|^");
+  EXPECT_NE(log_line().find("trigger: broadcast trigger 1 (\"ALARM\") from +499 refused: +499 is not one of its "
+                            "authentic users"),
+            std::string::npos);
+  EXPECT_EQ(counts(), "1 0");
+  // From Ann, in lower case: the broadcast message to the group, at high priority.
+  report("SMSG\x01^|^+491^|^21/03/05^|^10:11:13^|^ alarm ^|^0^|^");
+  EXPECT_EQ(receive(ld), "job 1 0 3 api /var/spool/sms/job-1-2");
+  EXPECT_EQ(read_file("/var/spool/sms/job-1-2"), bench::job_file_bytes(0, "Fire drill at 10", {"+491", "+492"}));
+  EXPECT_NE(log_line().find("from +491 carried out: job 1 queued for any modem, 2 numbers"), std::string::npos);
+  EXPECT_EQ(counts(), "2 0");
+  const auto sent = display_records(read_file(display("/var/run/SQL_HTML_CM", "display admin 0").substr(2)));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_NE(sent[0].find("^|^trigger^|^+492^|^Fire drill at 10^|^"), std::string::npos) << sent[0];
+
+  // Action triggers authenticate against the authentic list.
+  report("SMSG^|^+493^|^21/03/05^|^10:11:14^|^ADDNO Carl Dee,+493^|^0^|^");
+  EXPECT_NE(log_line().find("action trigger 1 (Add Number to Address Book, \"ADDNO\") from +493 refused: +493 is not "
+                            "on the authentic list"),
+            std::string::npos);
+  ASSERT_EQ(request("add-sms auth-list Ann^|^+491^|^"), "OK");
+  report("SMSG^|^+491^|^21/03/05^|^10:11:15^|^addno Carl Dee, +493, night nurse^|^0^|^");
+  EXPECT_NE(log_line().find("carried out: Carl Dee +493 added to the address book"), std::string::npos);
+  report("SMSG^|^+491^|^21/03/05^|^10:11:16^|^ADDGRP Day shift, east,+493^|^0^|^");
+  EXPECT_NE(log_line().find("carried out: group \"Day shift, east\" created, 1 number added"), std::string::npos);
+  report("SMSG^|^+491^|^21/03/05^|^10:11:17^|^DELGRP Evening^|^0^|^");
+  EXPECT_NE(log_line().find("refused: there is no group \"Evening\""), std::string::npos);
+  // A pre-configured SMS sent in UCS-2 is stored as Unicode.
+  report("SMSG^|^+491^|^21/03/05^|^10:11:18^|^0041004400440050005200450043004F004E0046002000480020041F^|^2^|^");
+  EXPECT_NE(log_line().find("carried out: pre-configured SMS 1 added"), std::string::npos);
+  EXPECT_EQ(request("get-sms trigger preconf_sms^|^"), "OK");
+  EXPECT_NE(read_file("/var/config/preconf_sms_tmp").find("^|^encoding=6^|^00480020041F^|^"), std::string::npos)
+      << read_file("/var/config/preconf_sms_tmp");
+  report("SMSG^|^+491^|^21/03/05^|^10:11:19^|^DELNO +493^|^0^|^");
+  EXPECT_NE(log_line().find("carried out: 1 number deleted from the address book"), std::string::npos);
+  EXPECT_EQ(counts(), "2 6");
+  // An SMS that is no trigger is only kept.
+  report("SMSG^|^+491^|^21/03/05^|^10:11:20^|^Hello^|^0^|^");
+  EXPECT_EQ(request("get-sms total-entries phone_book^|^"), "2");
+  EXPECT_EQ(counts(), "2 6");
+  EXPECT_EQ(request("get-sms group Day shift, east^|^1^|^"), "/var/run/sms_group_result");
+  EXPECT_EQ(read_file("/var/run/sms_group_result"), "17^|^MAX_ELEMENTS=0");
+  // The counts survive a restart.
+  server_.stop();
+  start();
+  EXPECT_EQ(counts(), "2 6");
+  ::close(ld);
+  ::close(log);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bench/sms-server/protocol.h"
 #include "bench/sms-server/page_counters.h"
 #include "bench/sms-server/store.h"
+#include "bench/sms-server/triggers.h"
 #include "tests/support/byte_order.h"
 
 #include <cstring>
@@ -224,6 +225,129 @@ TEST(Csv, LinesRoundTripWithQuotesAndCommas) {
     EXPECT_FALSE(sms_server::parse_csv_line(bad)) << bad;
 }
 
+// The triggers a received SMS sets off: the whole text for a broadcast
+// trigger, the first word for an action trigger; blanks around and the case
+// of ASCII letters aside; stored and received texts compared as characters.
+TEST(TriggerMatch, WholeTextForBroadcastFirstWordForActions) {
+  using sms_server::ActionKind;
+  std::vector<sms_server::Trigger> broadcast(3);
+  broadcast[0].encoding = 0, broadcast[0].trigger = "ALARM";
+  broadcast[1].encoding = 2, broadcast[1].trigger = "041F0440";  // two Cyrillic letters
+  broadcast[2].encoding = 1, broadcast[2].trigger = "Gr\xfc\xdf";  // "Grüß" in ISO-8859-1
+  const std::vector<sms_server::ActionTrigger> actions = {
+      {0, "ADDNO", true}, {0, "ADDGRP", true}, {6, "0050005200450043", false}, {0, "DELNO", true}, {0, "DELGRP", true}};
+  const auto chars = [](int coding, const std::string& text) {
+    return sms_server::characters_of_received(coding, text).value();
+  };
+  struct Case {
+    int coding;
+    std::string text;
+    std::optional<std::size_t> broadcast;
+    std::optional<ActionKind> action;
+    std::string argument;  // ISO-8859-1
+  } cases[] = {
+      {0, "ALARM", 1, {}, ""},
+      {0, "  alarm \r\n", 1, {}, ""},
+      {2, "0041004C00410052004D", 1, {}, ""},     // the same word sent in UCS-2
+      {0, "ALARM now", {}, {}, ""},               // more than the trigger message
+      {0, "ALAR", {}, {}, ""},
+      {2, "041F0440", 2, {}, ""},
+      {2, "041F", {}, {}, ""},
+      {0, "gr\xfc\xdf", 3, {}, ""},
+      {0, "addno Ann Smith, +491", {}, ActionKind::add_entry, "Ann Smith, +491"},
+      {0, "ADDGRP   Night shift,+491", {}, ActionKind::add_to_group, "Night shift,+491"},
+      {0, "PREC hello, world", {}, ActionKind::add_preconf, "hello, world"},
+      {0, "DELGRP", {}, ActionKind::delete_group, ""},
+      {0, "DELNOX +491", {}, {}, ""},             // not the word
+      {0, "", {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto text = chars(c.coding, c.text);
+    const auto b = sms_server::matching_broadcast(broadcast, text);
+    EXPECT_EQ(b ? std::optional<std::size_t>(b->position) : std::nullopt, c.broadcast) << c.text;
+    const auto a = sms_server::matching_action(actions, text);
+    ASSERT_EQ(a.has_value(), c.action.has_value()) << c.text;
+    if (!a) continue;
+    EXPECT_EQ(a->kind, *c.action) << c.text;
+    EXPECT_EQ(a->argument, chars(0, c.argument)) << c.text;
+  }
+  // A received hexadecimal text that is not whole characters matches nothing.
+  EXPECT_FALSE(sms_server::characters_of_received(2, "04"));
+  EXPECT_FALSE(sms_server::characters_of_received(2, "zz41"));
+}
+
+TEST(TriggerMatch, ActionArgumentsAndWhyTheyAreRefused) {
+  using sms_server::ActionKind;
+  const auto command = [](ActionKind kind, const std::u16string& argument, std::string& error) {
+    return sms_server::action_command({kind, argument}, error);
+  };
+  std::string error;
+  auto c = command(ActionKind::add_entry, u"Ann Smith, +491 , night nurse", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->name, "Ann Smith");
+  EXPECT_EQ(c->numbers, std::vector<std::string>{"+491"});
+  EXPECT_EQ(c->description, "night nurse");
+  // A group name may hold blanks and commas: the numbers are the trailing items.
+  c = command(ActionKind::add_to_group, u"Night shift, east,+491,+492", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->name, "Night shift, east");
+  EXPECT_EQ(c->numbers, (std::vector<std::string>{"+491", "+492"}));
+  c = command(ActionKind::add_to_group, u"112", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->name, "112");
+  EXPECT_TRUE(c->numbers.empty());
+  c = command(ActionKind::delete_group, u"Night shift, east", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->name, "Night shift, east");
+  c = command(ActionKind::delete_entries, u"+491,+492", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->numbers, (std::vector<std::string>{"+491", "+492"}));
+  // A pre-configured message keeps its commas; beyond ISO-8859-1 it is stored as Unicode.
+  c = command(ActionKind::add_preconf, u"Meet at 10, gate B", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->encoding, 0);
+  EXPECT_EQ(c->text, "Meet at 10, gate B");
+  c = command(ActionKind::add_preconf, u"\u041F\u20AC", error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->encoding, 6);
+  EXPECT_EQ(c->text, "041F20AC");
+
+  struct Refused {
+    ActionKind kind;
+    std::u16string argument;
+  } refused[] = {
+      {ActionKind::add_entry, u"Ann"},
+      {ActionKind::add_entry, u"Ann,not a number"},
+      {ActionKind::add_entry, u",+491"},
+      {ActionKind::add_entry, u"Ann,+491,a,b"},
+      {ActionKind::add_to_group, u""},
+      {ActionKind::add_to_group, u",+491"},
+      {ActionKind::delete_entries, u"+491,Ann"},
+      {ActionKind::delete_entries, u""},
+      {ActionKind::delete_group, u""},
+      {ActionKind::add_preconf, u""},
+      {ActionKind::add_entry, u"\u041F,+491"},
+  };
+  for (const auto& r : refused) {
+    error.clear();
+    EXPECT_FALSE(command(r.kind, r.argument, error)) << int(r.kind);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("ERROR"), std::string::npos);
+  }
+}
+
+TEST(TriggerMatch, AuthenticUsersAndTheCounterFile) {
+  sms_server::Trigger t;
+  t.users = {"Ann", "+491", "Bob", "+492"};
+  EXPECT_TRUE(sms_server::authentic_for(t, "+492"));
+  EXPECT_FALSE(sms_server::authentic_for(t, "Bob"));
+  EXPECT_FALSE(sms_server::authentic_for(t, "+4912"));
+  const std::string bytes = sms_server::trigger_counts_bytes(3, 70000);
+  ASSERT_EQ(bytes.size(), 8u);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 0), 3);
+  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 4), 70000);
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -342,6 +466,37 @@ TEST_F(StoreTest, TheFiveActionTriggersAreSeededOnceAndOnlyChangeTheirMessage) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[3], (std::vector<std::string>{"encoding=2", "00440045", "Delete Number from Address Book", "NO"}));
   EXPECT_EQ(store_.count("trigger^|^ctrl_data"), 5u);
+}
+
+TEST_F(StoreTest, TriggersAsTheyAreMatchedAndTheirCountsSurviveARestart) {
+  ASSERT_EQ(store_.add_contact({"Ann", "+491", ""}), "");
+  ASSERT_EQ(store_.add_members("Night shift", {"+491"}), "");
+  auto t = trigger("ALARM", {"Night shift"});
+  t.priority = 3;
+  t.authenticate = true;
+  t.users = {"Ann", "+491"};
+  ASSERT_EQ(store_.add_trigger(t), "");
+  ASSERT_EQ(store_.add_trigger(trigger("JOIN", {"Night shift"})), "");
+  const auto listed = store_.broadcast_triggers();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].groups, std::vector<std::string>{"Night shift"});
+  EXPECT_EQ(listed[0].users, t.users);
+  EXPECT_EQ(listed[0].priority, 3);
+  EXPECT_TRUE(listed[0].authenticate);
+  EXPECT_TRUE(listed[1].users.empty());
+  const auto actions = store_.action_triggers();
+  ASSERT_EQ(actions.size(), 5u);
+  EXPECT_EQ(actions[4].message, "DELGRP");
+  EXPECT_TRUE(store_.has_group("Night shift"));
+  EXPECT_FALSE(store_.has_group("Night"));
+  EXPECT_TRUE(store_.has_contact("+491"));
+  EXPECT_EQ(store_.trigger_counts(), std::make_pair(0u, 0u));
+  ASSERT_EQ(store_.count_trigger(true), "");
+  ASSERT_EQ(store_.count_trigger(true), "");
+  ASSERT_EQ(store_.count_trigger(false), "");
+  sms_server::Store again;
+  ASSERT_EQ(again.open(path_), "");
+  EXPECT_EQ(again.trigger_counts(), std::make_pair(2u, 1u));
 }
 
 TEST_F(StoreTest, JobsOutboxInboxAndTheirSurvivalOfARestart) {

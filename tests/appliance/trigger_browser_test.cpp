@@ -36,6 +36,9 @@ return "ok:" + missing.join(",");)";
 
 class TriggerBrowser : public BrowserTest {
  protected:
+  // The complete exchange: the operator's choice, and the daemons answer
+  // the phones' SMS without the timed exchange's waits.
+  std::vector<std::string> appliance_options() const override { return {"--exchange", "complete"}; }
   std::string value(WebDriver& wd, const std::string& js) { return value_of(wd, js); }
   void every_page(WebDriver& wd, const std::string& role) {
     for (const char* name : pages) {
@@ -56,6 +59,28 @@ class TriggerBrowser : public BrowserTest {
       EXPECT_EQ(value_of(wd, "document.getElementById('topbar') !== null"), "true") << role << " " << name;
     }
   }
+  // One login of its own for the pages read over HTTP (every login is a new
+  // session, and the oldest sessions are dropped).
+  const std::string& admin() {
+    if (admin_.empty()) admin_ = app_.login("admin", "admin");
+    return admin_;
+  }
+  std::string admin_;
+  // A simulated phone sends text in to modem 1, through the phones page.
+  void phone_sends(WebDriver& wd, const std::string& sender, const std::string& text) {
+    ASSERT_TRUE(wd.go(base() + "/phones"));
+    wd.script("document.getElementById('phone_sender').value=''; return 1;");
+    ASSERT_TRUE(wd.type("#phone_sender", sender));
+    ASSERT_TRUE(wd.type("#phone_text", text));
+    ASSERT_TRUE(wd.click("#phone_send"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] {
+          return value_of(wd, "(document.getElementById('phone_result') || {}).textContent").find("received") !=
+                 std::string::npos;
+        },
+        10s, 100ms));
+  }
+  std::string phones() { return body_of(http(app_.port(), "GET", "/phones", admin())); }
   // Saves the form shown and waits for the answer page; its result text.
   std::string save(WebDriver& wd, const std::string& button = "#save_button") {
     if (!wd.click(button)) return "no " + button;
@@ -71,6 +96,9 @@ class TriggerBrowser : public BrowserTest {
 };
 
 TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
+  // The exchange chosen reached the daemons' settings.
+  EXPECT_EQ(box_file(app_, "/var/config/mdmrelay.conf"), "exchange=complete\n");
+  EXPECT_NE(app_.process().output().find("complete exchange"), std::string::npos);
   WebDriver wd(driver_port_);
   ASSERT_TRUE(wd.start()) << wd.last();
   login(wd, "admin");
@@ -96,31 +124,85 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.type("#grpadd", "Night shift"));
   ASSERT_TRUE(wd.click("#grpadd_button"));
   EXPECT_EQ(save(wd), "OK");
-  std::string list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", app_.login("admin", "admin")));
+  std::string list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", admin()));
   EXPECT_NE(list.find("name=\"trig1\"> JOIN </textarea>"), std::string::npos) << list;
 
-  // Edited: Unicode, typed characters; the page stores four hex digits each.
+  // Edited: Unicode, listed as hexadecimal codes; the operator types text,
+  // the page stores four hex digits a character.
+  const std::string cyrillic = "\u0421\u0431\u043e\u0440 \u0432 10";  // "assembly at 10"
+  const std::string cyrillic_hex = "04210431043E044000200432002000310030";
   ASSERT_TRUE(wd.go(base() + "/trigSmsedit.html?1&1"));
   bench::Rig::wait_until([&] { return value_of(wd, "location.search") == "?1"; }, 5s, 100ms);
   EXPECT_EQ(value_of(wd, "document.getElementById('indexno').value"), "1");
   wd.script("var s=document.getElementById('enctypes'); s.value='2'; handleOnChange(); return 1;");
   wd.script("document.getElementById('unitype').value='2'; handleOnChange(); return 1;");
-  EXPECT_EQ(value_of(wd, "document.getElementById('trigmsg').value"), "4a;4f;49;4e");
-  wd.script("document.getElementById('unitype').value='6'; handleOnChange(); return 1;");
   EXPECT_EQ(value_of(wd, "document.getElementById('trigmsg').value"), "JOIN");
+  wd.script("document.getElementById('sms').value=''; return 1;");
+  ASSERT_TRUE(wd.type("#sms", cyrillic));
+  EXPECT_EQ(value_of(wd, "char_in.value + ' ' + sms_in.value"), "9 1");
   EXPECT_EQ(save(wd), "OK");
-  list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", app_.login("admin", "admin")));
-  EXPECT_NE(list.find("&#x004A;&#x004F;&#x0049;&#x004E;"), std::string::npos) << list;
-  EXPECT_NE(list.find("Unicode Any"), std::string::npos);
+  list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", admin()));
+  EXPECT_NE(list.find("> 4a;4f;49;4e </textarea>"), std::string::npos) << list;
+  EXPECT_NE(list.find("Unicode Hexadecimal"), std::string::npos);
+  // The edit page shows the text again, not its codes.
+  ASSERT_TRUE(wd.go(base() + "/trigSmsedit.html?1&1"));
+  bench::Rig::wait_until([&] { return value_of(wd, "location.search") == "?1"; }, 5s, 100ms);
+  EXPECT_EQ(value_of(wd, "trigmsg.value + '|' + sms.value + '|' + unitype.value"), "JOIN|" + cyrillic + "|2");
+
+  // An SMS "join" from a phone sets the trigger off: the broadcast message
+  // goes to the group's member in UCS-2.
+  phone_sends(wd, "+4930333", "join");
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] { return phones().find("<td>+491</td><td>sent</td><td>" + cyrillic_hex + "</td>") != std::string::npos; },
+      30s, 300ms))
+      << phones();
 
   // An action trigger's message and authentication.
   ASSERT_TRUE(wd.go(base() + "/trigTriggersedit.html?1&3"));
   bench::Rig::wait_until([&] { return value_of(wd, "location.search") == "?3"; }, 5s, 100ms);
   wd.script("document.getElementById('sms').value='NEWSMS'; document.getElementById('authenticate').checked=false; return 1;");
   EXPECT_EQ(save(wd), "OK");
-  list = body_of(http(app_.port(), "GET", "/trigTriggers.html?1", app_.login("admin", "admin")));
+  list = body_of(http(app_.port(), "GET", "/trigTriggers.html?1", admin()));
   EXPECT_NE(list.find(">NEWSMS</textarea>"), std::string::npos) << list;
   EXPECT_NE(list.find("id=auth3>Disabled</td>"), std::string::npos);
+
+  // The action trigger carried out from the text after its word; another,
+  // which authenticates, refused for a sender not on the authentic list.
+  phone_sends(wd, "+4930333", "newsms Meet at 10, gate B");
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        return body_of(http(app_.port(), "GET", "/trigPreconfsms.html?1&1", admin()))
+                   .find(">Meet at 10, gate B</textarea>") != std::string::npos;
+      },
+      30s, 300ms));
+  phone_sends(wd, "+4930333", "ADDNO Eve,+4930999");
+  const auto system_log = [&] {
+    return body_of(http(app_.port(), "GET", "/statsSyslog.html?1", admin()));
+  };
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        return system_log().find("action trigger 1 (Add Number to Address Book, \"ADDNO\") from +4930333 "
+                                 "refused: +4930333 is not on the authentic list") != std::string::npos;
+      },
+      30s, 300ms))
+      << system_log();
+  const std::string log = system_log();
+  EXPECT_NE(log.find("broadcast trigger 1 (\"JOIN\") from +4930333 carried out: job "), std::string::npos);
+  EXPECT_NE(log.find("action trigger 3 (Add New Preconfigured SMS, \"NEWSMS\") from +4930333 carried out: "
+                     "pre-configured SMS 1 added"),
+            std::string::npos);
+  // The statistics count both kinds.
+  const std::string stats = body_of(http(app_.port(), "GET", "/statsCorvane.html?1&1", admin()));
+  EXPECT_NE(stats.find("Broadcast Triggers Received </td><td align=\"center\" width=20%>&nbsp;&nbsp;&nbsp;1</td>"),
+            std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("Action Triggers Received </td><td align=\"center\" width=20%>&nbsp;&nbsp;&nbsp;2</td>"),
+            std::string::npos);
+  // The outbox shows the broadcast as text, sent by "trigger".
+  ASSERT_TRUE(wd.go(base() + "/smsSent.html?1&1"));
+  EXPECT_NE(value_of(wd, "document.body.innerText").find("trigger"), std::string::npos);
+  EXPECT_NE(value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')").find(cyrillic),
+            std::string::npos);
 
   // The entry's edit page, reached as the address book links it.
   ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
@@ -134,7 +216,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.go(base() + "/trigSms.html?1&1"));
   wd.script("window.confirm = function () { return true; }; return 1;");
   EXPECT_EQ(save(wd, "input[name=del]"), "OK");
-  list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", app_.login("admin", "admin")));
+  list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", admin()));
   EXPECT_EQ(list.find("trig1"), std::string::npos);
 
   ASSERT_TRUE(wd.go(base() + "/logout"));

@@ -161,15 +161,15 @@ function gwAddOption(id, value, text) {
 
 // Description box of the address book's entry form.
 var maxdesc = 203;
-// Message limit of the SMS forms: parts of 160 GSM characters or 70
-// Unicode ones, at most 1530 bytes of text.
+// Message limit of the SMS forms (the SMS server takes at most 1530 bytes
+// of stored text).
 var maxlmt = 1530;
-var gwUnicode = false;
+var gwCommonEncoding = 0;
 
 function gwSetEncoding(code) {
-  gwUnicode = code >= 2;
+  gwCommonEncoding = code;
   var span = document.getElementById("enc") || document.getElementById("lan");
-  if (span) span.textContent = gwUnicode ? " Unicode: four hexadecimal digits per character" : "";
+  if (span) span.textContent = "";
   return "";
 }
 function get7bitLink() { return gwSetEncoding(0); }
@@ -183,14 +183,54 @@ function edit_getUnicodeLink(mode) { return gwSetEncoding(2); }
 function edit_getUnicode_decLink(mode) { return gwSetEncoding(3); }
 function edit_getUnicode_scriptLink(code, mode) { return gwSetEncoding(code); }
 
-// Characters of a text as sent, parts it spans and characters left in the
-// last part, for the encoding chosen.
-function gwCount(text, unicode) {
-  var chars = unicode ? Math.ceil(text.length / 4) : text.length;
-  var single = unicode ? 70 : 160, part = unicode ? 67 : 153;
-  var parts = chars <= single ? 1 : Math.ceil(chars / part);
-  var room = parts <= 1 ? single : parts * part;
-  return {chars: chars, parts: chars === 0 ? 0 : parts, left: room - chars};
+// ---- Encodings, as the modem daemons send them ---------------------------
+// 0 ASCII: the phone's default alphabet; the text goes out in ISO-8859-1,
+//   converted to PC code page 437 for the modem: one SMS holds 160
+//   characters, a longer text goes in parts of 154.
+// 1 Extended ASCII: 8-bit data, ISO-8859-1 bytes: 140, parts of 134.
+// 2 to 6 Unicode: UCS-2, four hex digits a character: 70, parts of 64.
+function gwEncodingName(e) { return e >= 2 ? "Unicode" : e == 1 ? "Extended ASCII" : "ASCII"; }
+function gwSmsSizes(e) {
+  return e >= 2 ? {single: 70, part: 64, most: 382} : e == 1 ? {single: 140, part: 134, most: 1530}
+                                                             : {single: 160, part: 154, most: 1530};
+}
+// The ISO-8859-1 letters that come back as themselves from code page 437
+// (every other one above ASCII goes out as a blank or as another letter).
+var gwCp437Latin1 = "\u00a1\u00a3\u00a5\u00a7\u00bf\u00c4\u00c5\u00c6\u00c7\u00c9\u00d1\u00d6\u00dc\u00df" +
+    "\u00e0\u00e1\u00e2\u00e4\u00e5\u00e6\u00e7\u00e8\u00e9\u00ea\u00eb\u00ec\u00ed\u00ee\u00ef" +
+    "\u00f1\u00f2\u00f3\u00f4\u00f6\u00f9\u00fa\u00fb\u00fc\u00ff";
+// The characters of text that encoding e cannot carry, each once (Ctrl-Z
+// and ESC go out as "?" in ASCII and Extended ASCII; Unicode holds no
+// character beyond four hex digits).
+function gwLostCharacters(text, e) {
+  var lost = [], chars = Array.from(String(text));
+  for (var i = 0; i < chars.length; i++) {
+    var ch = chars[i], c = ch.codePointAt(0), kept;
+    if (e >= 2) kept = c <= 0xFFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    else if (c == 0x1A || c == 0x1B) kept = false;
+    else if (e == 1) kept = c <= 0xFF;
+    else kept = c < 0x80 || gwCp437Latin1.indexOf(ch) >= 0;
+    if (!kept && lost.indexOf(ch) < 0) lost.push(ch);
+  }
+  return lost;
+}
+// The stored form of a typed text: the text itself for ASCII and Extended
+// ASCII, four upper-case hex digits a character for Unicode.
+function gwStoredText(text, e) {
+  if (e < 2) return text;
+  var s = "";
+  for (var i = 0; i < text.length; i++) s += ("0000" + text.charCodeAt(i).toString(16).toUpperCase()).slice(-4);
+  return s;
+}
+// Characters of a text as sent (a line end goes out as CR LF in ASCII and
+// Extended ASCII, as the browser posts it), parts it spans and characters
+// left in the last part, for encoding e.
+function gwCount(text, e) {
+  var z = gwSmsSizes(e);
+  var chars = e >= 2 ? String(text).length : String(text).replace(/\r?\n/g, "\r\n").length;
+  var parts = chars <= z.single ? 1 : Math.ceil(chars / z.part);
+  var room = parts <= 1 ? z.single : parts * z.part;
+  return {chars: chars, parts: chars === 0 ? 0 : parts, left: room - chars, most: z.most};
 }
 
 // The encoding selector (enctypes) changed: recount with its limits.
@@ -214,7 +254,7 @@ function textCounter(target, max, which) {
   var box = document.getElementById(first ? "trigmsg" : "sms");
   if (!box) return;
   if (box.value.length > max) box.value = box.value.substring(0, max);
-  var c = gwCount(box.value, gwUnicode);
+  var c = gwCount(box.value, gwCommonEncoding);
   var put = function (id, v) { var e = document.getElementById(id); if (e) e.value = v; };
   put(first ? "tchar_in" : "char_in", c.chars);
   put(first ? "tchar_left" : "char_left", c.left);

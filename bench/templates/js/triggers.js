@@ -4,12 +4,15 @@
 // ones on these pages, because here a change of encoding also converts the
 // text shown into the form of the new encoding.
 //
-// Messages: what the user types is turned into the stored form of its
-// encoding here, before the form is posted: 0 (ASCII) and 1 (Extended
-// ASCII) the text itself; 2 the code values in hexadecimal separated by
-// ";" (as the edit pages show them, "48;69"), 3 the same in decimal
-// ("72;105"), 4 to 6 the characters themselves; 2 to 6 are stored as four
-// hex digits of UCS-2 a character. The SMS server refuses any other form.
+// Messages: the user types text in every encoding; it is turned into the
+// stored form of its encoding here, before the form is posted: 0 (ASCII)
+// and 1 (Extended ASCII) the text itself, 2 to 6 (Unicode) four hex digits
+// of UCS-2 a character. The Unicode forms differ only in how the lists show
+// the message (2 its codes in hexadecimal, "48;69"; 3 in decimal,
+// "72;105"; 4 to 6 the characters). The edit pages show encodings 2 and 3
+// as such code lists: the boxes are turned back into text when the page
+// has loaded. A character the encoding cannot carry is refused (offer:
+// Unicode), never lost.
 
 // Characters of one SMS part by encoding class; longer messages are sent
 // in parts of six characters fewer.
@@ -36,59 +39,40 @@ function gwEncoding() {
 }
 function gwPartLimit(e) { return e >= 2 ? gwPartSize.unicode : e == 1 ? gwPartSize.extended : gwPartSize.ascii; }
 
-// The code values of a typed text in encoding e; null when it is not in
-// that form (the reason in gwWhy).
+// The code values of a typed text in encoding e; null when the encoding
+// cannot carry it (the reason in gwWhy).
 var gwWhy = "";
 function gwCodes(text, e) {
-  var out = [], i;
-  if (e == 2 || e == 3) {
-    var items = text.split(";");
-    for (i = 0; i < items.length; i++) {
-      var s = items[i].replace(/^\s+|\s+$/g, "");
-      if (s === "" && i == items.length - 1 && i > 0) continue;
-      var ok = e == 2 ? /^[0-9a-fA-F]{1,4}$/.test(s) : /^[0-9]{1,5}$/.test(s);
-      var v = parseInt(s, e == 2 ? 16 : 10);
-      if (!ok || v > 65535) {
-        gwWhy = "\"" + s + "\" is not a " + (e == 2 ? "hexadecimal" : "decimal") + " character code";
-        return null;
-      }
-      out.push(v);
-    }
-    return out;
+  var lost = gwLostCharacters(text, e);
+  if (lost.length > 0) {
+    gwWhy = e >= 2 ? "these characters cannot be sent: " + lost.join(" ")
+                   : "these characters would be lost in " + gwEncodingName(e) + ": " + lost.join(" ") + "; choose Unicode";
+    return null;
   }
-  for (i = 0; i < text.length; i++) {
-    var c = text.charCodeAt(i);
-    if ((e == 0 && c > 127) || (e == 1 && c > 255)) {
-      gwWhy = "the text holds characters outside " + (e == 0 ? "ASCII" : "Extended ASCII") + ": choose Unicode";
-      return null;
-    }
-    out.push(c);
+  var out = [];
+  for (var i = 0; i < text.length; i++) out.push(text.charCodeAt(i));
+  return out;
+}
+// The characters of a code list as the edit pages show encodings 2 ("4a;4f",
+// hexadecimal) and 3 ("74;79", decimal); null when it is not one.
+function gwTextOfCodeList(list, e) {
+  var items = list.split(";"), out = "";
+  for (var i = 0; i < items.length; i++) {
+    var s = items[i].replace(/^\s+|\s+$/g, "");
+    if (s === "" && i == items.length - 1 && i > 0) continue;
+    var ok = e == 2 ? /^[0-9a-fA-F]{1,4}$/.test(s) : /^[0-9]{1,5}$/.test(s);
+    var v = parseInt(s, e == 2 ? 16 : 10);
+    if (!ok || v > 65535) return null;
+    out += String.fromCharCode(v);
   }
   return out;
 }
-// The code values as the user sees them in encoding e.
-function gwShown(codes, e) {
-  var parts = [], i;
-  if (e == 2 || e == 3) {
-    for (i = 0; i < codes.length; i++) parts.push(codes[i].toString(e == 2 ? 16 : 10));
-    return parts.join(";");
-  }
-  for (i = 0; i < codes.length; i++) parts.push(String.fromCharCode(codes[i]));
-  return parts.join("");
-}
 // The stored form of a typed text; null when it cannot be stored.
 function gwStored(text, e) {
-  var codes = gwCodes(text, e);
-  if (codes === null) return null;
-  if (e <= 1) return text;
-  var s = "";
-  for (var i = 0; i < codes.length; i++) s += ("0000" + codes[i].toString(16).toUpperCase()).slice(-4);
-  return s;
+  if (gwCodes(text, e) === null) return null;
+  return gwStoredText(text, e);
 }
-function gwCharacters(text, e) {
-  var codes = gwCodes(text, e);
-  return codes === null ? text.length : codes.length;
-}
+function gwCharacters(text, e) { return String(text).length; }
 function gwParts(k, e) {
   var limit = gwPartLimit(e);
   return k <= limit ? 1 : Math.ceil(k / (limit - gwPartHeader));
@@ -97,8 +81,8 @@ function gwParts(k, e) {
 // The Unicode form chooser, written after the encoding selector; hidden
 // unless the encoding is Unicode.
 function gwUnicodeChooser(selected, shown) {
-  var names = [[2, "Hexadecimal codes (48;69)"], [3, "Decimal codes (72;105)"], [4, "Arabic"], [5, "Hindi"],
-               [6, "Any (type the characters)"]];
+  var names = [[2, "Unicode, listed as hexadecimal codes"], [3, "Unicode, listed as decimal codes"],
+               [4, "Unicode Arabic"], [5, "Unicode Hindi"], [6, "Unicode Any"]];
   var html = ' <select id="unitype" class="selectinput" onchange="handleOnChange();"' +
              (shown ? "" : ' style="display:none"') + ">";
   for (var i = 0; i < names.length; i++)
@@ -127,24 +111,27 @@ function gwMessageBoxes() {
   return [["trigmsg", "tchar_in", "tchar_left", "tsms_in"], ["sms", "char_in", "char_left", "sms_in"]];
 }
 
-// A new encoding: the boxes are shown in its form, the counters follow.
+// A new encoding: the text stays as typed, the counters follow.
 function handleOnChange() {
   var e = gwEncoding();
   var u = gwById("unitype");
   var sel = gwById("enctypes");
   if (u) u.style.display = sel && sel.value == "2" ? "" : "none";
-  if (gwShownEncoding !== null && gwShownEncoding != e) {
-    var boxes = gwMessageBoxes();
-    for (var i = 0; i < boxes.length; i++) {
-      var t = gwById(boxes[i][0]);
-      if (!t) continue;
-      var codes = gwCodes(t.value, gwShownEncoding);
-      if (codes !== null) t.value = gwShown(codes, e);
-    }
-  }
   gwShownEncoding = e;
   maxlmt = gwPartLimit(e);
   gwCountAll();
+}
+
+// The edit pages show encodings 2 and 3 as code lists: back to text.
+function gwCodeListsToText() {
+  if (gwShownEncoding != 2 && gwShownEncoding != 3) return;
+  var boxes = gwMessageBoxes();
+  for (var i = 0; i < boxes.length; i++) {
+    var t = gwById(boxes[i][0]);
+    if (!t) continue;
+    var text = gwTextOfCodeList(t.value, gwShownEncoding);
+    if (text !== null) t.value = text;
+  }
 }
 
 // The counters: textCounter(form, maxlmt, 1) the trigger message,
@@ -168,7 +155,9 @@ function textCounter(target, max, which) {
   if (left) left.value = Math.max(most - k, 0);
   if (spanned) spanned.value = gwParts(k, e);
   var lan = gwById(which == 1 ? "lan1" : "lan");
-  if (lan) lan.textContent = k > most ? " too long: at most " + most + " characters" : "";
+  var lost = gwLostCharacters(box.value, e);
+  if (lan) lan.textContent = lost.length > 0 ? (e >= 2 ? " cannot be sent: " : " lost in " + gwEncodingName(e) + " (choose Unicode): ") + lost.join(" ")
+                           : k > most ? " too long: at most " + most + " characters" : "";
 }
 function gwCountAll() {
   if (gwById("trigmsg")) textCounter(null, maxlmt, 1);
@@ -181,15 +170,13 @@ function gwCountAll() {
 function openwin() {
   window.open("viewGrp.html?" + gwUserId() + "&0&1", "windw", "height=450,width=300,scrollbars=yes,resizable=1");
 }
-// Groups named in the page's own box, one or more separated by commas.
+// The group named in the page's own box: the whole box is one name (a
+// group's name may hold blanks and commas).
 function gwAddGroupsTyped() {
   var box = gwById("grpadd");
   if (!box) return;
-  var names = box.value.split(",");
-  for (var i = 0; i < names.length; i++) {
-    var n = names[i].replace(/^\s+|\s+$/g, "");
-    if (n !== "") gwAddOption("togrps", n, n);
-  }
+  var n = box.value.replace(/^\s+|\s+$/g, "");
+  if (n !== "") gwAddOption("togrps", n, n);
   box.value = "";
 }
 // The authentic users picked in the page's own list go to "tonos".
@@ -300,7 +287,8 @@ function gwSavePreconf() {
 }
 
 document.addEventListener("DOMContentLoaded", function () {
-  if (gwShownEncoding === null) gwShownEncoding = gwEncoding();
+  gwCodeListsToText();
+  gwShownEncoding = gwEncoding();
   maxlmt = gwPartLimit(gwShownEncoding);
   gwCountAll();
 });

@@ -6,6 +6,7 @@ var gwOtherLinks = [
   ["Receive log", "statsRecvlog.html?1"],
   ["Failure log", "statsSmsfaillog.html?1"],
   ["Live log", "statsLivelog.html?1"],
+  ["System log", "statsSyslog.html?1"],
   ["System information", "statusSystem.html"],
   ["Modem settings", "netCellmodem.html?1"],
   ["Admin tools", "adminTools.html?1"],
