@@ -3,6 +3,8 @@
 //
 //   appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S]
 //             [--admin-password TEXT] [--user-password TEXT] [--walkthrough]
+//             [--session-idle SECONDS] [--session-lifetime SECONDS]
+//             [--client-idle SECONDS]
 //
 // The host side listens on 127.0.0.1:N (default: a free port) and forwards
 // every connection to the web server's Unix socket inside the box; the box
@@ -73,6 +75,9 @@ struct Options {
   std::string admin_password = "admin";
   std::string user_password = "user";
   bool walkthrough = false;
+  long session_idle_seconds = 30 * 60;
+  long session_lifetime_seconds = 12 * 3600;
+  appliance::ForwardLimits forward_limits;
 };
 
 // Set by SIGINT and SIGTERM; stop_forwarding also when the box ends.
@@ -86,7 +91,8 @@ void on_child(int) { stop_forwarding = 1; }
 
 constexpr const char* usage_text =
     "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S] [--walkthrough]\n"
-    "                 [--admin-password TEXT] [--user-password TEXT]\n";
+    "                 [--admin-password TEXT] [--user-password TEXT]\n"
+    "                 [--session-idle SECONDS] [--session-lifetime SECONDS] [--client-idle SECONDS]\n";
 
 int usage() { return bench::refuse_usage(usage_text); }
 
@@ -151,11 +157,14 @@ std::string Appliance::write_settings() {
   if (auto e = bench::write_file_atomically("/var/config/web_users", users); !e.empty()) return e;
   ::chmod("/var/config/web_users", 0600);
   if (auto e = bench::write_config_file("boa.conf", appliance::boa_conf(o_.port)); !e.empty()) return e;
-  if (auto e = bench::write_file_atomically(
-          "/var/bench/web-front.conf",
-          appliance::web_front_conf(std::string(APPLIANCE_SOURCE_DIR) + "/bench/templates",
-                                    program("pagewright/pagewright"), program("bench/bin"), o_.time_scale));
-      !e.empty())
+  appliance::WebFrontSettings front;
+  front.templates = std::string(APPLIANCE_SOURCE_DIR) + "/bench/templates";
+  front.pagewright = program("pagewright/pagewright");
+  front.bin = program("bench/bin");
+  front.time_scale = o_.time_scale;
+  front.session_idle_seconds = o_.session_idle_seconds;
+  front.session_lifetime_seconds = o_.session_lifetime_seconds;
+  if (auto e = bench::write_file_atomically("/var/bench/web-front.conf", appliance::web_front_conf(front)); !e.empty())
     return e;
   return "";
 }
@@ -356,6 +365,16 @@ int main(int argc, char** argv) {
       o.admin_password = argv[++i];
     } else if (a == "--user-password" && has_value) {
       o.user_password = argv[++i];
+    } else if ((a == "--session-idle" || a == "--session-lifetime") && has_value) {
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || v < 1) return usage();
+      (a == "--session-idle" ? o.session_idle_seconds : o.session_lifetime_seconds) = v;
+    } else if (a == "--client-idle" && has_value) {
+      // How long the forwarder lets a client sit on an unfinished request.
+      const double seconds = std::strtod(argv[++i], nullptr);
+      if (!(seconds > 0) || seconds > 55) return usage();
+      o.forward_limits.client_idle = std::chrono::milliseconds(long(seconds * 1000));
     } else {
       return bench::refuse_option("appliance", a, usage_text);
     }
@@ -429,7 +448,7 @@ int main(int argc, char** argv) {
     say("Open http://127.0.0.1:" + std::to_string(o.port) + "/");
     say("  administrator: admin / " + o.admin_password);
     say("  ordinary user: user / " + o.user_password);
-    if (auto e = appliance::forward(listener, host_dir + "/web.sock", stop_forwarding); !e.empty())
+    if (auto e = appliance::forward(listener, host_dir + "/web.sock", stop_forwarding, o.forward_limits); !e.empty())
       std::fprintf(stderr, "appliance: %s\n", e.c_str());
   } else if (interrupted == 0) {
     std::fprintf(stderr, "appliance: %s\n", r.c_str());
