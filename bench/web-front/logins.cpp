@@ -25,6 +25,8 @@ SessionPolicy policy_of(const Config& c) {
   SessionPolicy p;
   p.idle_seconds = c.session_idle_seconds;
   p.lifetime_seconds = c.session_lifetime_seconds;
+  // Kept well inside the idle time-out, so that a used session never lapses.
+  p.touch_seconds = std::min(p.touch_seconds, p.idle_seconds / 4);
   return p;
 }
 

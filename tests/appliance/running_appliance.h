@@ -17,6 +17,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace appliance_test {
 
@@ -137,11 +138,12 @@ class RunningAppliance {
  public:
   // "" when up; else why not (a line starting "skip: " when the machine
   // cannot run it).
-  std::string start(int modems) {
+  std::string start(int modems, const std::vector<std::string>& options = {}) {
     if (const std::string tool = missing_tool(); !tool.empty()) return "skip: " + tool + " is not installed";
     bench::Launch l;
     l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, "--modems",
               std::to_string(modems)};
+    l.argv.insert(l.argv.end(), options.begin(), options.end());
     l.stderr_path = "/dev/stderr";
     if (auto e = p_.start(l); !e.empty()) return e;
     if (!p_.wait_for_line(last_banner_line, 90s)) {
@@ -170,9 +172,9 @@ inline std::string box_file(RunningAppliance& app, const std::string& path) {
   return read_all("/proc/" + std::to_string(logger_of(app.process().pid())) + "/root" + path);
 }
 
-#define START_OR_SKIP(app, modems)                                          \
+#define START_OR_SKIP(app, modems, ...)                                     \
   do {                                                                      \
-    const std::string why = (app).start(modems);                            \
+    const std::string why = (app).start(modems __VA_OPT__(, ) __VA_ARGS__); \
     if (why.rfind("skip: ", 0) == 0) GTEST_SKIP() << why.substr(6);         \
     ASSERT_EQ(why, "");                                                     \
   } while (0)
