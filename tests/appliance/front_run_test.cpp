@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -445,6 +446,71 @@ TEST(WebFront, TheForwarderServesWhileSlowClientsHoldConnections) {
   std::printf("[figure] a lying Content-Length held its connection %.2f s\n", closed_after);
   EXPECT_LT(closed_after, 5.0);
   EXPECT_GT(closed_after, 0.9);
+}
+
+}  // namespace
+
+namespace {
+
+struct Owner {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+};
+
+Owner owner_in_box(RunningAppliance& app, const std::string& path) {
+  struct stat st {};
+  Owner o;
+  if (::stat(("/proc/" + std::to_string(logger_of(app.process().pid())) + "/root" + path).c_str(), &st) == 0)
+    o = {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
+  return o;
+}
+
+std::string status_line(pid_t pid, const std::string& key) {
+  std::istringstream in(read_all("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+TEST(WebFront, TheWebServerAndThePagesRunUnprivileged) {
+  RunningAppliance app;
+  START_OR_SKIP(app, 1);
+  if (app.process().output().find("this box cannot switch users") != std::string::npos)
+    GTEST_SKIP() << "the box cannot switch users here (an unprivileged user namespace)";
+  const int port = app.port();
+  const pid_t web = process_of(app, "/lighttpd");
+  ASSERT_GT(web, 0);
+  EXPECT_EQ(status_line(web, "Uid"), "\t20100\t20100\t20100\t20100");
+  // CAP_KILL (bit 5) alone: pagewright signals the root daemons.
+  EXPECT_EQ(status_line(web, "CapEff"), "\t0000000000000020");
+  EXPECT_EQ(status_line(web, "CapAmb"), "\t0000000000000020");
+  const Login admin = login_from("127.0.0.1", port, "admin", "admin");
+  ASSERT_EQ(status_of(http_from("127.0.0.1", port, "GET", "/smsSent.html?1&1", admin.cookie)), 200);
+  // What the CGI adapter and pagewright wrote is the web user's.
+  for (const char* written : {"/var/run/page_wright_test", "/var/run/.session_file", "/var/run/tmp_ses_file"})
+    EXPECT_EQ(owner_in_box(app, written).uid, 20100u) << written;
+  // The sockets: 0660, the pages' group for the SQL display service's,
+  // root's for the daemons' reports and the load distributor's jobs.
+  for (const char* s : {"/var/run/INBOXSQL_HTML_CM", "/var/run/SQL_HTML_CM", "/var/bench/modem-a.ctl"}) {
+    const Owner o = owner_in_box(app, s);
+    EXPECT_EQ(o.mode, 0660u) << s;
+    EXPECT_EQ(o.gid, 20101u) << s;
+  }
+  for (const char* s : {"/var/run/UNIXSOCKET", "/var/run/LD_JOBS", "/var/run/LD_FIFO"}) {
+    const Owner o = owner_in_box(app, s);
+    EXPECT_EQ(o.mode, 0660u) << s;
+    EXPECT_EQ(o.gid, 0u) << s;
+  }
+  EXPECT_EQ(owner_in_box(app, "/var/config/web_users").mode, 0640u);
+  // pagewright's signal still reaches the root daemon: the statistics page
+  // has it rewrite its statistics file (which it writes on SIGUSR1 only).
+  const std::string stats = "/proc/" + std::to_string(logger_of(app.process().pid())) + "/root/var/run/sms_stats_modem0";
+  for (int round = 0; round < 2; ++round) {
+    ::unlink(stats.c_str());
+    EXPECT_EQ(status_of(http_from("127.0.0.1", port, "GET", "/statsCorvane.html?1&1", admin.cookie)), 200);
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return ::access(stats.c_str(), F_OK) == 0; }, 10s, 50ms)) << round;
+  }
 }
 
 }  // namespace
