@@ -24,6 +24,7 @@ namespace {
 constexpr std::size_t max_page = 4u << 20;
 constexpr auto lock_poll = std::chrono::milliseconds(10);
 constexpr const char* pagewright_stderr = "/var/bench/pagewright.stderr";
+constexpr long long tick_interval_ms = 20;
 
 long number_or(const std::string& text, long fallback, long low, long high) {
   char* end = nullptr;
@@ -214,7 +215,7 @@ std::string client_address() {
 }
 
 ProgramResult run_program(const std::vector<std::string>& args, const std::vector<std::string>& envs,
-                          std::chrono::milliseconds bound) {
+                          std::chrono::milliseconds bound, const std::function<void()>& tick) {
   ProgramResult result;
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return result;
@@ -246,8 +247,9 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::vecto
       result.overran = true;
       break;
     }
+    if (tick) tick();
     pollfd p{rd.get(), POLLIN, 0};
-    const int r = ::poll(&p, 1, int(left.count()));
+    const int r = ::poll(&p, 1, tick ? int(std::min<long long>(left.count(), tick_interval_ms)) : int(left.count()));
     if (r <= 0) continue;
     char buf[16384];
     const ssize_t n = ::read(rd.get(), buf, sizeof buf);

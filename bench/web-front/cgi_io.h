@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,8 +96,9 @@ struct ProgramResult {
 };
 // Runs args[0] with args and envs (no shell), its standard error appended
 // to the bench's pagewright log; killed at the bound.
+// With tick, calls it at least every 20 ms while the program runs.
 ProgramResult run_program(const std::vector<std::string>& args, const std::vector<std::string>& envs,
-                          std::chrono::milliseconds bound);
+                          std::chrono::milliseconds bound, const std::function<void()>& tick = {});
 
 // The environment of a pagewright run.
 std::vector<std::string> page_environment(const Config& c);

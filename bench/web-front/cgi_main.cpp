@@ -99,13 +99,20 @@ void serve_page(const Config& c, const std::string& requested) {
   const std::chrono::milliseconds bound(page_bound_ms(c));
   ProgramResult page;
   {
-    const PageHold hold(shared_files_of(name), session_user_text(user->name, client_address()),
-                        "id=" + std::to_string(user->id) + "\n", bound);
+    PageHold hold(shared_files_of(name), session_user_text(user->name, client_address()),
+                  "id=" + std::to_string(user->id) + "\n", bound);
     if (hold.error() == "busy")
       return message_page(503, "Busy", "The gateway is busy with other pages; try again in a few seconds.",
                           "Retry-After: 5\r\n");
     if (!hold.error().empty()) return message_page(500, "Server error", hold.error());
-    page = run_program(args, page_environment(c), bound);
+    const char* marker = session_files_read_marker(name);
+    if (marker != nullptr) ::unlink(marker);
+    bool released = false;
+    page = run_program(args, page_environment(c), bound, [&] {
+      if (marker == nullptr || released || ::access(marker, F_OK) != 0) return;
+      hold.release_session_files();
+      released = true;
+    });
   }
   if (!page.ran) return message_page(500, "Server error", "The page could not be rendered.");
   // The page scripts copy the form token into the forms that change

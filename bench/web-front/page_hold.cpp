@@ -66,4 +66,8 @@ PageHold::PageHold(const std::vector<SharedFiles>& shared, const std::string& us
   if (::flock(readers_.get(), LOCK_SH) != 0) error_ = "the session files' lock cannot be shared";
 }
 
+void PageHold::release_session_files() {
+  if (readers_.get() >= 0) ::flock(readers_.get(), LOCK_UN);
+}
+
 }  // namespace web_front

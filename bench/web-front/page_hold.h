@@ -27,6 +27,9 @@ class PageHold {
            std::chrono::milliseconds bound);
   // "" when held; else why not ("busy" when a bound ran out).
   const std::string& error() const { return error_; }
+  // Lets other users' pages have the session files while this page goes on
+  // (it has read them); its shared files stay held.
+  void release_session_files();
 
  private:
   std::vector<std::unique_ptr<FileLock>> shared_;

@@ -55,4 +55,10 @@ const char* lock_file_of(SharedFiles f) {
   return "/var/run/web_front.other.lock";
 }
 
+const char* session_files_read_marker(std::string_view template_name) {
+  if (template_name == "smsInbox.html") return "/var/run/INBOXSQL_HTML_CM_TEMP";
+  if (template_name == "smsSent.html") return "/var/run/SQL_HTML_CM_TEMP";
+  return nullptr;
+}
+
 }  // namespace web_front

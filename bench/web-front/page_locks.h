@@ -28,4 +28,12 @@ std::vector<SharedFiles> shared_files_of(std::string_view template_name);
 // The lock file of one kind of shared files.
 const char* lock_file_of(SharedFiles f);
 
+// A file whose appearance shows that the page has read the session files
+// for good, nullptr for a page that may read them to its end: the inbox
+// and outbox pages read the user before they bind their client address and
+// wait for the SQL display service, so another user's pages need not wait
+// for that service with them. The front removes the file before the page
+// runs (it holds the list's lock).
+const char* session_files_read_marker(std::string_view template_name);
+
 }  // namespace web_front

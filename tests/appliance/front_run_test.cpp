@@ -351,32 +351,48 @@ TEST(WebFront, TwoUsersPagesAtOnceNeverSeeEachOthersData) {
   b.join();
   EXPECT_EQ(served.load(), 30);
   EXPECT_EQ(mixed.load(), 0);
+}
 
-  // A silent SQL display service: the inbox ends in its own "busy" message
-  // after its wait, and the other user's page is held no longer than that.
+// The SQL display service's wait is scaled with the appliance's times: at
+// 0.2 it is 4 s, long enough to see another user's page pass it.
+TEST(WebFront, ASilentSqlDisplayServiceHoldsOnlyTheListWaitingForIt) {
+  RunningAppliance app;
+  START_OR_SKIP(app, 1, std::vector<std::string>{"--time-scale", "0.2"});
+  const int port = app.port();
+  const Login admin = login_from("127.0.0.1", port, "admin", "admin");
+  const Login user = login_from("127.0.0.2", port, "user", "user");
   const pid_t server = process_of(app, "/sms-server");
   ASSERT_GT(server, 0);
   ASSERT_EQ(::kill(server, SIGSTOP), 0);
   std::string inbox;
-  double inbox_wait = 0, other_wait = 0;
+  std::atomic<bool> inbox_done{false};
+  double inbox_wait = 0;
   std::thread silent([&] {
     const auto t = Clock::now();
     inbox = http_from("127.0.0.1", port, "GET", "/smsInbox.html?1&1&1", admin.cookie);
     inbox_wait = seconds_since(t);
+    inbox_done = true;
   });
-  std::this_thread::sleep_for(100ms);
+  // Once the inbox page waits for the service, the other user's page.
+  const std::string client = "/proc/" + std::to_string(logger_of(app.process().pid())) +
+                             "/root/var/run/INBOXSQL_HTML_CM_TEMP";
+  bench::Rig::wait_until([&] { return ::access(client.c_str(), F_OK) == 0; }, 10s, 10ms);
   const auto t = Clock::now();
-  const auto home = http_from("127.0.0.2", port, "GET", "/home.html?2", user.cookie);
-  other_wait = seconds_since(t);
+  const auto home = http_from("127.0.0.2", port, "GET", "/smsSend.html?2", user.cookie);
+  const double other_wait = seconds_since(t);
+  const bool passed = !inbox_done;
   silent.join();
   ::kill(server, SIGCONT);
-  std::printf("[figure] silent SQL display service: the inbox answered in %.2f s, another user's page in %.2f s\n",
+  std::printf("[figure] silent SQL display service (4 s wait): the inbox answered in %.2f s, another user's page "
+              "in %.2f s\n",
               inbox_wait, other_wait);
   EXPECT_EQ(status_of(inbox), 200) << inbox;
   EXPECT_NE(body_of(inbox).find("System is busy processing Inbox. Please retry after few secs..."), std::string::npos)
       << inbox;
+  EXPECT_GT(inbox_wait, 3.5);
   EXPECT_EQ(status_of(home), 200);
-  EXPECT_LT(other_wait, inbox_wait + 2);
+  EXPECT_NE(body_of(home).find("header_usr.js"), std::string::npos);
+  EXPECT_TRUE(passed) << "the other user's page waited for the inbox";
 }
 
 TEST(WebFront, TheForwarderServesWhileSlowClientsHoldConnections) {
