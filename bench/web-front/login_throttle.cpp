@@ -116,6 +116,16 @@ void prune_counters(std::vector<FailureCounter>& counters, std::int64_t now, con
   counters.resize(p.max_counters);
 }
 
+bool cross_site_login(std::string_view origin, std::string_view host) {
+  if (origin.empty()) return false;
+  if (host.empty()) return true;
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
+    if (origin.size() == scheme.size() + host.size() && origin.substr(0, scheme.size()) == scheme &&
+        origin.substr(scheme.size()) == host)
+      return false;
+  return true;
+}
+
 std::string audit_name(std::string_view name) {
   static const char digits[] = "0123456789abcdef";
   std::string out;

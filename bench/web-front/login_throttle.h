@@ -55,6 +55,14 @@ void clear_counter(std::vector<FailureCounter>& counters, std::string_view key);
 // Drops forgotten counters and, beyond max_counters, the oldest.
 void prune_counters(std::vector<FailureCounter>& counters, std::int64_t now, const ThrottlePolicy& p);
 
+// True when a login post comes from another site: its Origin header
+// (browsers send one with every post) is present and names another place
+// than "http://<Host>" or "https://<Host>" ("null" included). Such posts
+// are refused before they are counted, so no web site the administrator
+// visits can spend his name's attempts. Without an Origin (a client that
+// is no browser) nothing is refused.
+bool cross_site_login(std::string_view origin, std::string_view host);
+
 // The user name as an audit line may show it: printable ASCII, every other
 // byte, the quote and the backslash as \xHH; at most 64 bytes of the name.
 std::string audit_name(std::string_view name);

@@ -125,6 +125,8 @@ std::optional<Session> current_session(const Config& c) {
 
 void login(const Config& c) {
   if (env("REQUEST_METHOD") != "POST") return respond(200, html_type, login_form(""));
+  if (cross_site_login(env("HTTP_ORIGIN"), env("HTTP_HOST")))
+    return respond(403, html_type, login_form("A login must be posted from the gateway's own login page."));
   const std::string body = read_body();
   const std::string name = form_field(body, "username").value_or("");
   const std::string password = form_field(body, "password").value_or("");

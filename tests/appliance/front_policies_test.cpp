@@ -62,6 +62,24 @@ TEST(LoginThrottle, ForgottenCountersGoAndTheOldestBeyondTheCap) {
   EXPECT_EQ(c[1].key, "user:03");
 }
 
+TEST(LoginThrottle, LoginPostsFromAnotherSiteAreKnownByTheirOrigin) {
+  const struct {
+    const char* origin;
+    const char* host;
+    bool cross;
+  } cases[] = {
+      {"", "127.0.0.1:8080", false},  // no browser
+      {"http://127.0.0.1:8080", "127.0.0.1:8080", false},
+      {"https://gw.example", "gw.example", false},
+      {"http://evil.example", "127.0.0.1:8080", true},
+      {"http://127.0.0.1:8081", "127.0.0.1:8080", true},
+      {"http://127.0.0.1:8080.evil.example", "127.0.0.1:8080", true},
+      {"null", "127.0.0.1:8080", true},
+      {"http://127.0.0.1:8080", "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cross_site_login(c.origin, c.host), c.cross) << c.origin << " " << c.host;
+}
+
 TEST(LoginThrottle, AuditNamesShowOnlyPrintableBytes) {
   EXPECT_EQ(audit_name("admin"), "admin");
   EXPECT_EQ(audit_name("a\"b\\c\nd\x01"), "a\\x22b\\x5cc\\x0ad\\x01");

@@ -210,6 +210,22 @@ TEST(WebFront, LoginGuessesAreSlowedPerNameAndAddressWithoutLockingOthersOut) {
   const std::string wait = header(last_refusal, "Retry-After");
   EXPECT_NE(body_of(last_refusal).find("Too many attempts, try again in " + wait + " s."), std::string::npos)
       << last_refusal;
+  // A login posted from another site is refused before it is counted.
+  const auto cross = [&] {
+    const int s = connect_from("127.0.0.9", port);
+    const std::string body = "username=user&password=user";
+    const std::string req = "POST /login HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                            "\r\nOrigin: http://evil.example\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string r;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) r.append(buf, std::size_t(n));
+    ::close(s);
+    return r;
+  }();
+  EXPECT_EQ(status_of(cross), 403) << cross;
+  EXPECT_EQ(session_cookie(cross), "");
   // Another account from another address is not held up.
   const Login other = login_from("127.0.0.8", port, "user", "user");
   EXPECT_EQ(status_of(other.response), 303) << other.response;
