@@ -6,18 +6,19 @@
 // "<name>.html" renders the template of that name in the template folder
 // with pagewright, the query string split at "&" and percent-decoded as its
 // request words, less the first, the user id the pages' links carry (the
-// user is the session's); "<name>.js"
+// user is the session's); an administrator template asked for by the
+// ordinary user gets the access error page, status 403 (roles.h). Pages
+// render at once unless they share fixed files (page_hold.h). "<name>.js"
 // and ".css" are files of the template folder served as they are; "/login"
-// and "/logout" keep the sessions; "/sendmsg" hands a send request to
-// pagewright's /sendmsg with the session's identity; "/action" passes the
-// pages' forms to the SMS server; "/phones" shows what each simulated modem
-// sent and makes one receive an SMS. Outside input never
-// reaches a shell: pagewright is run with execve and its arguments.
+// and "/logout" keep the sessions (logins.h); "/sendmsg" hands the send
+// request built from the form for the session's user to pagewright's
+// /sendmsg with the session's identity and says what came of it
+// (sendmsg.h); "/action" passes the pages' forms to the SMS server;
+// "/phones" shows what each simulated modem sent and makes one receive an
+// SMS. Outside input never reaches a shell: pagewright is run with execve
+// and its arguments.
 //
-// Its settings come from /var/bench/web-front.conf ("templates=DIR",
-// "pagewright=PATH", "bin=DIR" put first in pagewright's PATH, "time_scale=S"
-// passed as PAGEWRIGHT_TIME_SCALE, as the simulated appliance scales the
-// daemons' waits); the users
+// Its settings come from /var/bench/web-front.conf (cgi_io.h); the users
 // from /var/config/web_users (see session.h).
 #include "bench/common/usage.h"
 #include "actions.h"
