@@ -4,8 +4,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,24 @@ extern char** environ;
 
 namespace bench {
 namespace {
+
+// In the child, between fork and exec: the groups, the group, the user;
+// with keep_kill, CAP_KILL stays permitted, effective and inheritable and
+// is raised as an ambient capability, so that the program and its children
+// keep it (and nothing else) across exec.
+bool take_on(const RunAs& r) {
+  if (::setgroups(r.groups.size(), r.groups.data()) != 0 || ::setresgid(r.gid, r.gid, r.gid) != 0) return false;
+  if (r.keep_kill && ::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) return false;
+  if (::setresuid(r.uid, r.uid, r.uid) != 0) return false;
+  if (!r.keep_kill) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  data[CAP_TO_INDEX(CAP_KILL)].permitted = CAP_TO_MASK(CAP_KILL);
+  data[CAP_TO_INDEX(CAP_KILL)].effective = CAP_TO_MASK(CAP_KILL);
+  data[CAP_TO_INDEX(CAP_KILL)].inheritable = CAP_TO_MASK(CAP_KILL);
+  if (::syscall(SYS_capset, &header, data) != 0) return false;
+  return ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_KILL, 0, 0) == 0;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,7 +67,7 @@ Process::~Process() {
   if (out_fd_ >= 0) ::close(out_fd_);
 }
 
-std::string Process::start(const Launch& l) {
+std::string Process::start(const Launch& l, const std::optional<RunAs>& run_as) {
   if (pid_ > 0) return "already running";
   if (l.argv.empty()) return "no program";
   int out[2] = {-1, -1};
@@ -73,6 +94,12 @@ std::string Process::start(const Launch& l) {
     if (err_path != nullptr) {
       const int fd = ::open(err_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
       if (fd >= 0) ::dup2(fd, 2);
+    }
+    if (run_as && !take_on(*run_as)) {
+      static const char failed[] = "cannot take on the process's user and group\n";
+      if (::write(2, failed, sizeof failed - 1) < 0) {
+      }
+      ::_exit(126);
     }
     sigset_t none;
     sigemptyset(&none);

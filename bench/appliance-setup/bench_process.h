@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -12,6 +13,15 @@
 namespace bench {
 
 using namespace std::chrono_literals;
+
+// The ids a child takes on before it runs its program (the files of
+// stdout_path and stderr_path are opened before, as the parent).
+struct RunAs {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;     // supplementary groups
+  bool keep_kill = false;        // keeps CAP_KILL alone, passed on to its children as an ambient capability
+};
 
 struct Launch {
   std::vector<std::string> argv;       // argv[0] a path
@@ -28,8 +38,8 @@ class Process {
   Process& operator=(const Process&) = delete;
   ~Process();  // stop()
 
-  // "" or why it could not be started.
-  std::string start(const Launch& launch);
+  // "" or why it could not be started; with run_as, under those ids.
+  std::string start(const Launch& launch, const std::optional<RunAs>& run_as = std::nullopt);
   // Reads standard output until count lines equal to line have arrived
   // (counted since the start), or timeout.
   bool wait_for_line(const std::string& line, std::chrono::milliseconds timeout = 5s,

@@ -2,6 +2,7 @@
 
 #include "bench/appliance-setup/appliance_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace appliance {
@@ -31,7 +32,7 @@ std::string rsyslog_conf(int modems, const std::string& work_dir, const std::str
 
 std::string lighttpd_conf(const WebServerPaths& p) {
   return "# The appliance's web server (written by the appliance start-up).\n"
-         "server.modules = (\"mod_alias\", \"mod_cgi\")\n"
+         "server.modules = (\"mod_extforward\", \"mod_alias\", \"mod_cgi\")\n"
          "server.bind = \"" + p.socket + "\"\n"
          "server.document-root = \"" + p.document_root + "\"\n"
          "server.errorlog = \"" + p.error_log + "\"\n"
@@ -39,6 +40,12 @@ std::string lighttpd_conf(const WebServerPaths& p) {
          "server.upload-dirs = (\"" + p.upload_dir + "\")\n"
          "server.tag = \"\"\n"
          "server.max-request-size = 64\n"
+         "server.max-connections = 1024\n"
+         "server.max-fds = 4096\n"
+         "# Every connection comes from the forwarder, which names the client in a\n"
+         "# PROXY line first: REMOTE_ADDR is the client's address.\n"
+         "extforward.hap-PROXY = \"enable\"\n"
+         "extforward.forwarder = (\"all\" => \"trust\")\n"
          "# Every path goes to the CGI adapter, which finds the template itself.\n"
          "alias.url = (\"/\" => \"" + p.cgi + "/\")\n"
          "cgi.assign = (\"\" => \"\")\n";
@@ -67,11 +74,14 @@ std::string exchange_of(const std::string& text) {
   return "timed";
 }
 
-std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin,
-                           double time_scale) {
+std::string web_front_conf(const WebFrontSettings& s) {
   char scale[32];
-  std::snprintf(scale, sizeof scale, "%g", time_scale);
-  return "templates=" + templates + "\npagewright=" + pagewright + "\nbin=" + bin + "\ntime_scale=" + scale + "\n";
+  std::snprintf(scale, sizeof scale, "%g", s.time_scale);
+  const long sql_wait = std::max(1L, long(double(sql_display_wait_ms) * s.time_scale));
+  return "templates=" + s.templates + "\npagewright=" + s.pagewright + "\nbin=" + s.bin + "\ntime_scale=" + scale +
+         "\nsql_timeout_ms=" + std::to_string(sql_wait) + "\nsession_idle_seconds=" +
+         std::to_string(s.session_idle_seconds) + "\nsession_lifetime_seconds=" +
+         std::to_string(s.session_lifetime_seconds) + "\n";
 }
 
 }  // namespace appliance

@@ -38,8 +38,19 @@ std::string mdmrelay_conf(const std::string& exchange);
 // "exchange=" line says so (the daemons read the first), else "timed".
 std::string exchange_of(const std::string& mdmrelay_conf_text);
 
-// /var/bench/web-front.conf.
-std::string web_front_conf(const std::string& templates, const std::string& pagewright, const std::string& bin,
-                           double time_scale);
+
+// /var/bench/web-front.conf (bench/web-front/cgi_io.h reads it).
+struct WebFrontSettings {
+  std::string templates;
+  std::string pagewright;
+  std::string bin;
+  double time_scale = 1;
+  long session_idle_seconds = 30 * 60;
+  long session_lifetime_seconds = 12 * 3600;
+};
+// The inbox and outbox pages' 20 s wait for the SQL display service is
+// scaled with the appliance's times, as the daemons' waits are.
+inline constexpr long sql_display_wait_ms = 20000;
+std::string web_front_conf(const WebFrontSettings& s);
 
 }  // namespace appliance

@@ -4,6 +4,8 @@
 //   appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S]
 //             [--exchange timed|complete]
 //             [--admin-password TEXT] [--user-password TEXT] [--walkthrough]
+//             [--session-idle SECONDS] [--session-lifetime SECONDS]
+//             [--client-idle SECONDS]
 //
 // The host side listens on 127.0.0.1:N (default: a free port) and forwards
 // every connection to the web server's Unix socket inside the box; the box
@@ -36,6 +38,7 @@
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/appliance-setup/bench_rig.h"
 #include "bench/box/box.h"
+#include "bench/box/box_users.h"
 
 #include <cerrno>
 #include <chrono>
@@ -81,6 +84,9 @@ struct Options {
   std::string admin_password = "admin";
   std::string user_password = "user";
   bool walkthrough = false;
+  long session_idle_seconds = 30 * 60;
+  long session_lifetime_seconds = 12 * 3600;
+  appliance::ForwardLimits forward_limits;
 };
 
 // Set by SIGINT and SIGTERM; stop_forwarding also when the box ends.
@@ -94,7 +100,8 @@ void on_child(int) { stop_forwarding = 1; }
 
 constexpr const char* usage_text =
     "usage: appliance --build DIR [--modems 1|4|8] [--port N] [--time-scale S] [--walkthrough]\n"
-    "                 [--exchange timed|complete] [--admin-password TEXT] [--user-password TEXT]\n";
+    "                 [--exchange timed|complete] [--admin-password TEXT] [--user-password TEXT]\n"
+    "                 [--session-idle SECONDS] [--session-lifetime SECONDS] [--client-idle SECONDS]\n";
 
 int usage() { return bench::refuse_usage(usage_text); }
 
@@ -132,6 +139,7 @@ class Appliance {
   std::string write_settings();
   std::string program(const std::string& relative) const { return o_.build + "/" + relative; }
   std::string start_logger();
+  std::string confine_web_server();
   std::string start_web_server();
 
   Options o_;
@@ -142,7 +150,25 @@ class Appliance {
   bench::Process web_server_;
   std::unique_ptr<bench::Rig> rig_;
   bool stopped_ = false;
+  bool confined_ = false;  // the web server runs as the web user
 };
+
+// mode and group of path (its owner root); "" or what failed.
+std::string set_mode(const std::string& path, gid_t group, mode_t mode) {
+  if (::chown(path.c_str(), 0, group) != 0 || ::chmod(path.c_str(), mode) != 0)
+    return path + ": " + std::strerror(errno);
+  return "";
+}
+
+// Creates path (empty) for the web user, or takes it over.
+std::string web_user_file(const std::string& path, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  ::close(fd);
+  if (::chown(path.c_str(), box::web_uid, box::web_gid) != 0 || ::chmod(path.c_str(), mode) != 0)
+    return path + ": " + std::strerror(errno);
+  return "";
+}
 
 std::string Appliance::write_settings() {
   for (const char* d : {"/var/bench", "/var/log", "/var/run", "/var/spool/sms", "/var/AddressBook", "/var/Inbox", "/var/Outbox",
@@ -161,11 +187,14 @@ std::string Appliance::write_settings() {
   if (auto e = bench::write_file_atomically("/var/config/web_users", users); !e.empty()) return e;
   ::chmod("/var/config/web_users", 0600);
   if (auto e = bench::write_config_file("boa.conf", appliance::boa_conf(o_.port)); !e.empty()) return e;
-  if (auto e = bench::write_file_atomically(
-          "/var/bench/web-front.conf",
-          appliance::web_front_conf(std::string(APPLIANCE_SOURCE_DIR) + "/bench/templates",
-                                    program("pagewright/pagewright"), program("bench/bin"), o_.time_scale));
-      !e.empty())
+  appliance::WebFrontSettings front;
+  front.templates = std::string(APPLIANCE_SOURCE_DIR) + "/bench/templates";
+  front.pagewright = program("pagewright/pagewright");
+  front.bin = program("bench/bin");
+  front.time_scale = o_.time_scale;
+  front.session_idle_seconds = o_.session_idle_seconds;
+  front.session_lifetime_seconds = o_.session_lifetime_seconds;
+  if (auto e = bench::write_file_atomically("/var/bench/web-front.conf", appliance::web_front_conf(front)); !e.empty())
     return e;
   return "";
 }
@@ -186,7 +215,37 @@ std::string Appliance::start_logger() {
   return "";
 }
 
+// The web server, the CGI adapter and pagewright run as the web user. The
+// Unix sockets are their owners' and the group's that needs them, 0660: the
+// SQL display service's and the simulated modems' controls the web user's
+// group, the SMS server's reports and the load distributor's jobs root's
+// (the daemons and stand-ins that post to them run as root). /var/run is
+// writable by the web user's group, as pagewright creates its trace, access
+// and client socket files there and deletes the SQL display service's
+// reply files. Without the ids to switch to (an unprivileged box) it all
+// stays root's, and the start-up says so.
+std::string Appliance::confine_web_server() {
+  confined_ = box::can_switch_users();
+  const gid_t pages = confined_ ? box::pages_sockets_gid : 0;
+  for (const std::string& s : {std::string("/var/run/INBOXSQL_HTML_CM"), std::string("/var/run/SQL_HTML_CM")})
+    if (auto e = set_mode(s, pages, 0660); !e.empty()) return e;
+  for (int i = 0; i < o_.modems; ++i)
+    if (auto e = set_mode("/var/bench/modem-" + std::string(1, char('a' + i)) + ".ctl", pages, 0660); !e.empty())
+      return e;
+  for (const char* s : {"/var/run/UNIXSOCKET", bench::ld_jobs_socket, "/var/run/LD_FIFO"})
+    if (auto e = set_mode(s, 0, 0660); !e.empty()) return e;
+  if (!confined_) return "";
+  if (auto e = set_mode("/var/run", box::web_gid, 0775); !e.empty()) return e;
+  if (auto e = set_mode("/var/config/web_users", box::web_gid, 0640); !e.empty()) return e;
+  for (const char* f : {"/var/bench/pagewright.stderr", "/var/bench/lighttpd.log"})
+    if (auto e = web_user_file(f, 0640); !e.empty()) return e;
+  for (const std::string& d : {std::string("/var/bench/lighttpd"), host_dir_})
+    if (::chown(d.c_str(), box::web_uid, box::web_gid) != 0) return d + ": " + std::strerror(errno);
+  return "";
+}
+
 std::string Appliance::start_web_server() {
+  if (auto e = confine_web_server(); !e.empty()) return "least privilege: " + e;
   appliance::WebServerPaths p;
   p.socket = host_dir_ + "/web.sock";
   p.cgi = program("bench/web-front/web-cgi");
@@ -200,7 +259,11 @@ std::string Appliance::start_web_server() {
   l.argv = {lighttpd_program, "-D", "-f", conf};
   l.stdout_path = "/var/bench/lighttpd.out";
   l.stderr_path = "/var/bench/lighttpd.out";
-  if (auto e = web_server_.start(l); !e.empty()) return "lighttpd: " + e;
+  // pagewright signals the root daemons for their statistics: CAP_KILL is
+  // the one privilege the web user keeps.
+  std::optional<bench::RunAs> web_user;
+  if (confined_) web_user = bench::RunAs{box::web_uid, box::web_gid, {box::pages_sockets_gid}, true};
+  if (auto e = web_server_.start(l, web_user); !e.empty()) return "lighttpd: " + e;
   if (!wait_for_path(p.socket, socket_wait))
     return "lighttpd did not open its socket: " + bench::read_whole_file("/var/bench/lighttpd.out").value_or("") +
            bench::read_whole_file(p.error_log).value_or("");
@@ -242,7 +305,10 @@ std::string Appliance::start() {
   say("   value service on UDP 127.0.0.1:32000");
 
   if (auto e = start_web_server(); !e.empty()) return e;
-  say("   lighttpd with the CGI adapter that runs pagewright for every page");
+  say(confined_ ? "   lighttpd with the CGI adapter that runs pagewright for every page, as user " +
+                      std::to_string(box::web_uid) + " (CAP_KILL only)"
+                : "   lighttpd with the CGI adapter that runs pagewright for every page, as root (this box cannot "
+                  "switch users)");
 
   for (int i = 0; i < o_.modems; ++i)
     if (auto e = rig_->start_daemon(i); !e.empty()) return "mdmrelay " + std::to_string(i) + ": " + e;
@@ -376,6 +442,16 @@ int main(int argc, char** argv) {
       o.admin_password = argv[++i];
     } else if (a == "--user-password" && has_value) {
       o.user_password = argv[++i];
+    } else if ((a == "--session-idle" || a == "--session-lifetime") && has_value) {
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || v < 1) return usage();
+      (a == "--session-idle" ? o.session_idle_seconds : o.session_lifetime_seconds) = v;
+    } else if (a == "--client-idle" && has_value) {
+      // How long the forwarder lets a client sit on an unfinished request.
+      const double seconds = std::strtod(argv[++i], nullptr);
+      if (!(seconds > 0) || seconds > 55) return usage();
+      o.forward_limits.client_idle = std::chrono::milliseconds(long(seconds * 1000));
     } else {
       return bench::refuse_option("appliance", a, usage_text);
     }
@@ -449,7 +525,7 @@ int main(int argc, char** argv) {
     say("Open http://127.0.0.1:" + std::to_string(o.port) + "/");
     say("  administrator: admin / " + o.admin_password);
     say("  ordinary user: user / " + o.user_password);
-    if (auto e = appliance::forward(listener, host_dir + "/web.sock", stop_forwarding); !e.empty())
+    if (auto e = appliance::forward(listener, host_dir + "/web.sock", stop_forwarding, o.forward_limits); !e.empty())
       std::fprintf(stderr, "appliance: %s\n", e.c_str());
   } else if (interrupted == 0) {
     std::fprintf(stderr, "appliance: %s\n", r.c_str());

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <chrono>
 #include <list>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,11 +27,16 @@ struct Half {
   bool shut = false;     // `to` was told so
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Pair {
   int client = -1;
   int server = -1;
+  std::uint32_t address = 0;  // the client's, host order
   Half up;    // client -> server
   Half down;  // server -> client
+  RequestProgress request;
+  Clock::time_point client_seen = Clock::now();  // bytes last came from or went to the client
   bool dead = false;
   Pair() = default;
   Pair(const Pair&) = delete;
@@ -118,11 +125,21 @@ int listen_loopback(int port, int& bound_port, std::string& error) {
   return s;
 }
 
-std::string forward(int listener, const std::string& unix_socket, const volatile std::sig_atomic_t& stop) {
+// Answers a connection beyond a cap and closes it.
+void refuse(int client) {
+  ::send(client, over_cap_answer.data(), over_cap_answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::close(client);
+}
+
+std::string forward(int listener, const std::string& unix_socket, const volatile std::sig_atomic_t& stop,
+                    const ForwardLimits& limits) {
   std::list<Pair> pairs;
+  std::map<std::uint32_t, std::size_t> per_client;
   while (stop == 0) {
     std::vector<pollfd> fds;
-    fds.push_back({listener, short(pairs.size() < std::size_t(max_forwarded_connections) ? POLLIN : 0), 0});
+    // Always accepting: a connection beyond a cap is answered and closed,
+    // never left in the backlog.
+    fds.push_back({listener, POLLIN, 0});
     for (auto& p : pairs) {
       short cev = 0, sev = 0;
       if (!p.up.eof && p.up.pending.size() < max_buffered) cev |= POLLIN;
@@ -142,27 +159,50 @@ std::string forward(int listener, const std::string& unix_socket, const volatile
       const pollfd& c = fds[k++];
       const pollfd& s = fds[k++];
       bool ok = true;
+      const std::size_t had_up = p.up.pending.size(), had_down = p.down.pending.size();
       if (c.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.client, p.up);
+      if (p.up.pending.size() > had_up) p.request.feed(std::string_view(p.up.pending).substr(had_up));
       if (s.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.server, p.down);
+      const std::size_t got_down = p.down.pending.size();
       ok = ok && push(p.server, p.up) && push(p.client, p.down);
+      const auto now = Clock::now();
+      if (p.up.pending.size() > had_up || p.down.pending.size() < std::max(had_down, got_down)) p.client_seen = now;
+      const bool client_owes = p.request.awaiting_client() || !p.down.pending.empty();
       if (!ok || (p.up.shut && p.down.shut) ||
-          (p.down.eof && p.down.pending.empty() && (c.revents & (POLLHUP | POLLERR))))
+          (p.down.eof && p.down.pending.empty() && (c.revents & (POLLHUP | POLLERR))) ||
+          (client_owes && !p.up.eof && now - p.client_seen > limits.client_idle))
         p.dead = true;
     }
-    pairs.remove_if([](const Pair& p) { return p.dead; });
+    pairs.remove_if([&](const Pair& p) {
+      if (p.dead && --per_client[p.address] == 0) per_client.erase(p.address);
+      return p.dead;
+    });
     if (fds[0].revents & POLLIN) {
       for (;;) {
-        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        sockaddr_in from{}, here{};
+        socklen_t from_len = sizeof from, here_len = sizeof here;
+        const int client =
+            ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &from_len, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) break;
+        const std::uint32_t address = ntohl(from.sin_addr.s_addr);
+        if (pairs.size() >= limits.max_connections || per_client[address] >= limits.max_per_client) {
+          if (per_client[address] == 0) per_client.erase(address);
+          refuse(client);
+          continue;
+        }
         const int server = connect_unix(unix_socket);
         if (server < 0) {
           ::close(client);
           continue;
         }
+        ::getsockname(client, reinterpret_cast<sockaddr*>(&here), &here_len);
         pairs.emplace_back();
-        pairs.back().client = client;
-        pairs.back().server = server;
-        if (pairs.size() >= std::size_t(max_forwarded_connections)) break;
+        Pair& p = pairs.back();
+        p.client = client;
+        p.server = server;
+        p.address = address;
+        ++per_client[address];
+        p.up.pending = proxy_line(address, ntohs(from.sin_port), ntohl(here.sin_addr.s_addr), ntohs(here.sin_port));
       }
     }
   }

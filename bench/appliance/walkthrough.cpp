@@ -1,5 +1,7 @@
 #include "walkthrough.h"
 
+#include "forwarder_limits.h"
+
 #include "bench/modem-sim/client.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -40,7 +43,9 @@ struct Browser {
     std::snprintf(a.sun_path, sizeof a.sun_path, "%s", socket.c_str());
     std::string response;
     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      std::string req = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+      // The web server reads who the client is first, as the forwarder tells it.
+      std::string req = appliance::proxy_line(INADDR_LOOPBACK, 1, INADDR_LOOPBACK, 1) + method + " " + target +
+                        " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
       if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
       if (method == "POST")
         req += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +

@@ -29,9 +29,9 @@ void for_each_line(std::string_view text, F f) {
   }
 }
 
-std::optional<unsigned long> to_number(std::string_view s) {
-  if (s.empty() || s.size() > 10) return std::nullopt;
-  unsigned long v = 0;
+std::optional<std::uint64_t> to_number(std::string_view s) {
+  if (s.empty() || s.size() > 12) return std::nullopt;
+  std::uint64_t v = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return std::nullopt;
     v = v * 10 + unsigned(c - '0');
@@ -76,16 +76,19 @@ std::vector<Session> parse_sessions(std::string_view text) {
   std::vector<Session> out;
   for_each_line(text, [&](std::string_view line) {
     const auto f = split(line, ' ');
-    if (f.size() != 4 || f[0].empty() || f[1].empty() || f[3].empty()) return;
+    if (f.size() != 6 || f[0].empty() || f[1].empty() || f[3].empty()) return;
     const auto id = to_number(f[2]);
-    if (!id || *id > 0xffffffffUL) return;
-    out.push_back({std::string(f[0]), std::string(f[1]), std::uint32_t(*id), std::string(f[3])});
+    const auto created = to_number(f[4]), seen = to_number(f[5]);
+    if (!id || *id > 0xffffffffUL || !created || !seen) return;
+    out.push_back({std::string(f[0]), std::string(f[1]), std::uint32_t(*id), std::string(f[3]),
+                   std::int64_t(*created), std::int64_t(*seen)});
   });
   return out;
 }
 
 std::string session_line(const Session& s) {
-  return s.token_hash + " " + s.user + " " + std::to_string(s.identity) + " " + s.form_token + "\n";
+  return s.token_hash + " " + s.user + " " + std::to_string(s.identity) + " " + s.form_token + " " +
+         std::to_string(s.created) + " " + std::to_string(s.last_seen) + "\n";
 }
 
 std::string hex(std::string_view bytes) {

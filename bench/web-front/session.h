@@ -16,6 +16,8 @@ namespace web_front {
 inline constexpr const char* users_file = "/var/config/web_users";
 inline constexpr const char* sessions_file = "/var/run/web_sessions";
 inline constexpr const char* failures_file = "/var/run/web_login_failures";
+// The lock of the front's own files (sessions, failures): held only to
+// read and replace them, never while a page renders or a delay runs.
 inline constexpr const char* lock_file = "/var/run/web_front.lock";
 inline constexpr const char* config_file = "/var/bench/web-front.conf";
 // The session files the pages read.
@@ -28,10 +30,6 @@ inline constexpr const char* form_token_cookie = "gw_form_token";
 inline constexpr const char* form_token_field = "form_token";
 // The user id for the page scripts, which put it first in the pages' links.
 inline constexpr const char* user_id_cookie = "gw_user_id";
-
-// Failed logins after which each further attempt is answered late.
-inline constexpr int free_login_failures = 3;
-inline constexpr int max_login_delay_seconds = 5;
 
 // One line of the users file: "name:role:id:hash", role "admin" or "user",
 // id the numeric user id the pages carry, hash a crypt(3) string.
@@ -48,12 +46,15 @@ std::string user_line(const WebUser& user);
 // lengths only.
 bool constant_time_equal(std::string_view a, std::string_view b);
 
-// One session of the store: "<token hash> <user> <identity> <form token>".
+// One session of the store: "<token hash> <user> <identity> <form token>
+// <created> <last seen>", the times in seconds of the front's clock.
 struct Session {
   std::string token_hash;
   std::string user;
   std::uint32_t identity = 0;
   std::string form_token;
+  std::int64_t created = 0;
+  std::int64_t last_seen = 0;
 };
 std::vector<Session> parse_sessions(std::string_view text);
 std::string session_line(const Session& s);

@@ -3,6 +3,7 @@
 #include "sms_contract.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,8 +37,12 @@ std::optional<std::int32_t> parse_session_identity(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return std::int32_t(value);
+  if (value < INT32_MIN || value > std::int64_t(UINT32_MAX)) return std::nullopt;
+  // Both decimal forms of the same four bytes: 4294967295 and -1 alike.
+  const std::uint32_t bits = std::uint32_t(value);
+  std::int32_t identity = 0;
+  std::memcpy(&identity, &bits, sizeof identity);
+  return identity;
 }
 
 }  // namespace pagewright

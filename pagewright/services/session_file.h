@@ -30,7 +30,9 @@ bool session_exists(std::int32_t identity);
 bool session_exists_at(const std::string& path, std::int32_t identity);
 
 // The identity of a login session written as decimal text: an optional
-// minus sign and digits, nothing else, within 32 bits; nullopt otherwise.
+// minus sign and digits, nothing else; nullopt otherwise. All 32 bits in
+// either form: -2147483648 to 4294967295, a value above 2147483647 the
+// same four bytes as its negative signed form (4294967295 is -1).
 std::optional<std::int32_t> parse_session_identity(std::string_view text);
 
 }  // namespace pagewright

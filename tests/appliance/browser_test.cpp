@@ -175,8 +175,12 @@ class Browser : public BrowserTest {
       ASSERT_TRUE(wd.go(base() + "/" + name + "?" + query)) << name << ": " << wd.last();
       const std::string where = role + " " + name;
       if (role == "user" && !users_page(name) && !sends_nobody_away(name)) {
-        EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/accessError.html"; }, 10s, 50ms))
-            << where << ": an ordinary user was not sent away; " << location(wd);
+        // The front answers the administrator's address with the access
+        // error page (status 403): the page itself never reaches the browser.
+        EXPECT_TRUE(bench::Rig::wait_until(
+            [&] { return wd.script("return document.getElementById('access_error') !== null;").value_or("") == "true"; },
+            10s, 50ms))
+            << where << ": an ordinary user got the page; " << location(wd);
         continue;
       }
       EXPECT_EQ(wd.errors(), "[]") << where;

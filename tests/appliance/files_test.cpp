@@ -32,6 +32,26 @@ TEST(LighttpdConf, EveryPathToTheAdapterOnTheUnixSocket) {
   EXPECT_NE(c.find("server.bind = \"/tmp/x/web.sock\""), std::string::npos);
   EXPECT_NE(c.find("alias.url = (\"/\" => \"/b/web-cgi/\")"), std::string::npos);
   EXPECT_NE(c.find("cgi.assign = (\"\" => \"\")"), std::string::npos);
+  // The client's address from the forwarder's PROXY line.
+  EXPECT_NE(c.find("\"mod_extforward\""), std::string::npos);
+  EXPECT_NE(c.find("extforward.hap-PROXY = \"enable\""), std::string::npos);
+}
+
+TEST(WebFrontConf, TheSqlWaitScalesWithTheAppliancesTimes) {
+  appliance::WebFrontSettings w;
+  w.templates = "/t";
+  w.pagewright = "/p";
+  w.bin = "/b";
+  w.session_idle_seconds = 3;
+  w.session_lifetime_seconds = 6;
+  w.time_scale = 1;
+  const std::string life = appliance::web_front_conf(w);
+  EXPECT_NE(life.find("\nsql_timeout_ms=20000\n"), std::string::npos) << life;
+  EXPECT_NE(life.find("\nsession_idle_seconds=3\nsession_lifetime_seconds=6\n"), std::string::npos) << life;
+  w.time_scale = 0.05;
+  EXPECT_NE(appliance::web_front_conf(w).find("\nsql_timeout_ms=1000\n"), std::string::npos);
+  w.time_scale = 0.00001;
+  EXPECT_NE(appliance::web_front_conf(w).find("\nsql_timeout_ms=1\n"), std::string::npos);
 }
 
 TEST(SettingsTexts, PortAndInitStrings) {

@@ -60,15 +60,22 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   ASSERT_NE(user, "");
   EXPECT_NE(body_of(http(port, "GET", "/home.html", user)).find("src=\"header_usr.js\""), std::string::npos);
 
-  // Every template renders through pagewright for both roles.
+  // Every template renders through pagewright for the administrator; the
+  // ordinary user gets his menus' pages, and the access error page with
+  // status 403 for every other.
+  const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html",
+                                          "accessError.html"};
   for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/templates")) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".html") continue;
     for (const std::string* who : {&admin, &user}) {
       const auto r = http(port, "GET", "/" + name + "?1&1", *who);
-      EXPECT_EQ(status_of(r), 200) << name;
+      const bool refused = who == &user && !ordinary.count(name);
+      EXPECT_EQ(status_of(r), refused ? 403 : 200) << name;
       EXPECT_NE(body_of(r).find("</html>"), std::string::npos) << name;
       EXPECT_EQ(body_of(r).find("Unable to open"), std::string::npos) << name;
+      EXPECT_EQ(body_of(r).find("id=\"access_error\"") != std::string::npos, refused || name == "accessError.html")
+          << name;
     }
   }
 
@@ -195,11 +202,6 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
       20s, 50ms))
       << "the killed daemon was not started again";
 
-  // The front keeps the newest 64 sessions: older ones lead to the login.
-  std::string newest;
-  for (int i = 0; i < 64; ++i) newest = app.login("user", "user");
-  EXPECT_EQ(status_of(http(port, "GET", "/home.html", admin)), 303);
-  EXPECT_EQ(status_of(http(port, "GET", "/home.html", newest)), 200);
 
   // SIGTERM stops every process the appliance started.
   const auto started = descendants(app.process().pid());

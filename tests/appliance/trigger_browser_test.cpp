@@ -43,16 +43,16 @@ class TriggerBrowser : public BrowserTest {
   void every_page(WebDriver& wd, const std::string& role) {
     for (const char* name : pages) {
       ASSERT_TRUE(wd.go(base() + "/" + name + "?1&1")) << name;
-      // The ordinary user is sent to the access-denied page; the edit
-      // pages go on to their one-word address.
+      // The ordinary user gets the access-denied page in the administrator's
+      // page's place; the edit pages go on to their one-word address.
+      const std::string refused = "document.getElementById('access_error') !== null";
       bench::Rig::wait_until(
           [&] {
-            return value_of(wd, "document.readyState") == "complete" &&
-                   (role != "user" || value_of(wd, "location.pathname") == "/accessError.html");
+            return value_of(wd, "document.readyState") == "complete" && (role != "user" || value_of(wd, refused) == "true");
           },
           5s, 100ms);
       if (role == "user") {
-        EXPECT_EQ(value_of(wd, "location.pathname"), "/accessError.html") << name;
+        EXPECT_EQ(value_of(wd, refused), "true") << name;
       }
       EXPECT_EQ(wd.errors(), "[]") << role << " " << name;
       EXPECT_EQ(value_of(wd, "(function(){" + std::string(missing_handlers_script) + "})()"), "ok:") << role << " " << name;

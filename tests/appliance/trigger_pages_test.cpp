@@ -72,7 +72,10 @@ TEST_F(TriggerPages, EveryNewPageRendersAndSendsTheOrdinaryUserAway) {
     EXPECT_NE(a.find("src=\"js/triggers.js\""), std::string::npos) << name;
     EXPECT_NE(a.find("</html>"), std::string::npos) << name;
     EXPECT_EQ(a.find(access_redirect), std::string::npos) << name;
-    EXPECT_NE(u.find(access_redirect), std::string::npos) << name;
+    // The front refuses the administrator's page: the access error page
+    // in its place, the page itself never rendered.
+    EXPECT_NE(u.find("id=\"access_error\""), std::string::npos) << name;
+    EXPECT_EQ(u.find(access_redirect), std::string::npos) << name;
   }
   // The page they are sent to, with a menu for either role.
   for (const std::string* who : {&admin_, &user_}) {

@@ -102,3 +102,27 @@ TEST_F(SendMsgToSmsServer, SilentServerDoesNotHangThePage) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(received_from_page().size(), 2u);
 }
+
+// The web front may write the identity in either decimal form; both name
+// the same four bytes of the login record, at the boundaries too.
+TEST_F(SendMsgToSmsServer, EitherDecimalFormOfTheIdentityFindsItsRecord) {
+  write_replies({{"send-sms", "OK"}});
+  struct Case {
+    std::int32_t record;
+    const char* variable;
+  };
+  const std::vector<Case> cases = {{-1, "4294967295"}, {-1, "-1"},          {INT32_MIN, "2147483648"},
+                                   {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"}, {0, "0"},
+                                   {1, "1"}};
+  for (const Case& c : cases) {
+    write_sessions({7, c.record});
+    EXPECT_EQ(sendmsg({std::string("to^|^") + c.variable + "^|^"}, c.variable).status, 0) << c.variable;
+  }
+  // Beyond 32 bits names no record at all.
+  write_sessions({42, -1});
+  sendmsg({"to^|^beyond^|^"}, "4294967296");
+  const std::vector<Datagram> got = received_from_page();
+  ASSERT_EQ(got.size(), 2 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(got[2 * i + 1].bytes, std::string("send-sms to^|^") + cases[i].variable + "^|^");
+}

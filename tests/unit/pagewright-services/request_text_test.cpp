@@ -76,14 +76,20 @@ TEST(ErrorReplies, MissingOrHoldingErrorAnywhere) {
   EXPECT_FALSE(is_error_reply("error"));
 }
 
-TEST(SessionIdentity, DecimalThirtyTwoBitsOnly) {
+TEST(SessionIdentity, DecimalThirtyTwoBitsInEitherForm) {
   const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases = {
       {"42", 42},
       {"0", 0},
       {"-17", -17},
       {"2147483647", 2147483647},
       {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},
+      // The unsigned form of the same four bytes.
+      {"2147483648", INT32_MIN},
+      {"4294967295", -1},
+      {"4294967279", -17},
+      {"4294967296", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"-4294967295", std::nullopt},
       {"99999999999", std::nullopt},
       {"", std::nullopt},
       {"-", std::nullopt},
