@@ -22,7 +22,7 @@ namespace pagewright {
 namespace {
 
 // The daemon rewrites its statistics file at once on SIGUSR1; the page
-// gives it this long.
+// gives it at most this long.
 constexpr std::chrono::milliseconds statistics_refresh_wait{1000};
 constexpr std::string_view weak_signal_mark = " (weak signal)";
 // The outbox count file holds one decimal number.
@@ -47,8 +47,8 @@ void close_statistics_table() {
   out("<tr><td>&nbsp;</td></tr>");
 }
 
-// Asks the selected modem's daemon to rewrite its statistics file and gives
-// it its time. The signal goes only to a running daemon named by the
+// Asks the selected modem's daemon to rewrite its statistics file and waits
+// until it has (at most the refresh wait). The signal goes only to a running daemon named by the
 // modem's first pid record; without one the file is read as it stands.
 // False when the pid file cannot be opened.
 bool refresh_statistics(int modem) {
@@ -57,7 +57,7 @@ bool refresh_statistics(int modem) {
   if (!records) return false;
   for (const PidRecord& record : *records) {
     if (corvane::get_modem_index(record.device.c_str()) + 1 != modem) continue;
-    if (record.pid != 0 && ask_for_statistics(record.pid)) wait_for_daemon(statistics_refresh_wait);
+    if (record.pid != 0) refresh_statistics_of(record.pid, statistics_file_of(modem), statistics_refresh_wait);
     break;
   }
   return true;
