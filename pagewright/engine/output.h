@@ -2,17 +2,56 @@
 // that template text and generated fragments stay in template order and
 // reach the web server in a few large writes.
 //
-// Output is held in a process-wide buffer and written when it fills, when
-// out_flush() is called, and at exit. Anything that starts a child process
-// whose output may reach the page must flush first (shell_command does).
+// Output is held in a buffer and written when it fills, when flushed, and
+// at exit. Anything that starts a child process whose output may reach the
+// page must flush first (shell_command does).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string_view>
 
 namespace pagewright {
 
-// printf-like; the format is checked by the compiler.
+// A buffered writer to one file descriptor. Outside text is escaped into
+// the buffer directly, in runs between the characters its context changes,
+// so printing a value builds no string of its own.
+class Output {
+ public:
+  // Large enough that a typical page leaves in one write.
+  static constexpr std::size_t buffer_size = 32 * 1024;
+
+  explicit constexpr Output(int fd) : fd_(fd) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // printf-like; the format is checked by the compiler.
+  void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void vformat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+  // Bytes as they are (NUL bytes included).
+  void raw(std::string_view bytes);
+  // Outside text escaped for its context (escape.h states each).
+  void html_text(std::string_view text);
+  void html_attr(std::string_view text);
+  void js_string(std::string_view text);
+
+  // Writes everything buffered. Returns false when the reader went away
+  // (the rest of the output is then discarded).
+  bool flush();
+
+ private:
+  void html_escape(std::string_view text, bool quotes);
+
+  int fd_;
+  std::size_t used_ = 0;
+  bool reader_gone_ = false;
+  char buffer_[buffer_size] = {};
+};
+
+// The page's own output: standard output, flushed at exit.
+Output& page_output();
+
+// The page's output, as the generators print it.
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Bytes as they are (NUL bytes included).
 void out_raw(std::string_view bytes);

@@ -99,10 +99,6 @@ std::string joined(std::string_view a, char separator, std::string_view b, std::
   return out;
 }
 
-std::string field(const std::vector<std::string>& fields, std::size_t position) {
-  return position >= 1 && position <= fields.size() ? fields[position - 1] : std::string{};
-}
-
 }  // namespace
 
 std::chrono::milliseconds sql_reply_timeout() {
@@ -185,17 +181,23 @@ SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_v
 }
 
 std::optional<std::string> ReplyRecordReader::next() {
-  if (ended_) return std::nullopt;
+  std::string text;
+  if (!next(text)) return std::nullopt;
+  return text;
+}
+
+bool ReplyRecordReader::next(std::string& text) {
+  if (ended_) return false;
   std::int32_t length = 0;
   if (!in_.read(reinterpret_cast<char*>(&length), sizeof length) || length <= 0) {
     ended_ = true;
-    return std::nullopt;
+    return false;
   }
   const std::size_t kept = std::min<std::size_t>(std::size_t(length), message_text_limit);
-  std::string text(kept, '\0');
+  text.resize(kept);
   if (!in_.read(text.data(), std::streamsize(kept))) {
     ended_ = true;
-    return std::nullopt;
+    return false;
   }
   // The rest of a longer text is skipped; the record must still be whole.
   const std::size_t skipped = std::size_t(length) - kept;
@@ -203,11 +205,11 @@ std::optional<std::string> ReplyRecordReader::next() {
     in_.ignore(std::streamsize(skipped));
     if (std::size_t(in_.gcount()) != skipped) {
       ended_ = true;
-      return std::nullopt;
+      return false;
     }
   }
   text.resize(std::strlen(text.c_str()));
-  return text;
+  return true;
 }
 
 bool is_reply_file_path(std::string_view path) {
@@ -243,30 +245,61 @@ std::vector<std::string> record_fields(std::string_view text) {
   return fields;
 }
 
+namespace {
+
+// The first record_field_count fields of a record, as views into it; a
+// field the record does not have is empty.
+constexpr std::size_t record_field_count = 7;
+using RecordFields = std::array<std::string_view, record_field_count + 1>;
+
+RecordFields first_fields(std::string_view text) {
+  RecordFields fields{};
+  text = text_of(text);
+  std::size_t at = 0;
+  for (std::size_t position = 1; position <= record_field_count; ++position) {
+    const std::size_t end = text.find(corvane::field_separator, at);
+    if (end == std::string_view::npos) break;
+    fields[position] = text.substr(at, end - at);
+    at = end + std::string_view(corvane::field_separator).size();
+  }
+  return fields;
+}
+
+}  // namespace
+
+void read_inbox_message(std::string_view record, InboxMessage& m) {
+  const RecordFields fields = first_fields(record);
+  m.sender.assign(fields[2]);
+  m.date.assign(cut(fields[3], inbox_date_limit));
+  m.time.assign(cut(fields[4], inbox_time_limit));
+  m.text.assign(fields[5]);
+  m.encoding = leading_decimal(fields[7]);
+}
+
 InboxMessage inbox_message_of(std::string_view record) {
-  const std::vector<std::string> fields = record_fields(record);
   InboxMessage m;
-  m.sender = field(fields, 2);
-  m.date = cut(field(fields, 3), inbox_date_limit);
-  m.time = cut(field(fields, 4), inbox_time_limit);
-  m.text = field(fields, 5);
-  m.encoding = leading_decimal(field(fields, 7));
+  read_inbox_message(record, m);
   return m;
 }
 
-OutboxMessage outbox_message_of(std::string_view record) {
-  const std::vector<std::string> fields = record_fields(record);
-  OutboxMessage m;
-  m.id = leading_decimal(field(fields, 1));
-  m.user = cut(field(fields, 2), outbox_user_limit);
-  m.to = field(fields, 3);
-  m.text = field(fields, 4);
-  const std::string when = field(fields, 5);
+void read_outbox_message(std::string_view record, OutboxMessage& m) {
+  const RecordFields fields = first_fields(record);
+  m.id = leading_decimal(fields[1]);
+  m.user.assign(cut(fields[2], outbox_user_limit));
+  m.to.assign(fields[3]);
+  m.text.assign(fields[4]);
+  const std::string_view when = fields[5];
   const std::size_t colon = when.find(outbox_time_separator);
-  m.date = when.substr(0, colon);
-  if (colon != std::string::npos) m.time = when.substr(colon + 1);
-  m.handled_by = cut(field(fields, 6), outbox_handled_by_limit);
-  m.encoding = leading_decimal(field(fields, 7));
+  m.date.assign(when.substr(0, colon));
+  if (colon != std::string_view::npos) m.time.assign(when.substr(colon + 1));
+  else m.time.clear();
+  m.handled_by.assign(cut(fields[6], outbox_handled_by_limit));
+  m.encoding = leading_decimal(fields[7]);
+}
+
+OutboxMessage outbox_message_of(std::string_view record) {
+  OutboxMessage m;
+  read_outbox_message(record, m);
   return m;
 }
 

@@ -83,6 +83,9 @@ class ReplyRecordReader {
  public:
   explicit ReplyRecordReader(std::istream& in) : in_(in) {}
   std::optional<std::string> next();
+  // The next text into text (its room kept from record to record); false
+  // at the end of the list.
+  bool next(std::string& text);
 
  private:
   std::istream& in_;
@@ -125,6 +128,8 @@ struct InboxMessage {
 };
 // A missing field reads as empty (encoding 0).
 InboxMessage inbox_message_of(std::string_view record);
+// The same into m, whose strings keep their room from record to record.
+void read_inbox_message(std::string_view record, InboxMessage& m);
 
 struct OutboxMessage {
   int id = 0;              // field 1
@@ -137,6 +142,7 @@ struct OutboxMessage {
   int encoding = 0;        // field 7
 };
 OutboxMessage outbox_message_of(std::string_view record);
+void read_outbox_message(std::string_view record, OutboxMessage& m);
 
 // --- Dates --------------------------------------------------------------------------
 
