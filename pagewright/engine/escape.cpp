@@ -35,18 +35,6 @@ void html_escape_into(std::string& out, std::string_view text, bool quotes) {
 
 }  // namespace
 
-std::string_view html_replacement(char c, bool quotes) {
-  switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return quotes ? "&quot;" : std::string_view();
-    case '\'': return quotes ? "&#39;" : std::string_view();
-    case '\0': return "";
-    default: return {};
-  }
-}
-
 JsReplacement js_replacement(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
   switch (c) {

@@ -41,7 +41,17 @@ void html_text_into(std::string& into, std::string_view text);
 // What c becomes in HTML text (quotes false) or an attribute (true): a
 // view with a null data() when it stays as it is; an empty one when it is
 // dropped.
-std::string_view html_replacement(char c, bool quotes);
+constexpr std::string_view html_replacement(char c, bool quotes) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return quotes ? "&quot;" : std::string_view();
+    case '\'': return quotes ? "&#39;" : std::string_view();
+    case '\0': return "";
+    default: return {};
+  }
+}
 
 // What the character at text[at] becomes in a JavaScript string: replaced
 // false when it stays as it is; else text() replaces the consumed bytes

@@ -2,7 +2,9 @@
 
 #include "escape.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +62,131 @@ void Output::raw(std::string_view bytes) {
   used_ += bytes.size();
 }
 
+namespace {
+
+// One conversion of a format: flags '-' and '0', a width, 'l', then the
+// conversion character. The page's formats use nothing else; anything
+// else goes to vsnprintf whole.
+struct Conversion {
+  bool left = false, zeros = false, is_long = false;
+  int width = 0;
+  char kind = 0;
+  const char* end = nullptr;  // after the conversion character
+};
+
+bool parse_conversion(const char* at, Conversion& c) {  // at: after '%'
+  for (;; ++at) {
+    if (*at == '-') c.left = true;
+    else if (*at == '0') c.zeros = true;
+    else break;
+  }
+  while (*at >= '0' && *at <= '9') {
+    if (c.width > 1000) return false;
+    c.width = c.width * 10 + (*at++ - '0');
+  }
+  if (*at == 'l') {
+    c.is_long = true;
+    ++at;
+  }
+  switch (*at) {
+    case 's':
+    case 'c':
+    case '%':
+      if (c.is_long || (c.zeros && *at != '%')) return false;
+      break;
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x': break;
+    default: return false;
+  }
+  c.kind = *at;
+  c.end = at + 1;
+  return true;
+}
+
+bool handled_without_vsnprintf(const char* format) {
+  for (const char* at = std::strchr(format, '%'); at != nullptr; at = std::strchr(at, '%')) {
+    Conversion c;
+    if (!parse_conversion(at + 1, c)) return false;
+    at = c.end;
+  }
+  return true;
+}
+
+// The digits of value in base 10 or 16, at the end of room; returns where
+// they begin.
+char* digits_of(unsigned long long value, unsigned base, char* end) {
+  do {
+    *--end = "0123456789abcdef"[value % base];
+    value /= base;
+  } while (value != 0);
+  return end;
+}
+
+}  // namespace
+
+void Output::padded(std::string_view text, std::string_view sign, int width, bool left, bool zeros) {
+  const std::size_t shown = sign.size() + text.size();
+  const std::size_t pad = width > 0 && std::size_t(width) > shown ? std::size_t(width) - shown : 0;
+  constexpr std::string_view blanks = "                                ";
+  constexpr std::string_view noughts = "00000000000000000000000000000000";
+  const auto fill = [&](std::string_view with, std::size_t n) {
+    for (; n > 0; n -= std::min(n, with.size())) raw(with.substr(0, std::min(n, with.size())));
+  };
+  if (!left && !zeros) fill(blanks, pad);
+  raw(sign);
+  if (!left && zeros) fill(noughts, pad);
+  raw(text);
+  if (left) fill(blanks, pad);
+}
+
 void Output::vformat(const char* format, va_list args) {
+  if (!handled_without_vsnprintf(format)) {
+    vformat_through_libc(format, args);
+    return;
+  }
+  const char* at = format;
+  for (const char* percent = std::strchr(at, '%'); percent != nullptr; percent = std::strchr(at, '%')) {
+    raw(std::string_view(at, std::size_t(percent - at)));
+    Conversion c;
+    parse_conversion(percent + 1, c);
+    at = c.end;
+    char room[24];
+    char* const room_end = room + sizeof room;
+    switch (c.kind) {
+      case '%': raw("%"); break;
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        padded(text != nullptr ? std::string_view(text) : std::string_view("(null)"), {}, c.width, c.left, false);
+        break;
+      }
+      case 'c': {
+        const char one = char(va_arg(args, int));
+        padded(std::string_view(&one, 1), {}, c.width, c.left, false);
+        break;
+      }
+      case 'd':
+      case 'i': {
+        const long long value = c.is_long ? va_arg(args, long) : va_arg(args, int);
+        const unsigned long long magnitude =
+            value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        const char* digits = digits_of(magnitude, 10, room_end);
+        padded(std::string_view(digits, std::size_t(room_end - digits)), value < 0 ? "-" : "", c.width, c.left,
+               c.zeros);
+        break;
+      }
+      default: {  // 'u', 'x'
+        const unsigned long long value = c.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+        const char* digits = digits_of(value, c.kind == 'x' ? 16 : 10, room_end);
+        padded(std::string_view(digits, std::size_t(room_end - digits)), {}, c.width, c.left, c.zeros);
+      }
+    }
+  }
+  raw(at);
+}
+
+void Output::vformat_through_libc(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   const std::size_t room = buffer_size - used_;
@@ -87,15 +213,27 @@ void Output::format(const char* format, ...) {
 }
 
 void Output::html_escape(std::string_view text, bool quotes) {
+  // The characters either context changes, looked up a byte at a time so
+  // that the runs between them are found in one pass.
+  static constexpr auto changed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      if (html_replacement(char(c), false).data() != nullptr) table[std::size_t(c)] |= 1;
+      if (html_replacement(char(c), true).data() != nullptr) table[std::size_t(c)] |= 2;
+    }
+    return table;
+  }();
+  const std::uint8_t context = quotes ? 2 : 1;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::string_view replacement = html_replacement(text[i], quotes);
-    if (replacement.data() == nullptr) continue;
-    raw(text.substr(run, i - run));
-    raw(replacement);
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((changed[static_cast<unsigned char>(data[i])] & context) == 0) continue;
+    raw(std::string_view(data + run, i - run));
+    raw(html_replacement(data[i], quotes));
     run = i + 1;
   }
-  raw(text.substr(run));
+  raw(std::string_view(data + run, size - run));
 }
 
 void Output::html_text(std::string_view text) { html_escape(text, false); }

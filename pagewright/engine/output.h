@@ -41,6 +41,8 @@ class Output {
 
  private:
   void html_escape(std::string_view text, bool quotes);
+  void padded(std::string_view text, std::string_view sign, int width, bool left, bool zeros);
+  void vformat_through_libc(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   int fd_;
   std::size_t used_ = 0;
