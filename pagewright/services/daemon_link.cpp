@@ -98,7 +98,7 @@ std::string statistics_file_of_device(std::string_view device) {
 
 bool refresh_statistics_of(pid_t pid, std::string_view statistics_path, std::chrono::milliseconds bound) {
   if (!is_modem_daemon(pid)) return false;
-  // Watching before the signal: an answer that comes at once is not missed.
+  // Noted before the signal: an answer that comes at once is not missed.
   FileReplacementWatch replaced(statistics_path);
   if (::kill(pid, SIGUSR1) != 0) return false;
   replaced.wait(scaled_daemon_wait(bound));

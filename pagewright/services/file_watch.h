@@ -1,38 +1,50 @@
 // Waiting for a file that another process replaces: the modem daemon writes
 // its statistics file beside the old one and renames it into place.
+//
+// The file's identity is looked at with stat, first after a tenth of a
+// millisecond and then at doubling intervals up to a few milliseconds. (A
+// directory watch through inotify sees the rename at once, but closing an
+// inotify instance waits for the kernel's grace period, tens of
+// milliseconds on a busy machine: longer than the daemon takes to answer.)
 #pragma once
 
 #include <chrono>
-#include <span>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace pagewright {
 
-// True when the inotify events in bytes (whole struct inotify_event records,
-// as one read of a directory watch gives them) tell that the file named leaf
-// was renamed into the directory or written and closed there.
-bool names_replacement(std::span<const char> bytes, std::string_view leaf);
+// What tells one version of a file from the next: a rename into place gives
+// a new inode, a rewrite in place a new change time or size.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+bool operator==(const FileIdentity& a, const FileIdentity& b);
 
-// Watches the directory of path from construction on, so that a
-// replacement between construction and wait() is not missed.
+// The identity of path as it stands (exists false when it cannot be
+// examined).
+FileIdentity identity_of(const char* path);
+
+// Notes the file's identity at construction, so that a replacement between
+// construction and wait() is not missed.
 class FileReplacementWatch {
  public:
   explicit FileReplacementWatch(std::string_view path);
-  ~FileReplacementWatch();
-  FileReplacementWatch(const FileReplacementWatch&) = delete;
-  FileReplacementWatch& operator=(const FileReplacementWatch&) = delete;
 
-  // False when the watch could not be set up: wait() then waits its bound.
-  bool watching() const { return fd_ >= 0; }
-
-  // Returns as soon as the file has been replaced since construction (true)
-  // or when bound has passed (false).
-  bool wait(std::chrono::milliseconds bound);
+  // Returns as soon as the file's identity differs from the one noted
+  // (true) or when bound has passed (false).
+  bool wait(std::chrono::milliseconds bound) const;
 
  private:
-  int fd_ = -1;
-  std::string leaf_;
+  std::string path_;
+  FileIdentity before_;
 };
 
 }  // namespace pagewright

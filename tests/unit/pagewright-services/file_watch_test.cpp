@@ -1,5 +1,5 @@
-// Waiting for a file another process replaces: the event records that count
-// and the watch itself against real renames and writes.
+// Waiting for a file another process replaces: what counts as a new
+// version, and the wait against real renames and rewrites.
 #include "pagewright/services/file_watch.h"
 #include "tests/support/scratch_dir.h"
 
@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <sys/inotify.h>
 #include <thread>
 
 using namespace pagewright;
@@ -16,79 +14,64 @@ using testsupport::ScratchDir;
 
 namespace {
 
-// One inotify record as the kernel writes it: the name zero-padded.
-std::string event_record(std::uint32_t mask, const std::string& name, std::size_t padded_length) {
-  inotify_event e{};
-  e.mask = mask;
-  e.len = std::uint32_t(padded_length);
-  std::string bytes(reinterpret_cast<const char*>(&e), sizeof e);
-  std::string padded = name;
-  padded.resize(padded_length, '\0');
-  return bytes + padded;
-}
-
 // A bound no answer on a loaded machine comes near.
 constexpr std::chrono::milliseconds long_bound{30000};
 
 }  // namespace
 
-TEST(FileReplacement, CountsARenameOrACloseAfterWritingOfTheNameOnly) {
-  const std::string stats = "sms_stats_modem0";
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool replaced;
-  } cases[] = {
-      {"renamed into place", event_record(IN_MOVED_TO, stats, 32), true},
-      {"written and closed", event_record(IN_CLOSE_WRITE, stats, 20), true},
-      {"the temporary file beside it", event_record(IN_CLOSE_WRITE, stats + ".tmp", 32), false},
-      {"a longer name it begins", event_record(IN_MOVED_TO, stats + "1", 32), false},
-      {"moved away", event_record(IN_MOVED_FROM, stats, 32), false},
-      {"after another record", event_record(IN_CLOSE_WRITE, "x", 16) + event_record(IN_MOVED_TO, stats, 32), true},
-      {"a record cut short", event_record(IN_MOVED_TO, stats, 32).substr(0, sizeof(inotify_event) + 8), false},
-      {"no record", "", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(names_replacement(std::span<const char>(c.bytes.data(), c.bytes.size()), stats), c.replaced) << c.what;
+TEST(FileReplacement, ANewInodeSizeOrChangeTimeIsANewVersion) {
+  FileIdentity a;
+  a.exists = true;
+  a.device = 1;
+  a.inode = 10;
+  a.size = 5;
+  a.modified = {100, 1};
+  a.changed = {100, 1};
+  FileIdentity renamed = a, resized = a, touched = a, missing;
+  renamed.inode = 11;
+  resized.size = 6;
+  touched.changed.tv_nsec = 2;
+  EXPECT_TRUE(a == a);
+  EXPECT_FALSE(a == renamed);
+  EXPECT_FALSE(a == resized);
+  EXPECT_FALSE(a == touched);
+  EXPECT_FALSE(a == missing);
+  EXPECT_TRUE(missing == FileIdentity{});
 }
 
 TEST(FileReplacement, EndsWhenTheFileIsRenamedIntoPlaceNotWhenItsNeighbourIs) {
   ScratchDir dir;
   const std::string path = dir.file("stats", "old\n");
   FileReplacementWatch watch(path);
-  ASSERT_TRUE(watch.watching());
   std::thread writer([&] {
     dir.file("other", "x\n");
-    dir.file("stats.tmp", "new\n");
-    std::rename(dir.path("stats.tmp").c_str(), path.c_str());
+    dir.file(".stats.tmp", "new\n");
+    std::rename(dir.path(".stats.tmp").c_str(), path.c_str());
   });
   EXPECT_TRUE(watch.wait(long_bound));
   writer.join();
+  EXPECT_EQ(testsupport::read_file(path), "new\n");
 }
 
-TEST(FileReplacement, ARenameBeforeTheWaitStillCounts) {
+TEST(FileReplacement, AReplacementBeforeTheWaitAndAFileThatAppearsBothCount) {
   ScratchDir dir;
   const std::string path = dir.file("stats", "old\n");
-  FileReplacementWatch watch(path);
-  dir.file("stats.tmp", "new\n");
-  ASSERT_EQ(std::rename(dir.path("stats.tmp").c_str(), path.c_str()), 0);
+  const FileReplacementWatch watch(path);
+  dir.file(".stats.tmp", "new\n");
+  ASSERT_EQ(std::rename(dir.path(".stats.tmp").c_str(), path.c_str()), 0);
   EXPECT_TRUE(watch.wait(long_bound));
+
+  const FileReplacementWatch appearing(dir.missing());
+  dir.file("missing", "first\n");
+  EXPECT_TRUE(appearing.wait(long_bound));
 }
 
 TEST(FileReplacement, WithoutAnAnswerTheWholeBoundPasses) {
   ScratchDir dir;
   const std::string path = dir.file("stats", "old\n");
-  FileReplacementWatch watch(path);
+  const FileReplacementWatch watch(path);
   dir.file("other", "x\n");
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(watch.wait(std::chrono::milliseconds(50)));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
-}
-
-TEST(FileReplacement, AWatchThatCannotBeSetUpWaitsItsBound) {
-  FileReplacementWatch watch("/nonexistent-directory/stats");
-  EXPECT_FALSE(watch.watching());
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(watch.wait(std::chrono::milliseconds(30)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
