@@ -5,7 +5,7 @@
 //
 //   page-bench-runner --pagewright PATH --value-service PATH
 //                     [--sql-display PATH] [--cat PATH] [--runs N]
-//                     [--valgrind PATH] CASE...
+//                     [--valgrind PATH] [--only LABEL-PREFIX] CASE...
 //   CASE: --case LABEL GOAL --template PATH [--data PATH]... [--restore SRC DST]...
 //
 // GOAL is the case's ratio goal (pagewright / cat). --data names a file
@@ -146,13 +146,13 @@ std::size_t page_size(const char* pagewright, const Case& c) {
   return std::size_t(st.st_size);
 }
 
-// Instructions of one run under callgrind (its "Collected" line); 0 when
-// it cannot be measured.
+// Instructions of one run under callgrind, its child processes included;
+// 0 when it cannot be measured.
 unsigned long long instructions(const char* valgrind, std::vector<const char*> argv, int null_fd) {
   char path[] = "/tmp/page-bench-vg-XXXXXX";
   const int fd = ::mkstemp(path);
   if (fd < 0) return 0;
-  argv.insert(argv.begin(), {valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null"});
+  argv.insert(argv.begin(), {valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", "--trace-children=yes"});
   run_once(argv, null_fd, fd);
   std::string log;
   char buf[4096];
@@ -160,12 +160,16 @@ unsigned long long instructions(const char* valgrind, std::vector<const char*> a
   for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) log.append(buf, std::size_t(n));
   ::close(fd);
   ::unlink(path);
-  const std::size_t at = log.find("Collected : ");
-  if (at == std::string::npos) return 0;
-  std::string digits;
-  for (std::size_t i = at + 12; i < log.size() && (std::isdigit(static_cast<unsigned char>(log[i])) || log[i] == ','); ++i)
-    if (log[i] != ',') digits += log[i];
-  return digits.empty() ? 0 : std::strtoull(digits.c_str(), nullptr, 10);
+  // One "Collected" line per process: the page's tools count too.
+  unsigned long long total = 0;
+  for (std::size_t at = log.find("Collected : "); at != std::string::npos; at = log.find("Collected : ", at + 1)) {
+    std::string digits;
+    for (std::size_t i = at + 12; i < log.size() && (std::isdigit(static_cast<unsigned char>(log[i])) || log[i] == ',');
+         ++i)
+      if (log[i] != ',') digits += log[i];
+    if (!digits.empty()) total += std::strtoull(digits.c_str(), nullptr, 10);
+  }
+  return total;
 }
 
 }  // namespace
@@ -177,10 +181,11 @@ int main(int argc, char** argv) {
   const char* valgrind = nullptr;
   const char* cat = "/bin/cat";
   int runs = 200;
+  std::string only;  // run only the cases whose label begins with this
   std::vector<Case> cases;
   constexpr const char* usage_text =
       "usage: page-bench-runner --pagewright PATH --value-service PATH [--sql-display PATH] [--cat PATH]\n"
-      "                         [--runs N] [--valgrind PATH]\n"
+      "                         [--runs N] [--valgrind PATH] [--only LABEL-PREFIX]\n"
       "                         (--case LABEL GOAL --template PATH [--data PATH]... [--restore SRC DST]...)...\n";
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -191,6 +196,7 @@ int main(int argc, char** argv) {
     else if (a == "--valgrind" && left >= 1) valgrind = argv[++i];
     else if (a == "--cat" && left >= 1) cat = argv[++i];
     else if (a == "--runs" && left >= 1) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && left >= 1) only = argv[++i];
     else if (a == "--case" && left >= 2) {
       cases.push_back({argv[i + 1], std::strtod(argv[i + 2], nullptr), {}, {}, {}});
       i += 2;
@@ -227,6 +233,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   bool all_within = true;
   for (const Case& c : cases) {
+    if (!c.label.starts_with(only)) continue;
     const std::vector<const char*> pw_argv = {pagewright, c.tmpl.c_str(), nullptr};
     std::vector<const char*> cat_argv = {cat, c.tmpl.c_str()};
     for (const std::string& d : c.data) cat_argv.push_back(d.c_str());
