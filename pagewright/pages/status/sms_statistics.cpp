@@ -14,7 +14,10 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <string>
 
@@ -62,6 +65,40 @@ bool refresh_statistics(int modem) {
   }
   return true;
 }
+
+// A file of 4-byte numbers in machine byte order, read in blocks to its
+// end; a number cut short by the end is not one. The open never waits (a
+// FIFO without writer would hang the page).
+class NumberFile {
+ public:
+  explicit NumberFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+  ~NumberFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  NumberFile(const NumberFile&) = delete;
+  NumberFile& operator=(const NumberFile&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+  bool next(std::int32_t& value) {
+    while (end_ - at_ < sizeof value) {
+      std::memmove(block_.data(), block_.data() + at_, end_ - at_);
+      end_ -= at_;
+      at_ = 0;
+      const ssize_t n = ::read(fd_, block_.data() + end_, block_.size() - end_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      end_ += std::size_t(n);
+    }
+    std::memcpy(&value, block_.data() + at_, sizeof value);
+    at_ += sizeof value;
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::array<char, 4096> block_{};
+  std::size_t at_ = 0, end_ = 0;
+};
 
 int outbox_count() {
   const auto text = read_file_bytes(outbox_count_file, outbox_count_limit);
@@ -169,12 +206,10 @@ void gen_sms_stats(int, char**) {
   out("sms_stat[%d]= \"%d\";", inbox_data_index, count_in_file(inbox_data_file, 0));
   out("sms_stat[%d]= \"%d\";", outbox_data_index, count_in_file(outbox_data_file, 0));
 
-  std::ifstream history(sms_stats_history_file, std::ios::binary);
-  if (!history) return;
+  NumberFile history(sms_stats_history_file);
+  if (!history.opened()) return;
   std::int32_t previous = 0, value = 0;
-  for (index = first_history_index;
-       index < std::numeric_limits<int>::max() && history.read(reinterpret_cast<char*>(&value), sizeof value);
-       ++index) {
+  for (index = first_history_index; index < std::numeric_limits<int>::max() && history.next(value); ++index) {
     // Wraps like the appliance's 32-bit arithmetic instead of overflowing.
     const std::int32_t shown =
         index == difference_index ? std::int32_t(std::uint32_t(value) - std::uint32_t(previous)) : value;
