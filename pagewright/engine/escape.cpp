@@ -1,5 +1,6 @@
 #include "escape.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pagewright {
@@ -22,15 +23,13 @@ JsReplacement hex_escape(unsigned char c) {
 }
 
 void html_escape_into(std::string& out, std::string_view text, bool quotes) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::string_view replacement = html_replacement(text[i], quotes);
-    if (replacement.data() == nullptr) continue;
-    out.append(text, run, i - run);
-    out.append(replacement);
-    run = i + 1;
+  while (!text.empty()) {
+    const std::size_t run = next_html_change(text, quotes);
+    out.append(text.data(), run);
+    if (run == text.size()) return;
+    out.append(html_replacement(text[run], quotes));
+    text.remove_prefix(run + 1);
   }
-  out.append(text, run);
 }
 
 }  // namespace
@@ -82,6 +81,7 @@ std::string js_string(std::string_view text) {
   out.reserve(text.size());
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!js_may_change[static_cast<unsigned char>(text[i])]) continue;
     const JsReplacement r = js_replacement(text, i);
     if (!r.replaced) continue;
     out.append(text, run, i - run);

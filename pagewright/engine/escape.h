@@ -13,7 +13,9 @@
 // with the same rules.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,74 @@ constexpr std::string_view html_replacement(char c, bool quotes) {
   }
 }
 
+// The bytes html_replacement() changes, by context: bit 1 in HTML text,
+// bit 2 in an attribute. A run of bytes without either is copied whole.
+inline constexpr unsigned char html_text_change = 1;
+inline constexpr unsigned char html_attr_change = 2;
+inline constexpr auto html_changes = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (html_replacement(char(c), false).data() != nullptr) table[std::size_t(c)] |= html_text_change;
+    if (html_replacement(char(c), true).data() != nullptr) table[std::size_t(c)] |= html_attr_change;
+  }
+  return table;
+}();
+
+// What each byte becomes, padded to eight bytes so that it is copied in
+// one move: html_text_bytes for HTML text, html_attr_bytes in attributes.
+struct PaddedReplacement {
+  char bytes[8] = {};
+  std::size_t length = 1;
+};
+using PaddedReplacements = std::array<PaddedReplacement, 256>;
+constexpr PaddedReplacements padded_replacements(bool quotes) {
+  PaddedReplacements table{};
+  for (int c = 0; c < 256; ++c) {
+    PaddedReplacement& r = table[std::size_t(c)];
+    const std::string_view replacement = html_replacement(char(c), quotes);
+    if (replacement.data() == nullptr) {
+      r.bytes[0] = char(c);
+      continue;
+    }
+    r.length = replacement.size();
+    for (std::size_t i = 0; i < replacement.size(); ++i) r.bytes[i] = replacement[i];
+  }
+  return table;
+}
+inline constexpr PaddedReplacements html_text_bytes = padded_replacements(false);
+inline constexpr PaddedReplacements html_attr_bytes = padded_replacements(true);
+
+namespace escape_detail {
+// Sixteen bytes compared at once (the compiler's vector types: SIMD where
+// the target has it, plain code elsewhere).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+inline bool any_set(Bytes16 hits) {
+  std::uint64_t halves[2];
+  __builtin_memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+}  // namespace escape_detail
+
+// The position of the first byte of text that html_replacement() changes
+// (text.size() when none): sixteen bytes compared at a time.
+inline std::size_t next_html_change(std::string_view text, bool quotes) {
+  using namespace escape_detail;
+  const unsigned char context = quotes ? html_attr_change : html_text_change;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16)) {
+    Bytes16 v;
+    __builtin_memcpy(&v, data + i, sizeof v);
+    auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
+    if (quotes) hits |= (v == '"') | (v == '\'');
+    if (any_set(Bytes16(hits))) break;
+  }
+  for (; i < size; ++i)
+    if ((html_changes[static_cast<unsigned char>(data[i])] & context) != 0) return i;
+  return size;
+}
+
 // What the character at text[at] becomes in a JavaScript string: replaced
 // false when it stays as it is; else text() replaces the consumed bytes
 // (one, or three for U+2028 and U+2029).
@@ -64,5 +134,16 @@ struct JsReplacement {
   std::string_view text() const { return {bytes, length}; }
 };
 JsReplacement js_replacement(std::string_view text, std::size_t at);
+
+// The bytes at which js_replacement() may replace something: every other
+// byte stays as it is.
+inline constexpr auto js_may_change = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[std::size_t(c)] = true;
+  for (const unsigned char c : {'\\', '\'', '"', '&', '<', '>'}) table[c] = true;
+  table[0x7f] = true;
+  table[0xe2] = true;  // the first byte of U+2028 and U+2029
+  return table;
+}();
 
 }  // namespace pagewright

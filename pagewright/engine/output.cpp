@@ -2,6 +2,7 @@
 
 #include "escape.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -141,8 +142,18 @@ void Output::padded(std::string_view text, std::string_view sign, int width, boo
   if (left) fill(blanks, pad);
 }
 
+bool Output::handled_here(const char* format) {
+  // Formats are literals: one found simple stays simple.
+  for (const char* known : simple_formats_)
+    if (known == format) return true;
+  if (!handled_without_vsnprintf(format)) return false;
+  simple_formats_[next_simple_format_] = format;
+  next_simple_format_ = (next_simple_format_ + 1) % simple_formats_.size();
+  return true;
+}
+
 void Output::vformat(const char* format, va_list args) {
-  if (!handled_without_vsnprintf(format)) {
+  if (!handled_here(format)) {
     vformat_through_libc(format, args);
     return;
   }
@@ -213,27 +224,28 @@ void Output::format(const char* format, ...) {
 }
 
 void Output::html_escape(std::string_view text, bool quotes) {
-  // The characters either context changes, looked up a byte at a time so
-  // that the runs between them are found in one pass.
-  static constexpr auto changed = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-      if (html_replacement(char(c), false).data() != nullptr) table[std::size_t(c)] |= 1;
-      if (html_replacement(char(c), true).data() != nullptr) table[std::size_t(c)] |= 2;
+  const PaddedReplacements& replacements = quotes ? html_attr_bytes : html_text_bytes;
+  // Written straight into the buffer, a stretch at a time that fits even
+  // if every byte of it is replaced.
+  constexpr std::size_t widest = sizeof(PaddedReplacement::bytes);
+  while (!text.empty()) {
+    if (buffer_size - used_ < 2 * widest) flush();
+    const std::size_t take = std::min(text.size(), (buffer_size - used_) / widest);
+    char* out = buffer_ + used_;
+    std::string_view rest = text.substr(0, take);
+    for (;;) {
+      const std::size_t run = next_html_change(rest, quotes);
+      std::memcpy(out, rest.data(), run);
+      out += run;
+      if (run == rest.size()) break;
+      const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[run])];
+      std::memcpy(out, r.bytes, widest);
+      out += r.length;
+      rest.remove_prefix(run + 1);
     }
-    return table;
-  }();
-  const std::uint8_t context = quotes ? 2 : 1;
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if ((changed[static_cast<unsigned char>(data[i])] & context) == 0) continue;
-    raw(std::string_view(data + run, i - run));
-    raw(html_replacement(data[i], quotes));
-    run = i + 1;
+    used_ = std::size_t(out - buffer_);
+    text.remove_prefix(take);
   }
-  raw(std::string_view(data + run, size - run));
 }
 
 void Output::html_text(std::string_view text) { html_escape(text, false); }
@@ -242,6 +254,7 @@ void Output::html_attr(std::string_view text) { html_escape(text, true); }
 void Output::js_string(std::string_view text) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!js_may_change[static_cast<unsigned char>(text[i])]) continue;
     const JsReplacement r = js_replacement(text, i);
     if (!r.replaced) continue;
     raw(text.substr(run, i - run));

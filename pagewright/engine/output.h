@@ -7,6 +7,7 @@
 // page must flush first (shell_command does).
 #pragma once
 
+#include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <string_view>
@@ -41,10 +42,14 @@ class Output {
 
  private:
   void html_escape(std::string_view text, bool quotes);
+  bool handled_here(const char* format);
   void padded(std::string_view text, std::string_view sign, int width, bool left, bool zeros);
   void vformat_through_libc(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   int fd_;
+  // The formats last found to need no vsnprintf.
+  std::array<const char*, 16> simple_formats_{};
+  std::size_t next_simple_format_ = 0;
   std::size_t used_ = 0;
   bool reader_gone_ = false;
   char buffer_[buffer_size] = {};

@@ -68,7 +68,7 @@ void gen_csv_format_file(int, char**) {
   std::vector<std::string> fields;
   bool parsed = false;
   while (std::fgets(line.data(), int(line.size()), preview) != nullptr) {
-    fields = csv_line_fields(line.c_str());
+    read_csv_line_fields(line.c_str(), fields);
     print_csv_fields(fields);
     parsed = true;
   }

@@ -74,24 +74,28 @@ int wait_readable(int fd, std::chrono::milliseconds timeout) {
 
 std::string_view cut(std::string_view text, std::size_t limit) { return text.substr(0, limit); }
 
-std::vector<std::string_view> date_parts(std::string_view date) {
-  std::vector<std::string_view> parts;
+// The first three '/'-separated parts of a date: all a date shows.
+constexpr std::size_t date_parts_used = 3;
+using DateParts = std::array<std::string_view, date_parts_used>;
+
+DateParts date_parts(std::string_view date) {
+  DateParts parts{};
   std::size_t at = 0;
-  for (;;) {
+  for (std::size_t i = 0; i < date_parts_used; ++i) {
     const std::size_t end = date.find(date_part_separator, at);
-    parts.push_back(date.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    parts[i] = date.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
   return parts;
 }
 
-std::string_view part(const std::vector<std::string_view>& parts, std::size_t i) {
-  return i < parts.size() ? parts[i] : std::string_view{};
-}
+std::string_view part(const DateParts& parts, std::size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; }
 
 std::string joined(std::string_view a, char separator, std::string_view b, std::string_view c) {
-  std::string out(a);
+  std::string out;
+  out.reserve(a.size() + b.size() + c.size() + 2);
+  out += a;
   out += separator;
   out += b;
   out += separator;
