@@ -22,14 +22,33 @@ JsReplacement hex_escape(unsigned char c) {
   return replaced_by(std::string_view(text, sizeof text));
 }
 
+// Appends text escaped to out: the length is counted first, so out grows
+// once and is filled in place.
 void html_escape_into(std::string& out, std::string_view text, bool quotes) {
-  while (!text.empty()) {
-    const std::size_t run = next_html_change(text, quotes);
-    out.append(text.data(), run);
-    if (run == text.size()) return;
-    out.append(html_replacement(text[run], quotes));
-    text.remove_prefix(run + 1);
+  const PaddedReplacements& replacements = quotes ? html_attr_bytes : html_text_bytes;
+  constexpr std::size_t widest = sizeof(PaddedReplacement::bytes);
+  std::size_t length = text.size();
+  for (std::string_view rest = text;;) {
+    const std::size_t run = next_html_change(rest, quotes);
+    if (run == rest.size()) break;
+    length += replacements[static_cast<unsigned char>(rest[run])].length - 1;
+    rest.remove_prefix(run + 1);
   }
+  const std::size_t start = out.size();
+  // Room for the last padded copy; cut to the length at the end.
+  out.resize(start + length + widest);
+  char* at = out.data() + start;
+  for (std::string_view rest = text;;) {
+    const std::size_t run = next_html_change(rest, quotes);
+    if (run > 0) std::memcpy(at, rest.data(), run);
+    at += run;
+    if (run == rest.size()) break;
+    const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[run])];
+    std::memcpy(at, r.bytes, widest);
+    at += r.length;
+    rest.remove_prefix(run + 1);
+  }
+  out.resize(start + length);
 }
 
 }  // namespace

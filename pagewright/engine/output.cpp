@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,20 +29,21 @@ bool write_all(int fd, const char* data, std::size_t length) {
   return true;
 }
 
-// Plain storage: no constructor runs at start-up.
-constinit Output standard_output(STDOUT_FILENO);
-bool exit_hook = false;
+// Zeroed storage, made the page's output at its first use: neither the
+// buffer nor the format cache is touched before it is written.
+alignas(Output) unsigned char standard_output_storage[sizeof(Output)];
+Output* standard_output = nullptr;
 
-void flush_at_exit() { standard_output.flush(); }
+void flush_at_exit() { standard_output->flush(); }
 
 }  // namespace
 
 Output& page_output() {
-  if (!exit_hook) {
-    exit_hook = true;
+  if (standard_output == nullptr) {
+    standard_output = new (standard_output_storage) Output(STDOUT_FILENO);
     std::atexit(flush_at_exit);
   }
-  return standard_output;
+  return *standard_output;
 }
 
 bool Output::flush() {
@@ -106,15 +108,6 @@ bool parse_conversion(const char* at, Conversion& c) {  // at: after '%'
   return true;
 }
 
-bool handled_without_vsnprintf(const char* format) {
-  for (const char* at = std::strchr(format, '%'); at != nullptr; at = std::strchr(at, '%')) {
-    Conversion c;
-    if (!parse_conversion(at + 1, c)) return false;
-    at = c.end;
-  }
-  return true;
-}
-
 // The digits of value in base 10 or 16, at the end of room; returns where
 // they begin.
 char* digits_of(unsigned long long value, unsigned base, char* end) {
@@ -142,27 +135,45 @@ void Output::padded(std::string_view text, std::string_view sign, int width, boo
   if (left) fill(blanks, pad);
 }
 
-bool Output::handled_here(const char* format) {
-  // Formats are literals: one found simple stays simple.
-  for (const char* known : simple_formats_)
-    if (known == format) return true;
-  if (!handled_without_vsnprintf(format)) return false;
-  simple_formats_[next_simple_format_] = format;
-  next_simple_format_ = (next_simple_format_ + 1) % simple_formats_.size();
-  return true;
+const Output::ParsedFormat* Output::parsed(const char* format) {
+  // Formats are literals: each is parsed once, into its literal runs and
+  // conversions.
+  for (std::size_t i = 0; i < parsed_count_; ++i)
+    if (parsed_formats_[i].format == format) return &parsed_formats_[i];
+  ParsedFormat p;
+  const char* at = format;
+  for (const char* percent = std::strchr(at, '%'); percent != nullptr; percent = std::strchr(at, '%')) {
+    Conversion c;
+    const std::size_t literal = std::size_t(percent - at);
+    if (!parse_conversion(percent + 1, c) || p.step_count == p.steps.size() || literal > UINT16_MAX ||
+        c.end - percent > UINT8_MAX || c.width > UINT16_MAX)
+      return nullptr;
+    p.steps[p.step_count++] = {std::uint16_t(literal), std::uint8_t(c.end - percent), c.left, c.zeros, c.is_long,
+                               std::uint16_t(c.width), c.kind};
+    at = c.end;
+  }
+  p.tail = std::strlen(at);
+  ParsedFormat& slot = parsed_formats_[next_parsed_format_];
+  next_parsed_format_ = (next_parsed_format_ + 1) % parsed_formats_.size();
+  parsed_count_ = std::max(parsed_count_, next_parsed_format_ == 0 ? parsed_formats_.size() : next_parsed_format_);
+  slot.format = format;
+  slot.step_count = p.step_count;
+  slot.tail = p.tail;
+  std::copy_n(p.steps.begin(), p.step_count, slot.steps.begin());
+  return &slot;
 }
 
 void Output::vformat(const char* format, va_list args) {
-  if (!handled_here(format)) {
+  const ParsedFormat* p = parsed(format);
+  if (p == nullptr) {
     vformat_through_libc(format, args);
     return;
   }
   const char* at = format;
-  for (const char* percent = std::strchr(at, '%'); percent != nullptr; percent = std::strchr(at, '%')) {
-    raw(std::string_view(at, std::size_t(percent - at)));
-    Conversion c;
-    parse_conversion(percent + 1, c);
-    at = c.end;
+  for (std::size_t step = 0; step < p->step_count; ++step) {
+    const FormatStep& c = p->steps[step];
+    raw(std::string_view(at, c.literal));
+    at += c.literal + c.length;
     char room[24];
     char* const room_end = room + sizeof room;
     switch (c.kind) {
@@ -194,7 +205,7 @@ void Output::vformat(const char* format, va_list args) {
       }
     }
   }
-  raw(at);
+  raw(std::string_view(at, p->tail));
 }
 
 void Output::vformat_through_libc(const char* format, va_list args) {
@@ -235,7 +246,7 @@ void Output::html_escape(std::string_view text, bool quotes) {
     std::string_view rest = text.substr(0, take);
     for (;;) {
       const std::size_t run = next_html_change(rest, quotes);
-      std::memcpy(out, rest.data(), run);
+      if (run > 0) std::memcpy(out, rest.data(), run);
       out += run;
       if (run == rest.size()) break;
       const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[run])];

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace pagewright {
@@ -22,7 +23,7 @@ class Output {
   // Large enough that a typical page leaves in one write.
   static constexpr std::size_t buffer_size = 32 * 1024;
 
-  explicit constexpr Output(int fd) : fd_(fd) {}
+  explicit Output(int fd) : fd_(fd) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -42,17 +43,35 @@ class Output {
 
  private:
   void html_escape(std::string_view text, bool quotes);
-  bool handled_here(const char* format);
+  // A format the buffer formats itself: its conversions in order, each
+  // after its run of literal text.
+  struct FormatStep {
+    std::uint16_t literal = 0;  // text before the conversion
+    std::uint8_t length = 0;    // the conversion, '%' to its character
+    bool left = false, zeros = false, is_long = false;
+    std::uint16_t width = 0;
+    char kind = 0;
+  };
+  struct ParsedFormat {
+    const char* format = nullptr;
+    static constexpr std::size_t max_steps = 24;
+    std::array<FormatStep, max_steps> steps;  // the first step_count
+    std::size_t step_count = 0;
+    std::size_t tail = 0;  // literal text after the last conversion
+  };
+  const ParsedFormat* parsed(const char* format);
   void padded(std::string_view text, std::string_view sign, int width, bool left, bool zeros);
   void vformat_through_libc(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   int fd_;
-  // The formats last found to need no vsnprintf.
-  std::array<const char*, 16> simple_formats_{};
-  std::size_t next_simple_format_ = 0;
+  // The formats last parsed (none needs vsnprintf): the first
+  // parsed_count_ are in use.
+  std::array<ParsedFormat, 16> parsed_formats_;
+  std::size_t parsed_count_ = 0;
+  std::size_t next_parsed_format_ = 0;
   std::size_t used_ = 0;
   bool reader_gone_ = false;
-  char buffer_[buffer_size] = {};
+  char buffer_[buffer_size];  // not cleared: only what was written is read
 };
 
 // The page's own output: standard output, flushed at exit.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <istream>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -193,27 +195,82 @@ std::optional<std::string> ReplyRecordReader::next() {
 bool ReplyRecordReader::next(std::string& text) {
   if (ended_) return false;
   std::int32_t length = 0;
-  if (!in_.read(reinterpret_cast<char*>(&length), sizeof length) || length <= 0) {
+  if (read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length || length <= 0) {
     ended_ = true;
     return false;
   }
   const std::size_t kept = std::min<std::size_t>(std::size_t(length), message_text_limit);
   text.resize(kept);
-  if (!in_.read(text.data(), std::streamsize(kept))) {
+  if (read(text.data(), kept) != kept) {
     ended_ = true;
     return false;
   }
   // The rest of a longer text is skipped; the record must still be whole.
   const std::size_t skipped = std::size_t(length) - kept;
-  if (skipped > 0) {
-    in_.ignore(std::streamsize(skipped));
-    if (std::size_t(in_.gcount()) != skipped) {
-      ended_ = true;
-      return false;
-    }
+  if (skipped > 0 && skip(skipped) != skipped) {
+    ended_ = true;
+    return false;
   }
   text.resize(std::strlen(text.c_str()));
   return true;
+}
+
+std::size_t ReplyRecordReader::read(char* into, std::size_t n) {
+  if (file_ != nullptr) return file_->read(into, n);
+  stream_->read(into, std::streamsize(n));
+  return std::size_t(stream_->gcount());
+}
+
+std::size_t ReplyRecordReader::skip(std::size_t n) {
+  if (file_ != nullptr) return file_->skip(n);
+  stream_->ignore(std::streamsize(n));
+  return std::size_t(stream_->gcount());
+}
+
+bool ReplyFile::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return fd_ >= 0;
+}
+
+void ReplyFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  at_ = end_ = 0;
+}
+
+bool ReplyFile::fill() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at_ = 0;
+    end_ = std::size_t(n);
+    return true;
+  }
+}
+
+std::size_t ReplyFile::read(char* into, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n && fd_ >= 0) {
+    if (at_ == end_ && !fill()) break;
+    const std::size_t part = std::min(n - done, end_ - at_);
+    std::memcpy(into + done, block_.data() + at_, part);
+    at_ += part;
+    done += part;
+  }
+  return done;
+}
+
+std::size_t ReplyFile::skip(std::size_t n) {
+  std::size_t done = 0;
+  while (done < n && fd_ >= 0) {
+    if (at_ == end_ && !fill()) break;
+    const std::size_t part = std::min(n - done, end_ - at_);
+    at_ += part;
+    done += part;
+  }
+  return done;
 }
 
 bool is_reply_file_path(std::string_view path) {
@@ -229,12 +286,11 @@ bool remove_reply_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-bool open_reply_file(const std::string& path, std::ifstream& in) {
+bool open_reply_file(const std::string& path, ReplyFile& in) {
   // A FIFO or a device would block the page or never end.
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  in.open(path, std::ios::binary);
-  return in.is_open();
+  return in.open(path);
 }
 
 std::vector<std::string> record_fields(std::string_view text) {

@@ -13,7 +13,7 @@
 
 #include "common-corvane/parsing/parsing.h"
 
-#include <fstream>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -52,7 +52,10 @@ std::string first_line(const char* path, std::size_t limit) {
 }
 
 void keep_system_year(const std::string& year) {
-  std::ofstream(system_year_file, std::ios::trunc) << year << '\n';
+  std::FILE* f = std::fopen(system_year_file, "w");
+  if (f == nullptr) return;
+  std::fprintf(f, "%s\n", year.c_str());
+  std::fclose(f);
 }
 
 // Prints the socket messages of the exchange; true when it was answered.
@@ -119,7 +122,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
         "secs...</b></p></td>");
     return;
   }
-  std::ifstream reply;
+  ReplyFile reply;
   if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     print_inbox_empty();
     return;
@@ -180,7 +183,7 @@ void gen_get_sms_outbox(int argc, char** argv) {
   if (!report_exchange(sql.status)) return;
   const DateFormat format = outbox_date_format_of(first_line(date_format_file, outbox_format_line_limit));
 
-  std::ifstream reply;
+  ReplyFile reply;
   if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     out("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
     return;

@@ -72,7 +72,7 @@ TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
   for (int c = 0; c < 256; ++c) every_byte += char(c);
   const std::string line_separator = "\xe2\x80\xa8";
   const std::string inputs[] = {
-      "plain", "<b>&\"'</b>", std::string("n\0l", 3), every_byte + line_separator,
+      "", "plain", "<b>&\"'</b>", std::string("n\0l", 3), every_byte + line_separator,
       std::string(Output::buffer_size - 2, 'x') + "<&" + line_separator + "'",
       std::string(3 * Output::buffer_size, '<'),
   };
