@@ -25,6 +25,11 @@ JsReplacement hex_escape(unsigned char c) {
 // Appends text escaped to out: the length is counted first, so out grows
 // once and is filled in place.
 void html_escape_into(std::string& out, std::string_view text, bool quotes) {
+  const std::size_t first = next_html_change(text, quotes);
+  if (first == text.size()) {  // the common case: nothing to change
+    out.append(text.data(), text.size());
+    return;
+  }
   const PaddedReplacements& replacements = quotes ? html_attr_bytes : html_text_bytes;
   constexpr std::size_t widest = sizeof(PaddedReplacement::bytes);
   std::size_t length = text.size();
