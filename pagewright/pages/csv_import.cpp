@@ -8,8 +8,6 @@ namespace {
 constexpr char quote = '"';
 constexpr char comma = ',';
 
-constexpr std::string_view quote_or_comma = "\",";
-
 // A quote that begins a finished field is removed.
 void finish(std::string& field) {
   if (!field.empty() && field.front() == quote) field.erase(0, 1);
@@ -59,7 +57,8 @@ void read_csv_line_fields(std::string_view line, std::vector<std::string>& field
       ++i;
     } else {
       // Ordinary characters up to the next comma or quote.
-      const std::size_t end = std::min(line.find_first_of(quote_or_comma, i), line.size());
+      std::size_t end = i;
+      while (end < line.size() && line[end] != comma && line[end] != quote) ++end;
       field->append(line, i, end - i);
       i = end;
     }

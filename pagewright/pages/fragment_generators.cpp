@@ -26,10 +26,11 @@ bool setting_enabled(const char* key) {
 // Prints one line's fields as script assignments. Every field is printed
 // as an escaped string, so no field can end the string or the script.
 void print_csv_fields(const std::vector<std::string>& fields) {
+  Output& page = page_output();
   for (const std::string& field : fields) {
-    out_raw("selarr[i++]=\"");
-    out_js_string(field);
-    out_raw("\";");
+    page.raw("selarr[i++]=\"");
+    page.js_string(field);
+    page.raw("\";");
   }
 }
 
