@@ -111,12 +111,21 @@ inline std::size_t next_html_change(std::string_view text, bool quotes) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
-  for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16)) {
+  const auto changes_in = [quotes](const char* bytes) {
     Bytes16 v;
-    __builtin_memcpy(&v, data + i, sizeof v);
+    __builtin_memcpy(&v, bytes, sizeof v);
     auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
     if (quotes) hits |= (v == '"') | (v == '\'');
-    if (any_set(Bytes16(hits))) break;
+    return any_set(Bytes16(hits));
+  };
+  for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16))
+    if (changes_in(data + i)) break;
+  if (i + sizeof(Bytes16) > size && i < size) {
+    // The last bytes, padded with a byte nothing changes.
+    char tail[sizeof(Bytes16)];
+    __builtin_memset(tail, 'x', sizeof tail);
+    __builtin_memcpy(tail, data + i, size - i);
+    if (!changes_in(tail)) return size;
   }
   for (; i < size; ++i)
     if ((html_changes[static_cast<unsigned char>(data[i])] & context) != 0) return i;

@@ -52,14 +52,11 @@ bool Output::flush() {
   return !reader_gone_;
 }
 
-void Output::raw(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (used_ + bytes.size() > buffer_size) {
-    flush();
-    if (bytes.size() >= buffer_size) {
-      if (!reader_gone_) reader_gone_ = !write_all(fd_, bytes.data(), bytes.size());
-      return;
-    }
+void Output::raw_beyond_buffer(std::string_view bytes) {
+  flush();
+  if (bytes.size() >= buffer_size) {
+    if (!reader_gone_) reader_gone_ = !write_all(fd_, bytes.data(), bytes.size());
+    return;
   }
   std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
@@ -180,7 +177,9 @@ void Output::vformat(const char* format, va_list args) {
       case '%': raw("%"); break;
       case 's': {
         const char* text = va_arg(args, const char*);
-        padded(text != nullptr ? std::string_view(text) : std::string_view("(null)"), {}, c.width, c.left, false);
+        const std::string_view shown = text != nullptr ? std::string_view(text) : std::string_view("(null)");
+        if (c.width == 0) raw(shown);
+        else padded(shown, {}, c.width, c.left, false);
         break;
       }
       case 'c': {

@@ -31,7 +31,14 @@ class Output {
   void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vformat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
   // Bytes as they are (NUL bytes included).
-  void raw(std::string_view bytes);
+  void raw(std::string_view bytes) {
+    if (bytes.size() <= buffer_size - used_) {
+      if (!bytes.empty()) __builtin_memcpy(buffer_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    raw_beyond_buffer(bytes);
+  }
   // Outside text escaped for its context (escape.h states each).
   void html_text(std::string_view text);
   void html_attr(std::string_view text);
@@ -42,6 +49,7 @@ class Output {
   bool flush();
 
  private:
+  void raw_beyond_buffer(std::string_view bytes);
   void html_escape(std::string_view text, bool quotes);
   // A format the buffer formats itself: its conversions in order, each
   // after its run of literal text.
