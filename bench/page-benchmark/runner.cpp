@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
 
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::printf("| page | bytes read | page bytes | pagewright ms | cat ms | pagewright / cat | goal | "
-              "instructions pagewright / cat | peak RSS KiB |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+              "instructions pagewright / cat | peak RSS KiB | within goals |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   int failures = 0;
   bool all_within = true;
   for (const Case& c : cases) {
@@ -276,8 +276,8 @@ int main(int argc, char** argv) {
     const double ratio = pw / ct;
     const bool within = ratio <= c.goal && peak_rss <= 2048;
     all_within = all_within && within;
-    std::printf("| %s | %zu | %zu | %.3f | %.3f | %.2f | %.1f | %s | %ld%s |\n", c.label.c_str(), read, shown, pw, ct,
-                ratio, c.goal, instruction_ratio.c_str(), peak_rss, within ? "" : " (over)");
+    std::printf("| %s | %zu | %zu | %.3f | %.3f | %.2f | %.1f | %s | %ld | %s |\n", c.label.c_str(), read, shown, pw,
+                ct, ratio, c.goal, instruction_ratio.c_str(), peak_rss, within ? "yes" : "no");
     std::fflush(stdout);
   }
   stop_service(sql);
