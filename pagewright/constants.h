@@ -3,6 +3,7 @@
 // prints, and the limits that callers can observe.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -193,7 +194,8 @@ inline constexpr const char* wifi_mac_file = "/var/run/wifi-mac";
 inline constexpr const char* wifi_mac_key = "wifi-mac";
 
 // The boot loader's configuration, caught in a file that stays in place.
-inline constexpr const char* boot_loader_settings_query = "redboot_config -s";
+// The tool's words: it is run directly, its output into the file.
+inline constexpr std::array<const char*, 2> boot_loader_settings_query = {"redboot_config", "-s"};
 inline constexpr const char* boot_loader_settings_file = "/var/run/prod_info_tmp_file";
 inline constexpr const char* eth0_mac_key = "npe_eth0_esa";
 inline constexpr const char* eth1_mac_key = "npe_eth1_esa";
@@ -350,7 +352,7 @@ inline constexpr std::string_view wifi_two_code = "-Q2";
 
 // --- Boot-loader model ----------------------------------------------------------
 
-inline constexpr const char* boot_loader_query = "redboot_config -r -n model_number";
+inline constexpr std::array<const char*, 4> boot_loader_query = {"redboot_config", "-r", "-n", "model_number"};
 inline constexpr const char* boot_loader_answer = "/var/run/config-model";
 // The answer's first line is read into 64 bytes: at most 63 characters.
 inline constexpr std::size_t boot_loader_model_max = 63;

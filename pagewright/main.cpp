@@ -41,6 +41,16 @@ void trace_argument_string(const std::string& argument_string) {
   std::fclose(trace);
 }
 
+// The page's "get" directives, answered by the value service.
+class ValueServiceGets final : public GetAnswers {
+ public:
+  void expect(std::string_view request) override { queries_.expect(request); }
+  std::string answer(std::string_view request) override { return queries_.answer(request); }
+
+ private:
+  ValueQueries queries_;
+};
+
 // Nothing is sent without an argument or without a login session.
 void send_message(const std::vector<std::string_view>& arguments) {
   if (arguments.empty()) return;
@@ -74,7 +84,8 @@ int main(int argc, char** argv) {
   if (rule.kind == PageKind::sendmsg) {
     send_message(arguments);
   } else {
-    const DirectiveHandlers handlers{keyword_table(), value_query};
+    ValueServiceGets gets;
+    const DirectiveHandlers handlers{keyword_table(), &gets};
     render_template(argv[1], page().argument_string, handlers);
   }
   out_flush();

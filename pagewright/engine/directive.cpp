@@ -30,7 +30,7 @@ void run_directive(std::string_view directive, std::string_view argument_string,
   DirectiveBuffer buffer;
   fill_directive_buffer(buffer, directive, argument_string);
   if (kind == DirectiveKind::get) {
-    if (handlers.answer_get != nullptr) out_raw(handlers.answer_get(buffer.text()));
+    if (handlers.gets != nullptr) out_raw(handlers.gets->answer(buffer.text()));
   } else {
     dispatch(buffer.bytes.data(), handlers.keywords);
   }

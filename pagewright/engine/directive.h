@@ -11,15 +11,25 @@
 
 namespace pagewright {
 
-// What answers a "get" directive: the directive buffer's text in, the text
-// to print out.
-using GetAnswerer = std::string (*)(std::string_view request);
+// What answers the page's "get" directives. Before the page is rendered
+// the engine tells it every query the page will make, in template order
+// (expect), so that the answers can be on their way while the page
+// renders; then, as each directive is met, it asks for the text to print
+// (answer). A request answer() was not told of is answered all the same.
+class GetAnswers {
+ public:
+  virtual void expect(std::string_view request) = 0;
+  virtual std::string answer(std::string_view request) = 0;
+
+ protected:
+  ~GetAnswers() = default;
+};
 
 // The page's answers to its directives, wired by main: the engine knows no
 // service and no page.
 struct DirectiveHandlers {
   std::span<const Keyword> keywords;
-  GetAnswerer answer_get = nullptr;
+  GetAnswers* gets = nullptr;
 };
 
 enum class DirectiveKind { get, webscript, other };

@@ -2,8 +2,11 @@
 
 #include "escape.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdarg>
+#include <new>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,18 +16,9 @@
 namespace pagewright {
 namespace {
 
-// Large enough that a typical page leaves in one write.
-constexpr std::size_t buffer_size = 32 * 1024;
-
-// Plain storage: no constructor runs at start-up.
-char buffer[buffer_size];
-std::size_t used = 0;
-bool reader_gone = false;
-bool exit_hook = false;
-
-bool write_all(const char* data, std::size_t length) {
+bool write_all(int fd, const char* data, std::size_t length) {
   while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, length);
+    const ssize_t n = ::write(fd, data, length);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -35,65 +29,101 @@ bool write_all(const char* data, std::size_t length) {
   return true;
 }
 
-void flush_at_exit() { out_flush(); }
+// Zeroed storage, made the page's output at its first use: neither the
+// buffer nor the format cache is touched before it is written.
+alignas(Output) unsigned char standard_output_storage[sizeof(Output)];
+Output* standard_output = nullptr;
 
-void ensure_exit_hook() {
-  if (!exit_hook) {
-    exit_hook = true;
-    std::atexit(flush_at_exit);
-  }
-}
+void flush_at_exit() { standard_output->flush(); }
 
 }  // namespace
 
-bool out_flush() {
-  if (used > 0 && !reader_gone) reader_gone = !write_all(buffer, used);
-  used = 0;
-  return !reader_gone;
-}
-
-void out_raw(const char* bytes, std::size_t length) {
-  if (length == 0) return;
-  ensure_exit_hook();
-  if (used + length > buffer_size) {
-    out_flush();
-    if (length >= buffer_size) {
-      if (!reader_gone) reader_gone = !write_all(bytes, length);
-      return;
-    }
+Output& page_output() {
+  if (standard_output == nullptr) {
+    standard_output = new (standard_output_storage) Output(STDOUT_FILENO);
+    std::atexit(flush_at_exit);
   }
-  std::memcpy(buffer + used, bytes, length);
-  used += length;
+  return *standard_output;
 }
 
-void out_raw(std::string_view bytes) { out_raw(bytes.data(), bytes.size()); }
+bool Output::flush() {
+  if (used_ > 0 && !reader_gone_) reader_gone_ = !write_all(fd_, buffer_, used_);
+  used_ = 0;
+  return !reader_gone_;
+}
 
-void out(const char* format, ...) {
-  ensure_exit_hook();
+void Output::raw_beyond_buffer(std::string_view bytes) {
+  flush();
+  if (bytes.size() >= buffer_size) {
+    if (!reader_gone_) reader_gone_ = !write_all(fd_, bytes.data(), bytes.size());
+    return;
+  }
+  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void Output::format(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const std::size_t room = buffer_size - used;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::vsnprintf(buffer + used, room, format, args);
-  if (n >= 0 && std::size_t(n) < room) {
-    used += std::size_t(n);
-  } else if (n > 0) {
-    // Did not fit: format on the heap and write that.
-    std::string text(std::size_t(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    out_raw(text);
-  }
-#pragma GCC diagnostic pop
-  va_end(again);
+  vformat(format, args);
   va_end(args);
 }
 
-void out_html_text(std::string_view text) { out_raw(html_text(text)); }
-void out_html_attr(std::string_view text) { out_raw(html_attr(text)); }
-void out_js_string(std::string_view text) { out_raw(js_string(text)); }
+void Output::html_escape(std::string_view text, bool quotes) {
+  const PaddedReplacements& replacements = quotes ? html_attr_bytes : html_text_bytes;
+  // Written straight into the buffer, a stretch at a time that fits even
+  // if every byte of it is replaced.
+  constexpr std::size_t widest = sizeof(PaddedReplacement::bytes);
+  while (!text.empty()) {
+    if (buffer_size - used_ < 2 * widest) flush();
+    const std::size_t take = std::min(text.size(), (buffer_size - used_) / widest);
+    char* out = buffer_ + used_;
+    std::string_view rest = text.substr(0, take);
+    for (;;) {
+      const std::size_t run = next_html_change(rest, quotes);
+      if (run > 0) std::memcpy(out, rest.data(), run);
+      out += run;
+      if (run == rest.size()) break;
+      const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[run])];
+      std::memcpy(out, r.bytes, widest);
+      out += r.length;
+      rest.remove_prefix(run + 1);
+    }
+    used_ = std::size_t(out - buffer_);
+    text.remove_prefix(take);
+  }
+}
+
+void Output::html_text(std::string_view text) { html_escape(text, false); }
+void Output::html_attr(std::string_view text) { html_escape(text, true); }
+
+void Output::js_string(std::string_view text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!js_may_change[static_cast<unsigned char>(text[i])]) continue;
+    const JsReplacement r = js_replacement(text, i);
+    if (!r.replaced) continue;
+    raw(text.substr(run, i - run));
+    raw(r.text());
+    i += r.consumed - 1;
+    run = i + 1;
+  }
+  raw(text.substr(run));
+}
+
+void out(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  page_output().vformat(format, args);
+  va_end(args);
+}
+
+void out_raw(const char* bytes, std::size_t length) { page_output().raw(std::string_view(bytes, length)); }
+void out_raw(std::string_view bytes) { page_output().raw(bytes); }
+void out_html_text(std::string_view text) { page_output().html_text(text); }
+void out_html_attr(std::string_view text) { page_output().html_attr(text); }
+void out_js_string(std::string_view text) { page_output().js_string(text); }
+bool out_flush() { return page_output().flush(); }
 
 int shell_command(const char* command) {
   out_flush();

@@ -2,17 +2,90 @@
 // that template text and generated fragments stay in template order and
 // reach the web server in a few large writes.
 //
-// Output is held in a process-wide buffer and written when it fills, when
-// out_flush() is called, and at exit. Anything that starts a child process
-// whose output may reach the page must flush first (shell_command does).
+// Output is held in a buffer and written when it fills, when flushed, and
+// at exit. Anything that starts a child process whose output may reach the
+// page must flush first (shell_command does).
 #pragma once
 
+#include <array>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace pagewright {
 
-// printf-like; the format is checked by the compiler.
+// A buffered writer to one file descriptor. Outside text is escaped into
+// the buffer directly, in runs between the characters its context changes,
+// so printing a value builds no string of its own.
+class Output {
+ public:
+  // Large enough that a typical page leaves in one write.
+  static constexpr std::size_t buffer_size = 32 * 1024;
+
+  explicit Output(int fd) : fd_(fd) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // printf-like; the format is checked by the compiler.
+  void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void vformat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+  // Bytes as they are (NUL bytes included).
+  void raw(std::string_view bytes) {
+    if (bytes.size() <= buffer_size - used_) {
+      if (!bytes.empty()) __builtin_memcpy(buffer_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    raw_beyond_buffer(bytes);
+  }
+  // Outside text escaped for its context (escape.h states each).
+  void html_text(std::string_view text);
+  void html_attr(std::string_view text);
+  void js_string(std::string_view text);
+
+  // Writes everything buffered. Returns false when the reader went away
+  // (the rest of the output is then discarded).
+  bool flush();
+
+ private:
+  void raw_beyond_buffer(std::string_view bytes);
+  void html_escape(std::string_view text, bool quotes);
+  // A format the buffer formats itself: its conversions in order, each
+  // after its run of literal text.
+  struct FormatStep {
+    std::uint16_t literal = 0;  // text before the conversion
+    std::uint8_t length = 0;    // the conversion, '%' to its character
+    bool left = false, zeros = false, is_long = false;
+    std::uint16_t width = 0;
+    char kind = 0;
+  };
+  struct ParsedFormat {
+    const char* format = nullptr;
+    static constexpr std::size_t max_steps = 24;
+    std::array<FormatStep, max_steps> steps;  // the first step_count
+    std::size_t step_count = 0;
+    std::size_t tail = 0;  // literal text after the last conversion
+  };
+  const ParsedFormat* parsed(const char* format);
+  void padded(std::string_view text, std::string_view sign, int width, bool left, bool zeros);
+  void vformat_through_libc(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+  int fd_;
+  // The formats last parsed (none needs vsnprintf): the first
+  // parsed_count_ are in use.
+  std::array<ParsedFormat, 16> parsed_formats_;
+  std::size_t parsed_count_ = 0;
+  std::size_t next_parsed_format_ = 0;
+  std::size_t used_ = 0;
+  bool reader_gone_ = false;
+  char buffer_[buffer_size];  // not cleared: only what was written is read
+};
+
+// The page's own output: standard output, flushed at exit.
+Output& page_output();
+
+// The page's output, as the generators print it.
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Bytes as they are (NUL bytes included).
 void out_raw(std::string_view bytes);

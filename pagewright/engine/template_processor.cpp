@@ -34,6 +34,25 @@ class PageSink final : public PieceSink {
   const DirectiveHandlers& handlers_;
 };
 
+// The first pass: every "get" directive the page will run, with the
+// argument string appended, told to the answerer in template order.
+class GetCollector final : public PieceSink {
+ public:
+  GetCollector(std::string_view argument_string, GetAnswers& gets)
+      : argument_string_(argument_string), gets_(gets) {}
+  void text(std::string_view) override {}
+  void directive(std::string_view directive) override {
+    if (directive_kind(directive) != DirectiveKind::get) return;
+    fill_directive_buffer(buffer_, directive, argument_string_);
+    gets_.expect(buffer_.text());
+  }
+
+ private:
+  std::string_view argument_string_;
+  GetAnswers& gets_;
+  DirectiveBuffer buffer_;
+};
+
 // The model string as the support library reads it (first line of the
 // model file, or its default).
 std::string read_model() {
@@ -74,6 +93,20 @@ bool climbs_out(std::string_view path) {
 }
 
 void process_template(int fd, std::string_view argument_string, const DirectiveHandlers& handlers) {
+  // The page's queries go out together, before it is rendered, so that it
+  // waits for the slowest answer, not for their sum. Only a template that
+  // can be read twice is read twice.
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (handlers.gets != nullptr && start >= 0) {
+    PieceReader first_pass(fd);
+    ModelBlocks blocks;
+    GetCollector collector(argument_string, *handlers.gets);
+    std::string_view piece;
+    while (first_pass.next(piece)) {
+      if (blocks.process(piece, read_model)) scan_piece(piece, collector);
+    }
+    if (::lseek(fd, start, SEEK_SET) != start) return;
+  }
   PieceReader reader(fd);
   ModelBlocks blocks;
   PageSink sink(argument_string, handlers);

@@ -15,5 +15,7 @@ namespace pagewright {
 // closes them. A quote left at the start of a field is removed; the last
 // field is cut at its first newline and its first carriage return.
 std::vector<std::string> csv_line_fields(std::string_view line);
+// The same into fields, whose strings keep their room from line to line.
+void read_csv_line_fields(std::string_view line, std::vector<std::string>& fields);
 
 }  // namespace pagewright

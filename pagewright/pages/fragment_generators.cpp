@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace pagewright {
@@ -22,18 +23,24 @@ bool setting_enabled(const char* key) {
   return read_config(api_settings_file, key, value) == 1 && value == setting_enable;
 }
 
-// Prints one line's fields as script assignments and rewrites the trace
-// file with them. Every field is printed as an escaped string, so no field
-// can end the string or the script.
-void print_csv_line(std::string_view line) {
-  std::FILE* trace = std::fopen(csv_trace_file, "w");
-  for (const std::string& field : csv_line_fields(line)) {
-    if (trace != nullptr) std::fprintf(trace, "target - %s\n", field.c_str());
-    out_raw("selarr[i++]=\"");
-    out_js_string(field);
-    out_raw("\";");
+// Prints one line's fields as script assignments. Every field is printed
+// as an escaped string, so no field can end the string or the script.
+void print_csv_fields(const std::vector<std::string>& fields) {
+  Output& page = page_output();
+  for (const std::string& field : fields) {
+    page.raw("selarr[i++]=\"");
+    page.js_string(field);
+    page.raw("\";");
   }
-  if (trace != nullptr) std::fclose(trace);
+}
+
+// The trace file holds the fields of the last line parsed (each line's
+// parse rewrote it, so only the last one's stayed): it is written once.
+void write_csv_trace(const std::vector<std::string>& last_fields) {
+  std::FILE* trace = std::fopen(csv_trace_file, "w");
+  if (trace == nullptr) return;
+  for (const std::string& field : last_fields) std::fprintf(trace, "target - %s\n", field.c_str());
+  std::fclose(trace);
 }
 
 }  // namespace
@@ -59,8 +66,15 @@ void gen_csv_format_file(int, char**) {
   std::FILE* preview = std::fopen(csv_preview_file, "r");
   if (preview == nullptr) return;
   std::string line(csv_line_read_size, '\0');
-  while (std::fgets(line.data(), int(line.size()), preview) != nullptr) print_csv_line(line.c_str());
+  std::vector<std::string> fields;
+  bool parsed = false;
+  while (std::fgets(line.data(), int(line.size()), preview) != nullptr) {
+    read_csv_line_fields(line.c_str(), fields);
+    print_csv_fields(fields);
+    parsed = true;
+  }
   std::fclose(preview);
+  if (parsed) write_csv_trace(fields);
   // The preview is consumed: a second view finds it gone.
   std::error_code ignored;
   std::filesystem::remove_all(csv_preview_file, ignored);

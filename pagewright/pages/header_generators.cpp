@@ -94,7 +94,8 @@ void write_access_trace(const char* path, const std::string& line) {
   std::fclose(f);
 }
 
-// The daemon is given this long to write the signal file.
+// The daemon is given at most this long to answer before the signal file
+// is read.
 constexpr std::chrono::milliseconds signal_file_wait{2000};
 
 enum class SignalLine { strength = 1, sent_total = 2 };
@@ -114,8 +115,10 @@ void print_signal_line(SignalLine which, const char* fallback) {
   if (const auto records = read_pid_records()) {
     // Only a running modem daemon is signalled and waited for: a stale
     // record may name another program, which the signal would end.
-    const pid_t pid = records->empty() ? 0 : records->front().pid;
-    if (ask_for_statistics(pid)) wait_for_daemon(signal_file_wait);
+    // The wait ends as soon as the daemon has replaced its statistics file.
+    if (!records->empty())
+      refresh_statistics_of(records->front().pid, statistics_file_of_device(records->front().device),
+                            signal_file_wait);
     f = std::fopen(signal_file, "r");
     if (f == nullptr) {
       out_raw(fallback);

@@ -1,8 +1,10 @@
 #include "admin_settings.h"
 
+#include "file_text.h"
+
 #include <array>
 #include <cstdio>
-#include <fstream>
+#include <limits>
 #include <iterator>
 
 namespace pagewright {
@@ -31,11 +33,7 @@ std::vector<Line> lines_of(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> read_text_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return std::nullopt;
-  return text;
+  return read_file_text(path, std::numeric_limits<std::size_t>::max());
 }
 
 std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit) {

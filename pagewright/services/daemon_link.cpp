@@ -1,6 +1,9 @@
 #include "daemon_link.h"
 
 #include "file_text.h"
+#include "file_watch.h"
+
+#include "common-corvane/parsing/parsing.h"
 
 #include "pagewright/constants.h"
 
@@ -8,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace pagewright {
 namespace {
@@ -79,14 +81,28 @@ bool ask_for_statistics(pid_t pid) {
   return is_modem_daemon(pid) && ::kill(pid, SIGUSR1) == 0;
 }
 
-void wait_for_daemon(std::chrono::milliseconds prescribed) {
+std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds prescribed) {
   double scale = 1.0;
   if (const char* value = std::getenv(time_scale_variable)) {
     char* end = nullptr;
     const double parsed = std::strtod(value, &end);
     if (end != value && *end == '\0' && parsed > 0 && parsed <= 1000) scale = parsed;
   }
-  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(double(prescribed.count()) * scale));
+  return std::chrono::ceil<std::chrono::milliseconds>(
+      std::chrono::duration<double, std::milli>(double(prescribed.count()) * scale));
+}
+
+std::string statistics_file_of_device(std::string_view device) {
+  return std::string(statistics_file_prefix) + std::to_string(corvane::get_modem_index(std::string(device).c_str()));
+}
+
+bool refresh_statistics_of(pid_t pid, std::string_view statistics_path, std::chrono::milliseconds bound) {
+  if (!is_modem_daemon(pid)) return false;
+  // Noted before the signal: an answer that comes at once is not missed.
+  FileReplacementWatch replaced(statistics_path);
+  if (::kill(pid, SIGUSR1) != 0) return false;
+  replaced.wait(scaled_daemon_wait(bound));
+  return true;
 }
 
 }  // namespace pagewright

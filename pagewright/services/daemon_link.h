@@ -45,9 +45,19 @@ bool is_modem_daemon(pid_t pid);
 // name another program, which the signal would end. True when sent.
 bool ask_for_statistics(pid_t pid);
 
-// Sleeps the page's prescribed wait for a daemon: prescribed times the
-// factor of PAGEWRIGHT_TIME_SCALE (a positive decimal, tests only; 1 when
-// unset or invalid).
-void wait_for_daemon(std::chrono::milliseconds prescribed);
+// The page's prescribed wait for a daemon as it holds in this run:
+// prescribed times the factor of PAGEWRIGHT_TIME_SCALE (a positive decimal,
+// tests only; 1 when unset or invalid).
+std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds prescribed);
+
+// The statistics file of the daemon of a serial device
+// ("/var/run/sms_stats_modem<modem index>").
+std::string statistics_file_of_device(std::string_view device);
+
+// Asks pid for its statistics (ask_for_statistics) and waits until the
+// daemon has replaced statistics_path, at most the scaled bound: a daemon
+// that does not answer costs the whole bound. Nothing is waited for when
+// no signal was sent. True when the signal was sent.
+bool refresh_statistics_of(pid_t pid, std::string_view statistics_path, std::chrono::milliseconds bound);
 
 }  // namespace pagewright

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <istream>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -75,33 +76,33 @@ int wait_readable(int fd, std::chrono::milliseconds timeout) {
 
 std::string_view cut(std::string_view text, std::size_t limit) { return text.substr(0, limit); }
 
-std::vector<std::string_view> date_parts(std::string_view date) {
-  std::vector<std::string_view> parts;
+// The first three '/'-separated parts of a date: all a date shows.
+constexpr std::size_t date_parts_used = 3;
+using DateParts = std::array<std::string_view, date_parts_used>;
+
+DateParts date_parts(std::string_view date) {
+  DateParts parts{};
   std::size_t at = 0;
-  for (;;) {
+  for (std::size_t i = 0; i < date_parts_used; ++i) {
     const std::size_t end = date.find(date_part_separator, at);
-    parts.push_back(date.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    parts[i] = date.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
   return parts;
 }
 
-std::string_view part(const std::vector<std::string_view>& parts, std::size_t i) {
-  return i < parts.size() ? parts[i] : std::string_view{};
-}
+std::string_view part(const DateParts& parts, std::size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; }
 
 std::string joined(std::string_view a, char separator, std::string_view b, std::string_view c) {
-  std::string out(a);
+  std::string out;
+  out.reserve(a.size() + b.size() + c.size() + 2);
+  out += a;
   out += separator;
   out += b;
   out += separator;
   out += c;
   return out;
-}
-
-std::string field(const std::vector<std::string>& fields, std::size_t position) {
-  return position >= 1 && position <= fields.size() ? fields[position - 1] : std::string{};
 }
 
 }  // namespace
@@ -186,29 +187,90 @@ SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_v
 }
 
 std::optional<std::string> ReplyRecordReader::next() {
-  if (ended_) return std::nullopt;
+  std::string text;
+  if (!next(text)) return std::nullopt;
+  return text;
+}
+
+bool ReplyRecordReader::next(std::string& text) {
+  if (ended_) return false;
   std::int32_t length = 0;
-  if (!in_.read(reinterpret_cast<char*>(&length), sizeof length) || length <= 0) {
+  if (read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length || length <= 0) {
     ended_ = true;
-    return std::nullopt;
+    return false;
   }
   const std::size_t kept = std::min<std::size_t>(std::size_t(length), message_text_limit);
-  std::string text(kept, '\0');
-  if (!in_.read(text.data(), std::streamsize(kept))) {
+  text.resize(kept);
+  if (read(text.data(), kept) != kept) {
     ended_ = true;
-    return std::nullopt;
+    return false;
   }
   // The rest of a longer text is skipped; the record must still be whole.
   const std::size_t skipped = std::size_t(length) - kept;
-  if (skipped > 0) {
-    in_.ignore(std::streamsize(skipped));
-    if (std::size_t(in_.gcount()) != skipped) {
-      ended_ = true;
-      return std::nullopt;
-    }
+  if (skipped > 0 && skip(skipped) != skipped) {
+    ended_ = true;
+    return false;
   }
   text.resize(std::strlen(text.c_str()));
-  return text;
+  return true;
+}
+
+std::size_t ReplyRecordReader::read(char* into, std::size_t n) {
+  if (file_ != nullptr) return file_->read(into, n);
+  stream_->read(into, std::streamsize(n));
+  return std::size_t(stream_->gcount());
+}
+
+std::size_t ReplyRecordReader::skip(std::size_t n) {
+  if (file_ != nullptr) return file_->skip(n);
+  stream_->ignore(std::streamsize(n));
+  return std::size_t(stream_->gcount());
+}
+
+bool ReplyFile::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return fd_ >= 0;
+}
+
+void ReplyFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  at_ = end_ = 0;
+}
+
+bool ReplyFile::fill() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at_ = 0;
+    end_ = std::size_t(n);
+    return true;
+  }
+}
+
+std::size_t ReplyFile::read(char* into, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n && fd_ >= 0) {
+    if (at_ == end_ && !fill()) break;
+    const std::size_t part = std::min(n - done, end_ - at_);
+    std::memcpy(into + done, block_.data() + at_, part);
+    at_ += part;
+    done += part;
+  }
+  return done;
+}
+
+std::size_t ReplyFile::skip(std::size_t n) {
+  std::size_t done = 0;
+  while (done < n && fd_ >= 0) {
+    if (at_ == end_ && !fill()) break;
+    const std::size_t part = std::min(n - done, end_ - at_);
+    at_ += part;
+    done += part;
+  }
+  return done;
 }
 
 std::optional<ReplyFileSteps> reply_file_steps(std::string_view path) {
@@ -254,12 +316,11 @@ bool remove_reply_file(const std::string& path) {
   return removed;
 }
 
-bool open_reply_file(const std::string& path, std::ifstream& in) {
+bool open_reply_file(const std::string& path, ReplyFile& in) {
   // A FIFO or a device would block the page or never end.
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  in.open(path, std::ios::binary);
-  return in.is_open();
+  return in.open(path);
 }
 
 std::vector<std::string> record_fields(std::string_view text) {
@@ -274,30 +335,61 @@ std::vector<std::string> record_fields(std::string_view text) {
   return fields;
 }
 
+namespace {
+
+// The first record_field_count fields of a record, as views into it; a
+// field the record does not have is empty.
+constexpr std::size_t record_field_count = 7;
+using RecordFields = std::array<std::string_view, record_field_count + 1>;
+
+RecordFields first_fields(std::string_view text) {
+  RecordFields fields{};
+  text = text_of(text);
+  std::size_t at = 0;
+  for (std::size_t position = 1; position <= record_field_count; ++position) {
+    const std::size_t end = text.find(corvane::field_separator, at);
+    if (end == std::string_view::npos) break;
+    fields[position] = text.substr(at, end - at);
+    at = end + std::string_view(corvane::field_separator).size();
+  }
+  return fields;
+}
+
+}  // namespace
+
+void read_inbox_message(std::string_view record, InboxMessage& m) {
+  const RecordFields fields = first_fields(record);
+  m.sender.assign(fields[2]);
+  m.date.assign(cut(fields[3], inbox_date_limit));
+  m.time.assign(cut(fields[4], inbox_time_limit));
+  m.text.assign(fields[5]);
+  m.encoding = leading_decimal(fields[7]);
+}
+
 InboxMessage inbox_message_of(std::string_view record) {
-  const std::vector<std::string> fields = record_fields(record);
   InboxMessage m;
-  m.sender = field(fields, 2);
-  m.date = cut(field(fields, 3), inbox_date_limit);
-  m.time = cut(field(fields, 4), inbox_time_limit);
-  m.text = field(fields, 5);
-  m.encoding = leading_decimal(field(fields, 7));
+  read_inbox_message(record, m);
   return m;
 }
 
-OutboxMessage outbox_message_of(std::string_view record) {
-  const std::vector<std::string> fields = record_fields(record);
-  OutboxMessage m;
-  m.id = leading_decimal(field(fields, 1));
-  m.user = cut(field(fields, 2), outbox_user_limit);
-  m.to = field(fields, 3);
-  m.text = field(fields, 4);
-  const std::string when = field(fields, 5);
+void read_outbox_message(std::string_view record, OutboxMessage& m) {
+  const RecordFields fields = first_fields(record);
+  m.id = leading_decimal(fields[1]);
+  m.user.assign(cut(fields[2], outbox_user_limit));
+  m.to.assign(fields[3]);
+  m.text.assign(fields[4]);
+  const std::string_view when = fields[5];
   const std::size_t colon = when.find(outbox_time_separator);
-  m.date = when.substr(0, colon);
-  if (colon != std::string::npos) m.time = when.substr(colon + 1);
-  m.handled_by = cut(field(fields, 6), outbox_handled_by_limit);
-  m.encoding = leading_decimal(field(fields, 7));
+  m.date.assign(when.substr(0, colon));
+  if (colon != std::string_view::npos) m.time.assign(when.substr(colon + 1));
+  else m.time.clear();
+  m.handled_by.assign(cut(fields[6], outbox_handled_by_limit));
+  m.encoding = leading_decimal(fields[7]);
+}
+
+OutboxMessage outbox_message_of(std::string_view record) {
+  OutboxMessage m;
+  read_outbox_message(record, m);
   return m;
 }
 

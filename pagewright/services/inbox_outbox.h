@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <array>
 #include <istream>
 #include <optional>
 #include <string>
@@ -77,13 +77,46 @@ inline constexpr std::size_t message_text_limit = 2799;
 // record cut short by it end the list. Each text keeps at most
 // message_text_limit bytes (the rest of a longer one is skipped) and ends at
 // its first zero byte.
-class ReplyRecordReader {
+// A reply file opened for reading, read in blocks through its descriptor
+// (a file stream would build the C++ locale, some 400 KiB of the page's
+// memory); closed when it goes out of scope.
+class ReplyFile {
  public:
-  explicit ReplyRecordReader(std::istream& in) : in_(in) {}
-  std::optional<std::string> next();
+  ReplyFile() = default;
+  ~ReplyFile() { close(); }
+  ReplyFile(const ReplyFile&) = delete;
+  ReplyFile& operator=(const ReplyFile&) = delete;
+
+  bool open(const std::string& path);
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+  // Up to n bytes into into; fewer only at the end of the file (or on a
+  // read error, which ends it too).
+  std::size_t read(char* into, std::size_t n);
+  // Skips n bytes; the number skipped.
+  std::size_t skip(std::size_t n);
 
  private:
-  std::istream& in_;
+  bool fill();
+  int fd_ = -1;
+  std::array<char, 16 * 1024> block_{};
+  std::size_t at_ = 0, end_ = 0;
+};
+
+class ReplyRecordReader {
+ public:
+  explicit ReplyRecordReader(std::istream& in) : stream_(&in) {}
+  explicit ReplyRecordReader(ReplyFile& in) : file_(&in) {}
+  std::optional<std::string> next();
+  // The next text into text (its room kept from record to record); false
+  // at the end of the list.
+  bool next(std::string& text);
+
+ private:
+  std::size_t read(char* into, std::size_t n);
+  std::size_t skip(std::size_t n);
+  std::istream* stream_ = nullptr;
+  ReplyFile* file_ = nullptr;
   bool ended_ = false;
 };
 
@@ -103,7 +136,7 @@ std::optional<ReplyFileSteps> reply_file_steps(std::string_view path);
 // False when nothing was deleted.
 bool remove_reply_file(const std::string& path);
 // Opens the reply file for reading when it is a regular file.
-bool open_reply_file(const std::string& path, std::ifstream& in);
+bool open_reply_file(const std::string& path, ReplyFile& in);
 
 // --- Records ----------------------------------------------------------------------
 
@@ -132,6 +165,8 @@ struct InboxMessage {
 };
 // A missing field reads as empty (encoding 0).
 InboxMessage inbox_message_of(std::string_view record);
+// The same into m, whose strings keep their room from record to record.
+void read_inbox_message(std::string_view record, InboxMessage& m);
 
 struct OutboxMessage {
   int id = 0;              // field 1
@@ -144,6 +179,7 @@ struct OutboxMessage {
   int encoding = 0;        // field 7
 };
 OutboxMessage outbox_message_of(std::string_view record);
+void read_outbox_message(std::string_view record, OutboxMessage& m);
 
 // --- Dates --------------------------------------------------------------------------
 

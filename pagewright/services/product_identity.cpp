@@ -1,5 +1,7 @@
 #include "product_identity.h"
 
+#include "program_run.h"
+
 #include "config_reader.h"
 #include "pagewright/constants.h"
 
@@ -94,10 +96,8 @@ std::string boot_loader_model_of_answer(std::optional<std::string_view> answer) 
 }
 
 int boot_loader_model(std::string& model) {
-  char command[128];
-  std::snprintf(command, sizeof command, "%s > %s", boot_loader_query, boot_loader_answer);
   // The answer goes to its file, never to the page.
-  static_cast<void>(std::system(command));
+  static_cast<void>(run_tool_to_file(boot_loader_query, boot_loader_answer));
   std::string line;
   const bool got = read_first_line(boot_loader_answer, boot_loader_model_max + 1, line);
   model = boot_loader_model_of_answer(got ? std::optional<std::string_view>(line) : std::nullopt);

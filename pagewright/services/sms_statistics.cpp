@@ -1,11 +1,12 @@
 #include "sms_statistics.h"
 
+#include "file_text.h"
+
 #include "admin_settings.h"
 #include "request_text.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace pagewright {
 namespace {
@@ -99,12 +100,7 @@ std::vector<std::int32_t> int32s_of(std::string_view bytes) {
 }
 
 std::optional<std::string> read_file_bytes(const char* path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(limit, '\0');
-  in.read(bytes.data(), std::streamsize(limit));
-  bytes.resize(std::size_t(in.gcount()));
-  return bytes;
+  return read_file_text(path, limit);
 }
 
 int count_in_file(const char* path, std::size_t index) {

@@ -3,6 +3,7 @@
 #include "sms_contract.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -47,10 +48,11 @@ std::optional<std::string> UdpSocket::receive(std::size_t limit, std::chrono::mi
   const auto deadline = Clock::now() + timeout;
   std::string buffer(limit, '\0');
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    // At the deadline the socket is still looked at once: a reply that
+    // came while the page was busy elsewhere is taken.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd wait{fd_, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, int(left.count()));
+    const int ready = ::poll(&wait, 1, int(std::max<long long>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
     const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);

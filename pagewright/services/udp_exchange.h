@@ -33,7 +33,8 @@ class UdpSocket {
   bool send(std::string_view bytes);
   // Waits up to timeout for one datagram from the peer and returns at most
   // limit bytes of it (the rest of a longer one is lost); nullopt when none
-  // arrives in time or the receive fails.
+  // arrives in time or the receive fails. A timeout of 0 takes a datagram
+  // already there.
   std::optional<std::string> receive(std::size_t limit, std::chrono::milliseconds timeout);
 
  private:

@@ -13,7 +13,7 @@
 
 #include "common-corvane/parsing/parsing.h"
 
-#include <fstream>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -52,7 +52,10 @@ std::string first_line(const char* path, std::size_t limit) {
 }
 
 void keep_system_year(const std::string& year) {
-  std::ofstream(system_year_file, std::ios::trunc) << year << '\n';
+  std::FILE* f = std::fopen(system_year_file, "w");
+  if (f == nullptr) return;
+  std::fprintf(f, "%s\n", year.c_str());
+  std::fclose(f);
 }
 
 // Prints the socket messages of the exchange; true when it was answered.
@@ -68,24 +71,27 @@ bool report_exchange(SqlDisplayStatus status) {
 }
 
 // A message text as the inbox shows it, escaped for its textarea.
-std::string inbox_text(const InboxMessage& m) {
-  if (m.encoding != encoding_unicode_hex) return html_text(m.text);
-  std::string shown;
-  character_reference_encode(m.text, shown);
-  return shown;
+void inbox_text(const InboxMessage& m, std::string& shown) {
+  if (m.encoding != encoding_unicode_hex) html_text_into(shown, m.text);
+  else character_reference_encode(m.text, shown);
 }
 
-std::string outbox_text(const OutboxMessage& m) {
-  std::string shown;
+void outbox_text(const OutboxMessage& m, std::string& shown) {
   switch (m.encoding) {
-    case encoding_unicode_hex: hex_list_encode(m.text, shown); return shown;
-    case encoding_unicode_decimal: decimal_list_encode(m.text, shown); return shown;
+    case encoding_unicode_hex: hex_list_encode(m.text, shown); return;
+    case encoding_unicode_decimal: decimal_list_encode(m.text, shown); return;
     case encoding_unicode_arabic:
     case encoding_unicode_hindi:
-    case encoding_unicode_any: character_reference_encode(m.text, shown); return shown;
-    default: return html_text(m.text);
+    case encoding_unicode_any: character_reference_encode(m.text, shown); return;
+    default: html_text_into(shown, m.text);
   }
 }
+
+// The shown fields of one row. Kept from row to row, so that a page of
+// any length builds no new strings once the longest row has been seen.
+struct ShownRow {
+  std::string record, sender, text, date, time, to, user, handled_by;
+};
 
 void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
 
@@ -116,7 +122,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
         "secs...</b></p></td>");
     return;
   }
-  std::ifstream reply;
+  ReplyFile reply;
   if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     print_inbox_empty();
     return;
@@ -124,7 +130,9 @@ void gen_get_sms_inbox(int argc, char** argv) {
   const std::string modem_text(modem_word);
   ReplyRecordReader records(reply);
   int printed = 0;
-  while (const std::optional<std::string> record = records.next()) {
+  ShownRow row;
+  InboxMessage m;
+  while (records.next(row.record)) {
     if (printed++ == 0) {
       out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
           "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
@@ -135,14 +143,17 @@ void gen_get_sms_inbox(int argc, char** argv) {
           "bgcolor=#eff3f8><td class=tablehdng>From</td><td class=tablehdng>SMS</td><td "
           "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
     }
-    const InboxMessage m = inbox_message_of(*record);
+    read_inbox_message(row.record, m);
+    html_text_into(row.sender, m.sender);
+    inbox_text(m, row.text);
+    html_text_into(row.date, inbox_date(m.date, format, year));
+    html_text_into(row.time, m.time);
     row_colour(one_before(start));
     out("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" "
         "class=inputbox>%s</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" "
         "rows=\"2\" class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td "
         "class=celltop>%s</td></tr>",
-        html_text(m.sender).c_str(), inbox_text(m).c_str(), html_text(inbox_date(m.date, format, year)).c_str(),
-        html_text(m.time).c_str());
+        row.sender.c_str(), row.text.c_str(), row.date.c_str(), row.time.c_str());
   }
   reply.close();
   remove_reply_file(sql.answer.reply_path);
@@ -172,14 +183,16 @@ void gen_get_sms_outbox(int argc, char** argv) {
   if (!report_exchange(sql.status)) return;
   const DateFormat format = outbox_date_format_of(first_line(date_format_file, outbox_format_line_limit));
 
-  std::ifstream reply;
+  ReplyFile reply;
   if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
     out("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
     return;
   }
   ReplyRecordReader records(reply);
   bool first = true;
-  while (const std::optional<std::string> record = records.next()) {
+  ShownRow row;
+  OutboxMessage m;
+  while (records.next(row.record)) {
     if (first) {
       first = false;
       out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
@@ -198,23 +211,27 @@ void gen_get_sms_outbox(int argc, char** argv) {
             "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
             "class=tablehdng>Time</td>");
     }
-    const OutboxMessage m = outbox_message_of(*record);
+    read_outbox_message(row.record, m);
     row_colour(-1);
-    const std::string date = html_text(outbox_date(m.date, format));
+    html_text_into(row.handled_by, m.handled_by);
+    html_text_into(row.user, m.user);
+    html_text_into(row.to, m.to);
+    outbox_text(m, row.text);
+    html_text_into(row.date, outbox_date(m.date, format));
+    html_text_into(row.time, m.time);
     if (administrator)
       out("<td class=celltop>%4d</td><td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop "
           "valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>%s</textarea></td><td "
           "valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
           "class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td class=celltop>%s</td></tr>",
-          m.id, html_text(m.handled_by).c_str(), html_text(m.user).c_str(), html_text(m.to).c_str(),
-          outbox_text(m).c_str(), date.c_str(), html_text(m.time).c_str());
+          m.id, row.handled_by.c_str(), row.user.c_str(), row.to.c_str(), row.text.c_str(), row.date.c_str(),
+          row.time.c_str());
     else
       out("<td class=celltop>%4d</td><td class=celltop>%s</td><td class=celltop valign=\"top\"><textarea "
           "readonly cols=\"40\" rows=\"2\" class=inputbox>%s</textarea></td><td valign=\"top\" "
           "class=celltop><textarea readonly cols=\"50\" rows=\"2\" class=inputbox_lan>%s</textarea></td><td "
           "class=celltop>%s</td><td class=celltop>%s</td></tr>",
-          m.id, html_text(m.handled_by).c_str(), html_text(m.to).c_str(), outbox_text(m).c_str(), date.c_str(),
-          html_text(m.time).c_str());
+          m.id, row.handled_by.c_str(), row.to.c_str(), row.text.c_str(), row.date.c_str(), row.time.c_str());
   }
   reply.close();
   remove_reply_file(sql.answer.reply_path);

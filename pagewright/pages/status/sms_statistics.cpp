@@ -14,7 +14,10 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <string>
 
@@ -22,7 +25,7 @@ namespace pagewright {
 namespace {
 
 // The daemon rewrites its statistics file at once on SIGUSR1; the page
-// gives it this long.
+// gives it at most this long.
 constexpr std::chrono::milliseconds statistics_refresh_wait{1000};
 constexpr std::string_view weak_signal_mark = " (weak signal)";
 // The outbox count file holds one decimal number.
@@ -47,8 +50,8 @@ void close_statistics_table() {
   out("<tr><td>&nbsp;</td></tr>");
 }
 
-// Asks the selected modem's daemon to rewrite its statistics file and gives
-// it its time. The signal goes only to a running daemon named by the
+// Asks the selected modem's daemon to rewrite its statistics file and waits
+// until it has (at most the refresh wait). The signal goes only to a running daemon named by the
 // modem's first pid record; without one the file is read as it stands.
 // False when the pid file cannot be opened.
 bool refresh_statistics(int modem) {
@@ -57,11 +60,45 @@ bool refresh_statistics(int modem) {
   if (!records) return false;
   for (const PidRecord& record : *records) {
     if (corvane::get_modem_index(record.device.c_str()) + 1 != modem) continue;
-    if (record.pid != 0 && ask_for_statistics(record.pid)) wait_for_daemon(statistics_refresh_wait);
+    if (record.pid != 0) refresh_statistics_of(record.pid, statistics_file_of(modem), statistics_refresh_wait);
     break;
   }
   return true;
 }
+
+// A file of 4-byte numbers in machine byte order, read in blocks to its
+// end; a number cut short by the end is not one. The open never waits (a
+// FIFO without writer would hang the page).
+class NumberFile {
+ public:
+  explicit NumberFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+  ~NumberFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  NumberFile(const NumberFile&) = delete;
+  NumberFile& operator=(const NumberFile&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+  bool next(std::int32_t& value) {
+    while (end_ - at_ < sizeof value) {
+      std::memmove(block_.data(), block_.data() + at_, end_ - at_);
+      end_ -= at_;
+      at_ = 0;
+      const ssize_t n = ::read(fd_, block_.data() + end_, block_.size() - end_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      end_ += std::size_t(n);
+    }
+    std::memcpy(&value, block_.data() + at_, sizeof value);
+    at_ += sizeof value;
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::array<char, 4096> block_{};
+  std::size_t at_ = 0, end_ = 0;
+};
 
 int outbox_count() {
   const auto text = read_file_bytes(outbox_count_file, outbox_count_limit);
@@ -169,12 +206,10 @@ void gen_sms_stats(int, char**) {
   out("sms_stat[%d]= \"%d\";", inbox_data_index, count_in_file(inbox_data_file, 0));
   out("sms_stat[%d]= \"%d\";", outbox_data_index, count_in_file(outbox_data_file, 0));
 
-  std::ifstream history(sms_stats_history_file, std::ios::binary);
-  if (!history) return;
+  NumberFile history(sms_stats_history_file);
+  if (!history.opened()) return;
   std::int32_t previous = 0, value = 0;
-  for (index = first_history_index;
-       index < std::numeric_limits<int>::max() && history.read(reinterpret_cast<char*>(&value), sizeof value);
-       ++index) {
+  for (index = first_history_index; index < std::numeric_limits<int>::max() && history.next(value); ++index) {
     // Wraps like the appliance's 32-bit arithmetic instead of overflowing.
     const std::int32_t shown =
         index == difference_index ? std::int32_t(std::uint32_t(value) - std::uint32_t(previous)) : value;

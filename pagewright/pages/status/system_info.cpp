@@ -9,6 +9,7 @@
 #include "pagewright/services/file_text.h"
 #include "pagewright/services/network_lists.h"
 #include "pagewright/services/product_identity.h"
+#include "pagewright/services/program_run.h"
 #include "pagewright/services/system_info.h"
 
 #include "common-corvane/parsing/parsing.h"
@@ -62,9 +63,7 @@ bool two_wans() { return page().identity.wan_count == 2; }
 // Runs the boot loader's configuration listing into its file; false when
 // the file cannot be opened afterwards.
 bool load_boot_loader_settings() {
-  const std::string command =
-      "(" + std::string(boot_loader_settings_query) + " > " + boot_loader_settings_file + ")";
-  shell_command(command.c_str());
+  run_tool_to_file(boot_loader_settings_query, boot_loader_settings_file);
   return bool(SettingsLines(boot_loader_settings_file));
 }
 

@@ -146,6 +146,22 @@ TEST_F(SignalLines, TheModemDaemonIsSignalledAndAMissingFileGivesTheFallback) {
   }
 }
 
+// The wait after the signal ends when the daemon has replaced its
+// statistics file: with the bounds scaled far beyond the run's own limit,
+// the page still ends, with both lines.
+TEST_F(SignalLines, TheWaitEndsWhenTheDaemonHasAnswered) {
+  write_file("/var/bench/stats-source-a", "sigVal=20\n");
+  testsupport::Child daemon;
+  ASSERT_TRUE(daemon.start({testsupport::binary("bench/daemon-double/mdmrelay"), "--device", "/dev/ttyMU1a",
+                            "--stats-from", "/var/bench/stats-source-a"}))
+      << daemon.error();
+  ASSERT_TRUE(daemon.wait_for_line("ready"));
+  write_file("/var/run/sigStrength", "-60\n99\n");
+  const std::string t = tmpl("status.html", "[~webscript signal_display~][~webscript totSentMsg~]");
+  EXPECT_EQ(page({t}, {"PAGEWRIGHT_TIME_SCALE=100"}).out, "[-60\n][99\n]");
+  EXPECT_EQ(read_file("/var/bench/mdmrelay0-signals"), "SIGUSR1\nSIGUSR1\n");
+}
+
 TEST_F(SignalLines, AStaleRecordNamingAnotherProgramIsNotSignalled) {
   const std::string t = tmpl("status.html", "[~webscript signal_display~][~webscript totSentMsg~]");
   const pid_t other = start_named_process("sleeper");

@@ -139,6 +139,20 @@ TEST_F(StatisticsPage, EightModemsRefreshOnlyTheSelectedModemAndShowAllThreeTabl
   EXPECT_EQ(sms_requests(), std::vector<std::string>{"get-sms total-entries trigger^|^sms^|^"});
 }
 
+// The refresh wait ends when the daemon has replaced the file: with the
+// bound scaled far beyond the run's own limit, the page still ends and
+// shows the new file.
+TEST_F(StatisticsPage, TheRefreshWaitEndsWhenTheDaemonHasAnswered) {
+  testsupport::Child daemon;
+  start_daemon(daemon, "/dev/ttyMU1a", "sigVal=12\nsim_status=Enabled\n");
+  write_file("/var/run/sms_stats_modem0", "sigVal=3\n");
+  start_sms_server({{"get-sms total-entries trigger^|^sms^|^", "0"}});
+  const auto r = page({tmpl("statsSms.html", "~webscript get_sms_stats 1~")}, {"PAGEWRIGHT_TIME_SCALE=100"});
+  EXPECT_EQ(r.out, heading + sms_rows({.sim = "Enabled", .signal = "12"}) + trigger_table(0, 0, 0) +
+                       job_table(0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(read_file("/var/bench/mdmrelay0-signals"), "SIGUSR1\n");
+}
+
 // Only a running process named mdmrelay is signalled: a stale record may
 // name any program, which SIGUSR1 would end. The file is then read as it
 // stands.

@@ -1,9 +1,13 @@
 // Escapers of outside text for the three page contexts.
 #include "pagewright/engine/escape.h"
+#include "pagewright/engine/output.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 using namespace pagewright;
 
@@ -45,6 +49,47 @@ TEST(Escape, JsStringHoldsNoClosingCharacter) {
   // Every backslash starts an escape: none is left to escape a quote.
   for (std::size_t i = js.find('\\'); i != std::string::npos; i = js.find('\\', i + 2))
     EXPECT_NE(std::string("\\xnrtu").find(js[i + 1]), std::string::npos) << i;
+}
+
+// What an Output writing to a file of its own printed.
+template <class Print>
+std::string printed(Print print) {
+  std::FILE* file = std::tmpfile();
+  auto output = std::make_unique<Output>(fileno(file));
+  print(*output);
+  output->flush();
+  std::string bytes;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes += char(c);
+  std::fclose(file);
+  return bytes;
+}
+
+// The page's output escapes straight into its buffer by the same rules,
+// also across the buffer's end and in texts larger than the buffer.
+TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
+  std::string every_byte;
+  for (int c = 0; c < 256; ++c) every_byte += char(c);
+  const std::string line_separator = "\xe2\x80\xa8";
+  const std::string inputs[] = {
+      "", "plain", "<b>&\"'</b>", std::string("n\0l", 3), every_byte + line_separator,
+      std::string(Output::buffer_size - 2, 'x') + "<&" + line_separator + "'",
+      std::string(3 * Output::buffer_size, '<'),
+  };
+  for (const std::string& in : inputs) {
+    EXPECT_EQ(printed([&](Output& o) { o.html_text(in); }), html_text(in)) << in.size();
+    EXPECT_EQ(printed([&](Output& o) { o.html_attr(in); }), html_attr(in)) << in.size();
+    EXPECT_EQ(printed([&](Output& o) { o.js_string(in); }), js_string(in)) << in.size();
+    // Escaped after other output, so a run meets the buffer's end.
+    EXPECT_EQ(printed([&](Output& o) {
+                o.raw(std::string(Output::buffer_size - 1, '-'));
+                o.html_text(in);
+              }),
+              std::string(Output::buffer_size - 1, '-') + html_text(in));
+    std::string kept = "an older and longer value than some";
+    html_text_into(kept, in);
+    EXPECT_EQ(kept, html_text(in));
+  }
 }
 
 }  // namespace

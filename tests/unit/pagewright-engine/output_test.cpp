@@ -48,3 +48,30 @@ TEST(Output, ShellCommandSeesThePageFlushedFirst) {
 }
 
 }  // namespace
+
+// The page's formats are printed without the C library's formatter: each
+// gives what snprintf gives, the forms it does not know included.
+TEST(Output, FormatsAsPrintfDoes) {
+  CapturedStdout capture;
+  std::string expected;
+  char text[256];
+#define BOTH(...)                                   \
+  do {                                              \
+    out(__VA_ARGS__);                               \
+    std::snprintf(text, sizeof text, __VA_ARGS__);  \
+    expected += text;                               \
+    expected += '|';                                \
+    out("|");                                       \
+  } while (false)
+  BOTH("plain 100%% sure");
+  BOTH("<td>%s</td><td>%s</td>", "a", "");
+  BOTH("%d %d %d %i", 0, -1, 2147483647, -2147483647 - 1);
+  BOTH("[%4d][%-4d][%04d][%4d][%04d]", 7, 7, 7, -7, -7);
+  BOTH("[%5s][%-5s][%2s]", "ab", "ab", "abcd");
+  BOTH("%u %x %lu %ld %lx", 4000000000u, 0xbeefu, 18446744073709551615ul, -9000000000l, 0xabcdeful);
+  BOTH("%c%c", 'o', 'k');
+  BOTH("%zu %.2f %5.1s %+d", std::size_t(12), 2.5, "xyz", 3);
+  BOTH("%d Days, %lu Hours", 1, 2ul);
+#undef BOTH
+  EXPECT_EQ(capture.finish(), expected);
+}

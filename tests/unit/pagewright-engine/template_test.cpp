@@ -5,6 +5,8 @@
 #include "pagewright/engine/directive_scanner.h"
 #include "pagewright/engine/model_blocks.h"
 #include "pagewright/engine/piece_reader.h"
+#include "pagewright/engine/template_processor.h"
+#include "tests/support/captured_page.h"
 
 #include <gtest/gtest.h>
 
@@ -245,3 +247,42 @@ TEST(ScanPiece, RandomPiecesRebuildExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the engine asks of the page's "get" answerer, in order.
+class RecordingGets final : public GetAnswers {
+ public:
+  void expect(std::string_view request) override { calls.push_back("expect " + std::string(request)); }
+  std::string answer(std::string_view request) override {
+    calls.push_back("answer " + std::string(request));
+    return "<" + std::string(request) + ">";
+  }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+// Every query of the page is told before the first is answered, in template
+// order with the argument string, none of a dropped block; the answers are
+// printed where their directives stand.
+TEST(Template, TheQueriesOfThePageAreToldBeforeAnyIsAnswered) {
+  char path[] = "/tmp/pw-template-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string text =
+      "a~get one~b\n"
+      "STARTTAG of no model\n~get dropped~\nENDTAG\n"
+      "~other~~get two~~get one~\n";
+  ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  RecordingGets gets;
+  testsupport::CapturedStdout capture;
+  process_template(fd, " 7 ", DirectiveHandlers{{}, &gets});
+  const std::string page = capture.finish();
+  ::close(fd);
+  ::unlink(path);
+  EXPECT_EQ(gets.calls, (std::vector<std::string>{"expect get one 7 ", "expect get two 7 ", "expect get one 7 ",
+                                                  "answer get one 7 ", "answer get two 7 ", "answer get one 7 "}));
+  EXPECT_EQ(page, "a<get one 7 >b\nENDTAG\n<get two 7 ><get one 7 >\n");
+}

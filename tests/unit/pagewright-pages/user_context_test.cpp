@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,56 @@ TEST(CsvLineFields, QuotesCommasAndLineEnds) {
 }
 
 std::vector<std::string> lines(std::initializer_list<const char*> l) { return {l.begin(), l.end()}; }
+
+// The parser one character at a time, as the preview's rules read: the
+// parser in runs must split every line the same, the kept fields of a
+// longer line before it included.
+std::vector<std::string> fields_by_character(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  std::vector<std::string> fields;
+  std::string field;
+  const auto finish = [&] {
+    if (!field.empty() && field.front() == '"') field.erase(0, 1);
+    fields.push_back(field);
+    field.clear();
+  };
+  bool in_quotes = false, just_closed = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const bool closed_before = just_closed;
+    just_closed = false;
+    if (in_quotes) {
+      if (c == '"') in_quotes = false, just_closed = true;
+      else field += c;
+    } else if (c == ',') {
+      finish();
+    } else if (c == '"') {
+      if (closed_before) field += '"';
+      else if (i + 1 == line.size()) field += '"';
+      in_quotes = true;
+    } else {
+      field += c;
+    }
+  }
+  field = field.substr(0, field.find('\n'));
+  field = field.substr(0, field.find('\r'));
+  finish();
+  return fields;
+}
+
+TEST(CsvLineFields, InRunsAsOneCharacterAtATime) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  constexpr char alphabet[] = {'a', 'b', ',', '"', '"', ',', ' ', '\r', '\n', 'x'};
+  std::vector<std::string> kept;
+  for (int n = 0; n < 5000; ++n) {
+    std::string line;
+    const std::size_t length = next() % 24;
+    for (std::size_t i = 0; i < length; ++i) line += alphabet[(next() >> 8) % sizeof alphabet];
+    read_csv_line_fields(line, kept);
+    ASSERT_EQ(kept, fields_by_character(line)) << line;
+  }
+}
 
 TEST(SessionUserFile, RolesOfTheHeadersTheInboxAndTheAccessCheck) {
   struct Case {
