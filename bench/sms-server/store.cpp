@@ -434,6 +434,8 @@ std::string Store::add_job(Job& job) {
       exec("ROLLBACK");
       return "ERROR: cannot store the job";
     }
+    job.last_outbox = sqlite3_last_insert_rowid(db_);
+    if (job.first_outbox == 0) job.first_outbox = job.last_outbox;
   }
   return exec("COMMIT");
 }
@@ -459,6 +461,31 @@ std::string Store::job_done(std::uint32_t id, int outcome) {
       !o.bind(1, status).bind(2, std::int64_t(id)).run())
     return "ERROR: cannot store the result";
   return "";
+}
+
+std::string Store::direct_done(std::uint32_t id, int modem, const std::string& status) {
+  Statement j(db_, "UPDATE jobs SET status = ?1, modem = ?2 WHERE id = ?3 AND direct = 1");
+  Statement o(db_, "UPDATE outbox SET status = ?1, modem = ?2 WHERE job = ?3 AND "
+                   "EXISTS (SELECT 1 FROM jobs WHERE id = ?3 AND direct = 1)");
+  if (!j.bind(1, status).bind(2, std::int64_t(modem)).bind(3, std::int64_t(id)).run() ||
+      !o.bind(1, status).bind(2, std::int64_t(modem)).bind(3, std::int64_t(id)).run())
+    return "ERROR: cannot store the result";
+  return "";
+}
+
+Store::SendStatus Store::send_status(std::int64_t first, std::int64_t last, const std::string& user) {
+  SendStatus out;
+  {
+    Statement s(db_, "SELECT status, count(*) FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
+                     "GROUP BY status");
+    s.bind(1, first).bind(2, last).bind(3, user);
+    while (s.step() == SQLITE_ROW) out.rows.emplace_back(s.text(0), std::size_t(s.integer(1)));
+  }
+  Statement m(db_, "SELECT DISTINCT modem FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
+                   "AND modem > 0 ORDER BY modem");
+  m.bind(1, first).bind(2, last).bind(3, user);
+  while (m.step() == SQLITE_ROW) out.modems.push_back(int(m.integer(0)));
+  return out;
 }
 
 std::size_t Store::pending_jobs() {

@@ -35,6 +35,7 @@ struct Job {
   std::vector<std::string> numbers;
   std::string user = "admin";
   bool direct = false;  // a direct message (one number), not a job file
+  std::int64_t first_outbox = 0, last_outbox = 0;  // its outbox rows, set by add_job
 };
 
 struct Message {  // a row of the inbox or the outbox
@@ -102,6 +103,16 @@ class Store {
   // message "direct" (also one cancelled too late: it goes out).
   std::string job_taken(std::uint32_t id, int modem);
   std::string job_done(std::uint32_t id, int outcome);
+  // A direct message's result from its modem (1 to 8): "sent", "failed",
+  // or "waiting" while its modem waits for the SIM.
+  std::string direct_done(std::uint32_t id, int modem, const std::string& status);
+  // The statuses of the outbox rows first to last of user ("admin": any
+  // user's): rows by status, and the modems (1 to 8) that took them.
+  struct SendStatus {
+    std::vector<std::pair<std::string, std::size_t>> rows;  // status, rows
+    std::vector<int> modems;
+  };
+  SendStatus send_status(std::int64_t first, std::int64_t last, const std::string& user);
   // Jobs queued or at a modem without a result.
   std::size_t pending_jobs();
   std::vector<Job> cancel_pending_jobs();
