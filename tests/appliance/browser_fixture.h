@@ -71,6 +71,27 @@ class BrowserTest : public ::testing::Test {
     return json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
   }
   std::string location(WebDriver& wd) { return value_of(wd, "location.pathname + location.search"); }
+  // After a form's post: waits for the result box on the page the form came
+  // from; "OK" when the form was carried out, else "refused: <its words>"
+  // ("no result" when none showed).
+  std::string form_result(WebDriver& wd) {
+    using namespace std::chrono_literals;
+    std::string state;
+    bench::Rig::wait_until(
+        [&] {
+          state = value_of(wd, "(document.getElementById('gw_feedback') || {}).className");
+          return state == "feedback ok" || state == "feedback refused";
+        },
+        15s, 100ms);
+    if (state == "feedback ok") return "OK";
+    if (state != "feedback refused") return "no result";
+    return "refused: " + feedback_text(wd);
+  }
+  // The result box's words and its progress line.
+  std::string feedback_text(WebDriver& wd) {
+    return value_of(wd, "gw_feedback_text.textContent + (gw_feedback_progress.textContent ? ' ' + "
+                        "gw_feedback_progress.textContent : '')");
+  }
 
   RunningAppliance app_;
   bench::Process driver_;
