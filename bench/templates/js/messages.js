@@ -21,12 +21,13 @@ var gwOutboxReasons = {
   "cancelled": "Cancelled before it was sent."
 };
 document.addEventListener("DOMContentLoaded", function () {
-  var table = document.querySelector("table#outbox");
-  if (!table) return;
-  var rows = table.querySelectorAll("tr");
-  for (var i = 0; i < rows.length; i++) {
-    var cell = rows[i].cells.length > 1 ? rows[i].cells[1] : null;
-    var m = cell ? cell.textContent.match(/^(?:Modem([1-8]) )?\(?(failed|part sent|waiting|cancelled)\)?$/) : null;
+  // The generator's rows are not all kept inside the template's table by
+  // the browser's parser: every cell of the page is looked at.
+  if (gwCurrentPage() !== "smsSent.html") return;
+  var cells = document.querySelectorAll("td.celltop");
+  for (var i = 0; i < cells.length; i++) {
+    var cell = cells[i];
+    var m = cell.textContent.match(/^(?:Modem([1-8]) )?\(?(failed|part sent|waiting|cancelled)\)?$/);
     if (!m) continue;
     var note = document.createElement("div");
     note.className = "reason";
