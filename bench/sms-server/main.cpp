@@ -399,6 +399,10 @@ void Server::take_report(std::string_view d) {
     run_triggers(*r);
   } else if (const auto j = parse_job_result(d)) {
     store.job_done(j->job, j->outcome);
+    // A share of a bulk send its modem sent none of goes to another modem.
+    if (j->outcome == job_outcome_failed)
+      if (const std::string retried = retry_failed_share(store, j->job, current_modem_weights()); !retried.empty())
+        ::syslog(LOG_INFO, "%s", retried.c_str());
   } else if (const auto l = load_distributor::parse_link_report(d)) {
     using load_distributor::DirectOutcome;
     using load_distributor::ReportKind;

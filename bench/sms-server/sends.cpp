@@ -46,50 +46,6 @@ std::string job_path(std::uint32_t id, std::size_t numbers) {
 
 }  // namespace
 
-std::vector<std::size_t> split_shares(std::size_t numbers, const std::vector<unsigned>& weights) {
-  std::uint64_t total = 0;
-  for (unsigned w : weights) total += w;
-  if (total == 0 || numbers == 0) return {numbers};
-  // Largest remainder: each modem its whole part, the rest one by one to
-  // the largest remainders (the first modem on a tie).
-  std::vector<std::size_t> shares(weights.size());
-  std::vector<std::uint64_t> remainder(weights.size());
-  std::size_t given = 0;
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    shares[i] = std::size_t(std::uint64_t(numbers) * weights[i] / total);
-    remainder[i] = std::uint64_t(numbers) * weights[i] % total;
-    given += shares[i];
-  }
-  while (given < numbers) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < weights.size(); ++i)
-      if (remainder[i] > remainder[best]) best = i;
-    ++shares[best];
-    remainder[best] = 0;
-    ++given;
-  }
-  std::vector<std::size_t> out;
-  for (std::size_t s : shares)
-    if (s > 0) out.push_back(s);
-  std::sort(out.begin(), out.end(), std::greater<>());
-  return out;
-}
-
-std::vector<unsigned> modem_weights(std::string_view state_text, int modems) {
-  std::vector<unsigned> weights(std::size_t(modems < 0 ? 0 : modems), 0);
-  while (!state_text.empty()) {
-    const std::size_t nl = state_text.find('\n');
-    const std::string line(state_text.substr(0, nl));
-    state_text.remove_prefix(nl == std::string_view::npos ? state_text.size() : nl + 1);
-    unsigned index = 0;
-    char state[16] = {};
-    if (std::sscanf(line.c_str(), "%u %15s", &index, state) != 2 || index >= weights.size()) continue;
-    const std::string_view st = state;
-    weights[index] = st == "free" ? 2 : st == "busy" ? 1 : 0;
-  }
-  return weights;
-}
-
 std::vector<unsigned> current_modem_weights() {
   constexpr int most_modems = 8;
   return modem_weights(bench::read_whole_file(modem_state_file).value_or(""), most_modems);
@@ -97,9 +53,12 @@ std::vector<unsigned> current_modem_weights() {
 
 namespace {
 
+SendResult hand_on(Store& store, const Job& job, load_distributor::Priority priority, const SendResult& made);
+
 // One job of the send: stored with its outbox rows, written, handed on.
-SendResult queue_one(Store& store, const SendOrder& order, std::vector<std::string> numbers) {
+SendResult queue_one(Store& store, const SendOrder& order, std::vector<std::string> numbers, bool share = false) {
   Job job;
+  job.share = share;
   job.modem = order.modem;
   job.encoding = order.encoding;
   job.text = order.text;
@@ -108,6 +67,10 @@ SendResult queue_one(Store& store, const SendOrder& order, std::vector<std::stri
   job.direct = order.direct && job.numbers.size() == 1;
   if (auto e = store.add_job(job); !e.empty()) return {e};
   const SendResult made{"", job.first_outbox, job.last_outbox};
+  return hand_on(store, job, order.priority, made);
+}
+
+SendResult hand_on(Store& store, const Job& job, load_distributor::Priority priority, const SendResult& made) {
   const std::string path = job_path(job.id, job.numbers.size());
   std::string command;
   if (job.direct) {
@@ -120,7 +83,7 @@ SendResult queue_one(Store& store, const SendOrder& order, std::vector<std::stri
       return {"ERROR: " + e, made.first_outbox, made.last_outbox};
     }
   }
-  if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, job.modem, order.priority, command}));
+  if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, job.modem, priority, command}));
       !e.empty()) {
     // Not queued anywhere: the outbox says so and no file is left behind.
     store.job_done(job.id, job_outcome_failed);
@@ -150,7 +113,8 @@ SendResult queue_send(Store& store, const SendOrder& order, const std::vector<un
   for (std::size_t share : shares) {
     const SendResult one = queue_one(store, order,
                                      std::vector<std::string>(order.numbers.begin() + std::ptrdiff_t(from),
-                                                              order.numbers.begin() + std::ptrdiff_t(from + share)));
+                                                              order.numbers.begin() + std::ptrdiff_t(from + share)),
+                                     true);
     from += share;
     if (all.first_outbox == 0) all.first_outbox = one.first_outbox;
     if (one.last_outbox != 0) all.last_outbox = one.last_outbox;
@@ -168,6 +132,26 @@ SendResult queue_send(Store& store, const SendOrder& order, const std::vector<un
   }
   all.answer = "OK jobs " + std::to_string(first_job) + " to " + std::to_string(last_job) + " queued for any modem";
   return all;
+}
+
+std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector<unsigned>& weights) {
+  const int failed_modem = store.job_modem(id);
+  // The modem most free to take it, the one that failed aside.
+  int best = 0;
+  unsigned best_weight = 0;
+  for (std::size_t i = 0; i < weights.size(); ++i)
+    if (int(i) + 1 != failed_modem && weights[i] > best_weight) {
+      best = int(i) + 1;
+      best_weight = weights[i];
+    }
+  if (best == 0) return "";
+  Job retry;
+  retry.modem = best;
+  if (!store.retry_failed_share(id, retry)) return "";
+  const SendResult r = hand_on(store, retry, load_distributor::Priority::normal, {});
+  return "job " + std::to_string(id) + " was not sent by modem " + std::to_string(failed_modem) + ": its " +
+         std::to_string(retry.numbers.size()) + " numbers go to modem " + std::to_string(best) + " as job " +
+         std::to_string(retry.id) + " (" + r.answer + ")";
 }
 
 }  // namespace sms_server

@@ -4,6 +4,7 @@
 // broadcast triggers.
 #pragma once
 
+#include "shares.h"
 #include "store.h"
 
 #include "bench/load-distributor/job_link.h"
@@ -31,18 +32,6 @@ struct SendOrder {
 // (no such group, or a group without members).
 std::string add_group_members(Store& store, const std::string& group, std::vector<std::string>& numbers);
 
-// How many numbers each modem's job of a bulk send gets: numbers shared in
-// proportion to the weights (one a modem, 0 for a modem that takes
-// nothing), largest first; shares of 0 are left out. No weight above 0:
-// one share of all. Pure.
-std::vector<std::size_t> split_shares(std::size_t numbers, const std::vector<unsigned>& weights);
-
-// What each modem is free to do, from the load distributor's state file
-// ("<index> <free|busy|unknown> ..." lines): a free modem 2, a busy one 1
-// (it takes its share once its current job is done), one whose daemon has
-// not said free 0. Pure.
-std::vector<unsigned> modem_weights(std::string_view state_text, int modems);
-
 struct SendResult {
   std::string answer;  // "OK ..." or a text holding "ERROR"
   std::int64_t first_outbox = 0, last_outbox = 0;  // the outbox rows made
@@ -57,6 +46,12 @@ struct SendResult {
 // queued for any modem"): the load distributor hands each to the next free
 // modem, so the shares go out side by side.
 SendResult queue_send(Store& store, const SendOrder& order, const std::vector<unsigned>& weights = {});
+
+// A share of a bulk send that its modem sent none of goes once to
+// the modem most free to take it by the weights, the failed one aside;
+// its outbox rows follow it. What was done, for the log, or "" when
+// nothing was (no share, retried before, or no other modem).
+std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector<unsigned>& weights);
 
 // The load distributor's account of the modems, the split's weights.
 inline constexpr const char* modem_state_file = "/var/run/ld_modem_state";

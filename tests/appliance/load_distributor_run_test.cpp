@@ -178,7 +178,7 @@ TEST_F(LoadDistributorRun, AnyModemMeansTheNextFreeOneAndABusyModemGetsNothing) 
   EXPECT_TRUE(quiet(0));
 }
 
-TEST_F(LoadDistributorRun, ABulkSendIsSharedAmongTheModemsAndEverySendEndsTruthfully) {
+TEST_F(LoadDistributorRun, ABulkSendIsSharedAmongTheModemsAFailedShareMovesAndEverySendEndsTruthfully) {
   daemon_says("free:0\n");
   daemon_says("free:1\n");
   ASSERT_TRUE(bench::Rig::wait_until(
@@ -193,14 +193,25 @@ TEST_F(LoadDistributorRun, ABulkSendIsSharedAmongTheModemsAndEverySendEndsTruthf
   EXPECT_EQ(outbox("Modem2 (sending)|Modem2 (sending)|Modem1 (sending)|Modem1 (sending)|Modem1 (sending)"),
             "Modem2 (sending)|Modem2 (sending)|Modem1 (sending)|Modem1 (sending)|Modem1 (sending)");
   EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sending=5 modems=1,2");
-  // The daemons report the jobs: one all sent, one partly.
+  // Modem 1 sends its share; modem 2 sends none of its own, which goes to
+  // modem 1 once, its outbox rows with it; a retry that fails stays failed.
   report("SMSGapi 1 0");
-  report("SMSGapi 2 1");
   daemon_says("Msg_Modem:0:1:1\n");
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [] { return read_file("/var/run/ld_modem_state").rfind("0 free", 0) == 0; }, 5s, 20ms));
+  report("SMSGapi 2 4");
   daemon_says("Msg_Modem:1:1:2\n");
-  EXPECT_EQ(outbox("Modem2 (part sent)|Modem2 (part sent)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)"),
-            "Modem2 (part sent)|Modem2 (part sent)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)");
-  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sent=3 partly-sent=2 modems=1,2");
+  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-3-2");
+  EXPECT_EQ(outbox("Modem1 (sending)|Modem1 (sending)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)"),
+            "Modem1 (sending)|Modem1 (sending)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)");
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sending=2 sent=3 modems=1");
+  report("SMSGapi 3 4");
+  daemon_says("Msg_Modem:0:1:3\n");
+  EXPECT_EQ(outbox("Modem1 (failed)|Modem1 (failed)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)"),
+            "Modem1 (failed)|Modem1 (failed)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)");
+  EXPECT_TRUE(quiet(0));
+  EXPECT_TRUE(quiet(1));
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sent=3 failed=2 modems=1");
   EXPECT_EQ(request("get-sms send-status 1^|^5^|^user^|^"), "OK");
 
   // A direct message the modem refused ends failed, one it sent sent, and
@@ -227,9 +238,9 @@ TEST_F(LoadDistributorRun, ABulkSendIsSharedAmongTheModemsAndEverySendEndsTruthf
   daemon_says("busy:1\n");
   ASSERT_TRUE(bench::Rig::wait_until(
       [] { return read_file("/var/run/ld_modem_state").find("1 busy") != std::string::npos; }, 5s, 20ms));
-  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[+492]|[+493]|[+494]|[+495]|[+496]|[^|^Six^|^").rfind("OK jobs 6 to 7", 0),
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[+492]|[+493]|[+494]|[+495]|[+496]|[^|^Six^|^").rfind("OK jobs 7 to 8", 0),
             0u);
-  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-6-4");
+  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-7-4");
   EXPECT_TRUE(quiet(1));
 }
 
