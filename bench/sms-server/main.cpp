@@ -6,8 +6,8 @@
 // then the request, from one sender port; protocol.h lists the requests),
 // writing every result file and fixed file a page reads before it answers;
 // takes the daemons' "SMSG" reports and "SMSGapi" results, and the load
-// distributor's "LDtaken" and "LDfailed", on the Unix datagram socket
-// /var/run/UNIXSOCKET; and, as the SQL display service,
+// distributor's "LDtaken", "LDfailed" and "LDdone", on the Unix datagram
+// socket /var/run/UNIXSOCKET; and, as the SQL display service,
 // answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
 // and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
 // /var/run/inbox_reply_* and outbox_reply_*, which the pages delete; none
@@ -19,7 +19,8 @@
 // the modem asked for (0: any) and its priority; the load distributor hands
 // it to a modem's command port and tells which modem took it ("LDtaken",
 // bench/load-distributor/job_link.h). Until then the outbox shows it queued.
-// The load distributor writes the job statistics.
+// A send to many numbers for any modem is shared among the modems, one job
+// each (sends.h). The load distributor writes the job statistics.
 //
 // A received SMS that sets off a trigger is carried out (trigger_run.h);
 // carried out or refused, it is counted in /var/run/trig_stat and leaves a
