@@ -26,9 +26,19 @@ bool Distributor::take_line(std::string_view line) {
   if (parsed->kind == LineKind::result) {
     auto& out = outstanding_[std::size_t(parsed->index)];
     const auto it = std::find_if(out.begin(), out.end(), [&](const Outstanding& o) { return o.id == parsed->job; });
-    if (it != out.end()) out.erase(it);
+    if (it != out.end()) {
+      if (is_direct_message(it->command))
+        finished_direct_.push_back({parsed->job, parsed->index + 1, parsed->result});
+      out.erase(it);
+    }
   }
   return true;
+}
+
+std::vector<Distributor::DirectResult> Distributor::finished_direct() {
+  std::vector<DirectResult> out;
+  out.swap(finished_direct_);
+  return out;
 }
 
 bool Distributor::daemon_said_free(int index, DaemonPid pid) {

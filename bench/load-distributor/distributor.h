@@ -11,6 +11,9 @@
 //
 // A job handed out stays outstanding until its modem reports the result
 // with its id (a result with another id frees the modem but ends nothing).
+// A direct message's result reaches the SMS server through the load
+// distributor only (a job file's goes there from the daemon itself), so
+// the ended direct messages are kept for finished_direct().
 //
 // Every job exactly once: a job handed to a daemon that is killed before it
 // took the job from its command port (or before it listed it) dies with
@@ -86,6 +89,16 @@ class Distributor {
   void daemon_gone(int index);
   DaemonPid daemon_pid(int index) const { return pids_[std::size_t(index)]; }
 
+  // The direct messages whose results arrived since the last call, in
+  // order; the results as the daemon gave them (1 sent, 0 failed, -1 the
+  // SIM not ready).
+  struct DirectResult {
+    std::uint32_t id = 0;
+    int modem = 0;  // 1 to 8
+    int result = 0;
+  };
+  std::vector<DirectResult> finished_direct();
+
   JobCounts counts() const;
   const Modems& modems() const { return modems_; }
 
@@ -106,6 +119,7 @@ class Distributor {
   std::array<DaemonPid, max_modems> pids_{};
   int next_any_ = 0;
   std::uint64_t dispatched_ = 0;
+  std::vector<DirectResult> finished_direct_;
 };
 
 // /var/run/job_stats_file: total, low, normal and high priority queued,

@@ -111,6 +111,7 @@ void JobDesk::take_request(std::string_view datagram) {
 
 void JobDesk::take_line(std::string_view line) {
   if (!d_.take_line(line)) return;
+  for (const auto& r : d_.finished_direct()) report(done_report(r.id, r.modem, r.result));
   if (o_.distribute) {
     if (const auto l = parse_line(line); l && l->kind == LineKind::free) {
       const DaemonPid pid = pid_of_record(bench::read_whole_file(bench::pid_file).value_or(""), l->index);

@@ -8,6 +8,12 @@ namespace {
 constexpr std::string_view job_word = "job ";
 constexpr std::string_view taken_word = "LDtaken ";
 constexpr std::string_view failed_word = "LDfailed ";
+constexpr std::string_view done_word = "LDdone ";
+constexpr std::string_view direct_message_word = "message ";
+
+constexpr std::string_view outcome_word(DirectOutcome o) {
+  return o == DirectOutcome::sent ? "sent" : o == DirectOutcome::failed ? "failed" : "waiting";
+}
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -55,6 +61,16 @@ std::string taken_report(std::uint32_t id, int modem) {
 
 std::string failed_report(std::uint32_t id) { return std::string(failed_word) + std::to_string(id); }
 
+bool is_direct_message(std::string_view command) { return starts_with(command, direct_message_word); }
+
+std::string done_report(std::uint32_t id, int modem, int daemon_result) {
+  const DirectOutcome o = daemon_result == 1    ? DirectOutcome::sent
+                          : daemon_result == -1 ? DirectOutcome::waiting
+                                                : DirectOutcome::failed;
+  return std::string(done_word) + std::to_string(id) + " " + std::to_string(modem) + " " +
+         std::string(outcome_word(o));
+}
+
 std::optional<LinkReport> parse_link_report(std::string_view d) {
   if (starts_with(d, taken_word)) {
     d.remove_prefix(taken_word.size());
@@ -68,6 +84,15 @@ std::optional<LinkReport> parse_link_report(std::string_view d) {
     const auto id = take_number(d, true);
     if (!id) return std::nullopt;
     return LinkReport{ReportKind::failed, *id, 0};
+  }
+  if (starts_with(d, done_word)) {
+    d.remove_prefix(done_word.size());
+    const auto id = take_number(d, false);
+    const auto modem = take_number(d, false);
+    if (!id || !modem || *modem < 1 || *modem > std::uint32_t(max_modems)) return std::nullopt;
+    for (const DirectOutcome o : {DirectOutcome::sent, DirectOutcome::failed, DirectOutcome::waiting})
+      if (d == outcome_word(o)) return LinkReport{ReportKind::done, *id, int(*modem), o};
+    return std::nullopt;
   }
   return std::nullopt;
 }

@@ -14,6 +14,11 @@
 //                            command, so it comes before the daemon's result)
 //   "LDfailed <id>"          the job was refused (queue full) or could not
 //                            be handed to the modem
+//   "LDdone <id> <modem> <sent|failed|waiting>"
+//                            a direct message's result from modem 1 to 8
+//                            (a job file's result the daemon reports to the
+//                            SMS server itself): sent, failed or refused by
+//                            the modem, or held until the SIM is ready
 #pragma once
 
 #include <cstdint>
@@ -47,14 +52,24 @@ struct LinkRequest {
 };
 std::optional<LinkRequest> parse_link_request(std::string_view datagram);
 
-enum class ReportKind { taken, failed };
+// A command for the modem's command port that is a direct message, whose
+// result the daemon gives to the load distributor only.
+bool is_direct_message(std::string_view command);
+
+enum class ReportKind { taken, failed, done };
+// A direct message's end as its daemon reported it.
+enum class DirectOutcome { sent, failed, waiting };
 struct LinkReport {
   ReportKind kind = ReportKind::taken;
   std::uint32_t id = 0;
-  int modem = 0;  // 1 to 8 (taken only)
+  int modem = 0;  // 1 to 8 (taken and done)
+  DirectOutcome outcome = DirectOutcome::sent;  // done only
 };
 std::string taken_report(std::uint32_t id, int modem);
 std::string failed_report(std::uint32_t id);
+// The daemon's result for a direct message: 1 sent, -1 waiting for the
+// SIM, anything else failed.
+std::string done_report(std::uint32_t id, int modem, int daemon_result);
 std::optional<LinkReport> parse_link_report(std::string_view datagram);
 
 }  // namespace load_distributor

@@ -24,7 +24,8 @@
 // With --distribute it hands out the SMS server's jobs (distributor.h):
 // they arrive on the Unix datagram socket /var/run/LD_JOBS (job_link.h),
 // wait by priority and go to free modems as command datagrams on their
-// command ports; the SMS server hears which modem took each. Each job is
+// command ports; the SMS server hears which modem took each, and a direct
+// message's result, which the daemon gives only here. Each job is
 // kept until its result: a daemon that restarted (its pid record changed
 // when it said free) is handed again every job it never reported that its
 // unfinished-jobs list does not hold. It writes

@@ -6,8 +6,8 @@
 // then the request, from one sender port; protocol.h lists the requests),
 // writing every result file and fixed file a page reads before it answers;
 // takes the daemons' "SMSG" reports and "SMSGapi" results, and the load
-// distributor's "LDtaken" and "LDfailed", on the Unix datagram socket
-// /var/run/UNIXSOCKET; and, as the SQL display service,
+// distributor's "LDtaken", "LDfailed" and "LDdone", on the Unix datagram
+// socket /var/run/UNIXSOCKET; and, as the SQL display service,
 // answers "display" requests for inbox pages on /var/run/INBOXSQL_HTML_CM
 // and outbox pages on /var/run/SQL_HTML_CM from the same data (reply files
 // /var/run/inbox_reply_* and outbox_reply_*, which the pages delete; none
@@ -19,7 +19,8 @@
 // the modem asked for (0: any) and its priority; the load distributor hands
 // it to a modem's command port and tells which modem took it ("LDtaken",
 // bench/load-distributor/job_link.h). Until then the outbox shows it queued.
-// The load distributor writes the job statistics.
+// A send to many numbers for any modem is shared among the modems, one job
+// each (sends.h). The load distributor writes the job statistics.
 //
 // A received SMS that sets off a trigger is carried out (trigger_run.h);
 // carried out or refused, it is counted in /var/run/trig_stat and leaves a
@@ -45,6 +46,7 @@
 #include "bench/appliance-setup/bench_paths.h"
 #include "bench/load-distributor/job_link.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -132,9 +134,16 @@ int to_int(const std::string& s, int fallback) {
   return std::atoi(s.c_str());
 }
 
-// The outbox's modem field: "Modem<N> (<status>)", "any modem" until one took it.
+// The outbox's modem field: "Modem<N> (<status>)", "any modem" until one
+// took it. The pages keep 19 characters of it, so the longer forms are
+// shortened to fit whole: "partly sent" as "part sent", and a job
+// cancelled before any modem took it as "cancelled" alone.
 std::string modem_and_status(const Message& m) {
-  return (m.modem == 0 ? std::string("any modem") : "Modem" + std::to_string(m.modem)) + " (" + m.status + ")";
+  constexpr std::size_t shown = 19;
+  const std::string status = m.status == "partly sent" ? "part sent" : m.status;
+  const std::string full =
+      (m.modem == 0 ? std::string("any modem") : "Modem" + std::to_string(m.modem)) + " (" + status + ")";
+  return full.size() <= shown ? full : status;
 }
 
 std::string Server::send(const Request& r) {
@@ -175,9 +184,14 @@ std::string Server::send(const Request& r) {
     order.user = user;
   }
   // One number: a direct message; the modem reports its result to the load
-  // distributor only, so the outbox shows it as "direct" once it went.
+  // distributor, which passes it on ("LDdone"): "direct" once it went, then
+  // sent, failed, or waiting while its modem waits for the SIM.
   order.direct = order.numbers.size() == 1 && (*items)[0].rfind(group_prefix, 0) != 0;
-  return queue_send(store, order);
+  // The answer names the outbox rows too, as the outbox page numbers them.
+  const SendResult sent = queue_send(store, order, current_modem_weights());
+  if (sent.first_outbox == 0) return sent.answer;
+  return sent.answer + " (outbox " + std::to_string(sent.first_outbox) +
+         (sent.last_outbox != sent.first_outbox ? " to " + std::to_string(sent.last_outbox) : std::string()) + ")";
 }
 
 std::string Server::cancel() {
@@ -291,6 +305,24 @@ std::string Server::answer(std::string_view text) {
     }
     case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
     case Verb::send: return send(r);
+    case Verb::send_status: {
+      const auto first = std::strtoll(f[0].c_str(), nullptr, 10), last = std::strtoll(f[1].c_str(), nullptr, 10);
+      if (first < 1 || last < first) return "ERROR: not a range of outbox messages";
+      const auto st = store.send_status(first, last, f[2]);
+      std::string out = "OK";
+      for (const char* status : {"queued", "sending", "direct", "waiting", "sent", "failed", "partly sent", "cancelled"})
+        for (const auto& [s, n] : st.rows)
+          if (s == status) {
+            std::string word = s;
+            std::replace(word.begin(), word.end(), ' ', '-');
+            out += " " + word + "=" + std::to_string(n);
+          }
+      if (!st.modems.empty()) {
+        out += " modems=";
+        for (std::size_t i = 0; i < st.modems.size(); ++i) out += (i ? "," : "") + std::to_string(st.modems[i]);
+      }
+      return out;
+    }
     case Verb::cancel_jobs: return cancel();
     case Verb::reset_modem: {
       const int m = to_int(f[0], 0);
@@ -368,9 +400,21 @@ void Server::take_report(std::string_view d) {
     run_triggers(*r);
   } else if (const auto j = parse_job_result(d)) {
     store.job_done(j->job, j->outcome);
+    // A share of a bulk send its modem sent none of goes to another modem.
+    if (j->outcome == job_outcome_failed)
+      if (const std::string retried = retry_failed_share(store, j->job, current_modem_weights()); !retried.empty())
+        ::syslog(LOG_INFO, "%s", retried.c_str());
   } else if (const auto l = load_distributor::parse_link_report(d)) {
-    const std::string e = l->kind == load_distributor::ReportKind::taken ? store.job_taken(l->id, l->modem)
-                                                                         : store.job_done(l->id, job_outcome_failed);
+    using load_distributor::DirectOutcome;
+    using load_distributor::ReportKind;
+    const std::string e =
+        l->kind == ReportKind::taken ? store.job_taken(l->id, l->modem)
+        : l->kind == ReportKind::done
+            ? store.direct_done(l->id, l->modem,
+                                l->outcome == DirectOutcome::sent     ? "sent"
+                                : l->outcome == DirectOutcome::failed ? "failed"
+                                                                      : "waiting")
+            : store.job_done(l->id, job_outcome_failed);
     if (!e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
   } else {
     std::fprintf(stderr, "sms-server: a report of neither form (%zu bytes) dropped\n", d.size());

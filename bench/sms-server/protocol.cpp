@@ -47,6 +47,7 @@ constexpr Form forms[] = {
     {"del-sms inbox ", Verb::clear_inbox, 1, 1},
     {"del-sms outbox ", Verb::clear_outbox, 1, 1},
     {"send-sms ", Verb::send, 4, 6},
+    {"get-sms send-status ", Verb::send_status, 3, 3},
 };
 
 }  // namespace

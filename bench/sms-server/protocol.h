@@ -38,6 +38,12 @@
 //       "group:NAME" items, each ending in "]|["; USER the sender the
 //       outbox shows (the web front sets it from the session); PRIORITY
 //       1 (low), 2 (normal, the default) or 3 (high)
+//   get-sms send-status FIRST^|^LAST^|^USER^|^
+//       where the outbox rows FIRST to LAST of USER's send stand: "OK",
+//       then " <status>=<rows>" for each status they are in (queued,
+//       sending, direct, waiting, sent, failed, partly-sent, cancelled,
+//       in that order) and " modems=<N>,..." the modems that took them
+//       ("admin" sees every user's rows)
 //   sms-jobs-cancel
 //   sms-modem-reset MODEM^|^                      1 to 8
 //   CSVEXPORT                                     the book as CSV into /var/run/ab_csv.csv
@@ -90,6 +96,7 @@ enum class Verb {
   clear_inbox,        // del-sms inbox
   clear_outbox,       // del-sms outbox
   send,               // send-sms
+  send_status,        // get-sms send-status
   cancel_jobs,        // sms-jobs-cancel
   reset_modem,        // sms-modem-reset
   csv_export,         // CSVEXPORT

@@ -3,9 +3,12 @@
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,15 +46,31 @@ std::string job_path(std::uint32_t id, std::size_t numbers) {
 
 }  // namespace
 
-std::string queue_send(Store& store, const SendOrder& order) {
+std::vector<unsigned> current_modem_weights() {
+  constexpr int most_modems = 8;
+  return modem_weights(bench::read_whole_file(modem_state_file).value_or(""), most_modems);
+}
+
+namespace {
+
+SendResult hand_on(Store& store, const Job& job, load_distributor::Priority priority, const SendResult& made);
+
+// One job of the send: stored with its outbox rows, written, handed on.
+SendResult queue_one(Store& store, const SendOrder& order, std::vector<std::string> numbers, bool share = false) {
   Job job;
+  job.share = share;
   job.modem = order.modem;
   job.encoding = order.encoding;
   job.text = order.text;
-  job.numbers = order.numbers;
+  job.numbers = std::move(numbers);
   job.user = order.user;
-  job.direct = order.direct && order.numbers.size() == 1;
-  if (auto e = store.add_job(job); !e.empty()) return e;
+  job.direct = order.direct && job.numbers.size() == 1;
+  if (auto e = store.add_job(job); !e.empty()) return {e};
+  const SendResult made{"", job.first_outbox, job.last_outbox};
+  return hand_on(store, job, order.priority, made);
+}
+
+SendResult hand_on(Store& store, const Job& job, load_distributor::Priority priority, const SendResult& made) {
   const std::string path = job_path(job.id, job.numbers.size());
   std::string command;
   if (job.direct) {
@@ -61,18 +80,78 @@ std::string queue_send(Store& store, const SendOrder& order) {
     if (auto e = bench::write_file_atomically(path, bench::job_file_bytes(job.encoding, job.text, job.numbers));
         !e.empty()) {
       store.job_done(job.id, job_outcome_failed);
-      return "ERROR: " + e;
+      return {"ERROR: " + e, made.first_outbox, made.last_outbox};
     }
   }
-  if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, job.modem, order.priority, command}));
+  if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, job.modem, priority, command}));
       !e.empty()) {
     // Not queued anywhere: the outbox says so and no file is left behind.
     store.job_done(job.id, job_outcome_failed);
     if (!job.direct) ::unlink(path.c_str());
-    return "ERROR: " + e;
+    return {"ERROR: " + e, made.first_outbox, made.last_outbox};
   }
-  return std::string(job.direct ? "OK message " : "OK job ") + std::to_string(job.id) + " queued for " +
-         (job.modem == 0 ? std::string("any modem") : "modem " + std::to_string(job.modem));
+  return {std::string(job.direct ? "OK message " : "OK job ") + std::to_string(job.id) + " queued for " +
+              (job.modem == 0 ? std::string("any modem") : "modem " + std::to_string(job.modem)),
+          made.first_outbox, made.last_outbox};
+}
+
+std::uint32_t job_id_of(const std::string& answer) {
+  const std::size_t at = answer.find_first_of("0123456789");
+  return at == std::string::npos ? 0 : std::uint32_t(std::strtoul(answer.c_str() + at, nullptr, 10));
+}
+
+}  // namespace
+
+SendResult queue_send(Store& store, const SendOrder& order, const std::vector<unsigned>& weights) {
+  const bool bulk = order.modem == 0 && !(order.direct && order.numbers.size() == 1) && order.numbers.size() > 1;
+  const std::vector<std::size_t> shares =
+      bulk ? split_shares(order.numbers.size(), weights) : std::vector<std::size_t>{order.numbers.size()};
+  if (shares.size() <= 1) return queue_one(store, order, order.numbers);
+  SendResult all;
+  std::uint32_t first_job = 0, last_job = 0;
+  std::size_t from = 0;
+  for (std::size_t share : shares) {
+    const SendResult one = queue_one(store, order,
+                                     std::vector<std::string>(order.numbers.begin() + std::ptrdiff_t(from),
+                                                              order.numbers.begin() + std::ptrdiff_t(from + share)),
+                                     true);
+    from += share;
+    if (all.first_outbox == 0) all.first_outbox = one.first_outbox;
+    if (one.last_outbox != 0) all.last_outbox = one.last_outbox;
+    // A share not queued: the rest are not queued either, so that the
+    // answer can say the send failed from here on.
+    if (one.answer.rfind("OK", 0) != 0) {
+      if (first_job == 0) return {one.answer, all.first_outbox, all.last_outbox};
+      // The shares before went out; the outbox shows this one failed.
+      all.answer = "ERROR: jobs " + std::to_string(first_job) + " to " + std::to_string(last_job) +
+                   " queued for any modem, the rest not: " + one.answer.substr(one.answer.find(' ') + 1);
+      return all;
+    }
+    last_job = job_id_of(one.answer);
+    if (first_job == 0) first_job = last_job;
+  }
+  all.answer = "OK jobs " + std::to_string(first_job) + " to " + std::to_string(last_job) + " queued for any modem";
+  return all;
+}
+
+std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector<unsigned>& weights) {
+  const int failed_modem = store.job_modem(id);
+  // The modem most free to take it, the one that failed aside.
+  int best = 0;
+  unsigned best_weight = 0;
+  for (std::size_t i = 0; i < weights.size(); ++i)
+    if (int(i) + 1 != failed_modem && weights[i] > best_weight) {
+      best = int(i) + 1;
+      best_weight = weights[i];
+    }
+  if (best == 0) return "";
+  Job retry;
+  retry.modem = best;
+  if (!store.retry_failed_share(id, retry)) return "";
+  const SendResult r = hand_on(store, retry, load_distributor::Priority::normal, {});
+  return "job " + std::to_string(id) + " was not sent by modem " + std::to_string(failed_modem) + ": its " +
+         std::to_string(retry.numbers.size()) + " numbers go to modem " + std::to_string(best) + " as job " +
+         std::to_string(retry.id) + " (" + r.answer + ")";
 }
 
 }  // namespace sms_server

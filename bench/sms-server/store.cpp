@@ -20,7 +20,8 @@ CREATE TABLE IF NOT EXISTS triggers (id INTEGER PRIMARY KEY, encoding INTEGER, p
   broadcast TEXT, groups TEXT, authenticate TEXT, auth_users TEXT);
 CREATE TABLE IF NOT EXISTS actions (id INTEGER PRIMARY KEY, encoding INTEGER, text TEXT, action TEXT, authenticate TEXT);
 CREATE TABLE IF NOT EXISTS jobs (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, encoding INTEGER NOT NULL,
-  text TEXT NOT NULL, status TEXT NOT NULL, outcome INTEGER, direct INTEGER NOT NULL DEFAULT 0);
+  text TEXT NOT NULL, status TEXT NOT NULL, outcome INTEGER, direct INTEGER NOT NULL DEFAULT 0,
+  share INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY, job INTEGER NOT NULL, modem INTEGER NOT NULL,
   number TEXT NOT NULL, text TEXT NOT NULL, encoding INTEGER NOT NULL, status TEXT NOT NULL, created INTEGER NOT NULL,
   user TEXT NOT NULL DEFAULT 'admin');
@@ -99,6 +100,12 @@ std::string Store::open(const std::string& path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return "ERROR: cannot open " + path;
   sqlite3_busy_timeout(db_, 2000);
   if (auto e = exec(schema); !e.empty()) return e;
+  // A database made before the bulk sends' shares gets their column.
+  {
+    Statement has(db_, "SELECT count(*) FROM pragma_table_info('jobs') WHERE name = 'share'");
+    if (has.step() == SQLITE_ROW && has.integer(0) == 0)
+      if (auto e = exec("ALTER TABLE jobs ADD COLUMN share INTEGER NOT NULL DEFAULT 0"); !e.empty()) return e;
+  }
   return seed_actions();
 }
 
@@ -419,9 +426,10 @@ std::size_t Store::count(const std::string& kind) {
 
 std::string Store::add_job(Job& job) {
   if (exec("BEGIN") != "") return "ERROR: database busy";
-  Statement j(db_, "INSERT INTO jobs (modem, encoding, text, status, direct) VALUES (?1, ?2, ?3, 'queued', ?4)");
+  Statement j(db_, "INSERT INTO jobs (modem, encoding, text, status, direct, share) "
+                   "VALUES (?1, ?2, ?3, 'queued', ?4, ?5)");
   if (!j.bind(1, std::int64_t(job.modem)).bind(2, std::int64_t(job.encoding)).bind(3, job.text)
-           .bind(4, std::int64_t(job.direct ? 1 : 0)).run()) {
+           .bind(4, std::int64_t(job.direct ? 1 : 0)).bind(5, std::int64_t(job.share ? 1 : 0)).run()) {
     exec("ROLLBACK");
     return "ERROR: cannot store the job";
   }
@@ -434,6 +442,8 @@ std::string Store::add_job(Job& job) {
       exec("ROLLBACK");
       return "ERROR: cannot store the job";
     }
+    job.last_outbox = sqlite3_last_insert_rowid(db_);
+    if (job.first_outbox == 0) job.first_outbox = job.last_outbox;
   }
   return exec("COMMIT");
 }
@@ -459,6 +469,73 @@ std::string Store::job_done(std::uint32_t id, int outcome) {
       !o.bind(1, status).bind(2, std::int64_t(id)).run())
     return "ERROR: cannot store the result";
   return "";
+}
+
+std::string Store::direct_done(std::uint32_t id, int modem, const std::string& status) {
+  Statement j(db_, "UPDATE jobs SET status = ?1, modem = ?2 WHERE id = ?3 AND direct = 1");
+  Statement o(db_, "UPDATE outbox SET status = ?1, modem = ?2 WHERE job = ?3 AND "
+                   "EXISTS (SELECT 1 FROM jobs WHERE id = ?3 AND direct = 1)");
+  if (!j.bind(1, status).bind(2, std::int64_t(modem)).bind(3, std::int64_t(id)).run() ||
+      !o.bind(1, status).bind(2, std::int64_t(modem)).bind(3, std::int64_t(id)).run())
+    return "ERROR: cannot store the result";
+  return "";
+}
+
+Store::SendStatus Store::send_status(std::int64_t first, std::int64_t last, const std::string& user) {
+  SendStatus out;
+  {
+    Statement s(db_, "SELECT status, count(*) FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
+                     "GROUP BY status");
+    s.bind(1, first).bind(2, last).bind(3, user);
+    while (s.step() == SQLITE_ROW) out.rows.emplace_back(s.text(0), std::size_t(s.integer(1)));
+  }
+  Statement m(db_, "SELECT DISTINCT modem FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
+                   "AND modem > 0 ORDER BY modem");
+  m.bind(1, first).bind(2, last).bind(3, user);
+  while (m.step() == SQLITE_ROW) out.modems.push_back(int(m.integer(0)));
+  return out;
+}
+
+int Store::job_modem(std::uint32_t id) {
+  Statement j(db_, "SELECT modem FROM jobs WHERE id = ?1");
+  j.bind(1, std::int64_t(id));
+  return j.step() == SQLITE_ROW ? int(j.integer(0)) : 0;
+}
+
+bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
+  {
+    Statement j(db_, "SELECT encoding, text FROM jobs WHERE id = ?1 AND share = 1 AND status = 'failed'");
+    j.bind(1, std::int64_t(id));
+    if (j.step() != SQLITE_ROW) return false;
+    retry.encoding = int(j.integer(0));
+    retry.text = j.text(1);
+  }
+  retry.numbers.clear();
+  {
+    Statement o(db_, "SELECT number, user, id FROM outbox WHERE job = ?1 ORDER BY id");
+    o.bind(1, std::int64_t(id));
+    while (o.step() == SQLITE_ROW) {
+      retry.numbers.push_back(o.text(0));
+      retry.user = o.text(1);
+      if (retry.first_outbox == 0) retry.first_outbox = o.integer(2);
+      retry.last_outbox = o.integer(2);
+    }
+  }
+  if (retry.numbers.empty() || exec("BEGIN") != "") return false;
+  Statement n(db_, "INSERT INTO jobs (modem, encoding, text, status, direct, share) VALUES (?1, ?2, ?3, 'queued', 0, 0)");
+  Statement m(db_, "UPDATE outbox SET job = ?1, modem = ?2, status = 'queued' WHERE job = ?3");
+  Statement old(db_, "UPDATE jobs SET share = 2 WHERE id = ?1");
+  if (!n.bind(1, std::int64_t(retry.modem)).bind(2, std::int64_t(retry.encoding)).bind(3, retry.text).run()) {
+    exec("ROLLBACK");
+    return false;
+  }
+  retry.id = std::uint32_t(sqlite3_last_insert_rowid(db_));
+  if (!m.bind(1, std::int64_t(retry.id)).bind(2, std::int64_t(retry.modem)).bind(3, std::int64_t(id)).run() ||
+      !old.bind(1, std::int64_t(id)).run()) {
+    exec("ROLLBACK");
+    return false;
+  }
+  return exec("COMMIT").empty();
 }
 
 std::size_t Store::pending_jobs() {

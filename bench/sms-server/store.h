@@ -35,6 +35,10 @@ struct Job {
   std::vector<std::string> numbers;
   std::string user = "admin";
   bool direct = false;  // a direct message (one number), not a job file
+  std::int64_t first_outbox = 0, last_outbox = 0;  // its outbox rows, set by add_job
+  // A share of a bulk send: when its modem sends none of it, its numbers
+  // go to another modem once (the retry is no share).
+  bool share = false;
 };
 
 struct Message {  // a row of the inbox or the outbox
@@ -102,6 +106,21 @@ class Store {
   // message "direct" (also one cancelled too late: it goes out).
   std::string job_taken(std::uint32_t id, int modem);
   std::string job_done(std::uint32_t id, int outcome);
+  // A direct message's result from its modem (1 to 8): "sent", "failed",
+  // or "waiting" while its modem waits for the SIM.
+  std::string direct_done(std::uint32_t id, int modem, const std::string& status);
+  // The statuses of the outbox rows first to last of user ("admin": any
+  // user's): rows by status, and the modems (1 to 8) that took them.
+  struct SendStatus {
+    std::vector<std::pair<std::string, std::size_t>> rows;  // status, rows
+    std::vector<int> modems;
+  };
+  SendStatus send_status(std::int64_t first, std::int64_t last, const std::string& user);
+  // A share of a bulk send that failed whole (no number sent), as a new
+  // job for modem (1 to 8) that takes over its outbox rows, queued again:
+  // its id, numbers, text and encoding set. False when the job is none such.
+  bool retry_failed_share(std::uint32_t id, Job& retry);
+  int job_modem(std::uint32_t id);  // 1 to 8; 0 before a modem took it, or for no such job
   // Jobs queued or at a modem without a result.
   std::size_t pending_jobs();
   std::vector<Job> cancel_pending_jobs();

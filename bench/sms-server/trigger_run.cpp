@@ -49,7 +49,7 @@ TriggerEvent broadcast(Store& store, const Trigger& t, std::size_t position, con
   o.numbers = numbers;
   o.user = trigger_outbox_user;
   o.priority = load_distributor::Priority(t.priority);
-  const std::string answer = queue_send(store, o);
+  const std::string answer = queue_send(store, o, current_modem_weights()).answer;
   ev.carried_out = answer.rfind("OK", 0) == 0;
   ev.line = what + (ev.carried_out ? " carried out: " + answer.substr(3) + ", " + std::to_string(numbers.size()) +
                                          " number" + (numbers.size() == 1 ? "" : "s")

@@ -23,6 +23,7 @@
 #include "bench/common/usage.h"
 #include "actions.h"
 #include "cgi_io.h"
+#include "form_answers.h"
 #include "logins.h"
 #include "page_hold.h"
 #include "page_locks.h"
@@ -201,6 +202,13 @@ void action(const Config& c) {
   const auto verb = form_field(body, "verb").value_or("");
   const ActionRequest a =
       build_action(verb, [&](std::string_view name) { return form_field(body, name); }, user->name, user->admin);
+  // The page scripts' forms carry a one-time id: carried out once, the
+  // result shown on the page they came from (form_answers.h).
+  if (const auto id = form_field(body, form_id_field); id && valid_form_id(*id))
+    return answer_form_post(
+        session->identity, *id, form_field(body, form_from_field).value_or(""),
+        [&] { return a.request.empty() ? plain_refusal(a.error) : plain_answer(verb, ask_sms_server(a.request)); },
+        page_bound_ms(c));
   if (a.request.empty()) return message_page(400, "Refused", a.error);
   const std::string reply = ask_sms_server(a.request);
   std::string back = form_field(body, "back").value_or("");
@@ -305,6 +313,16 @@ int main(int argc, char** argv) {
     case Route::logout: logout(); break;
     case Route::sendmsg: sendmsg(c); break;
     case Route::action: action(c); break;
+    case Route::result: {
+      const auto session = current_session(c);
+      if (!session) {
+        respond(401, "application/json; charset=utf-8", "{\"found\":false}\n");
+        break;
+      }
+      std::string q = raw_query();
+      answer_result(session->identity, q, session->user, ask_sms_server);
+      break;
+    }
     case Route::phones: phones(c); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }

@@ -126,6 +126,7 @@ PathTarget route_of(std::string_view path) {
   if (path == "/logout") return {Route::logout, ""};
   if (path == "/sendmsg") return {Route::sendmsg, ""};
   if (path == "/action") return {Route::action, ""};
+  if (path == "/result") return {Route::result, ""};
   if (path == "/phones") return {Route::phones, ""};
   if (path.front() != '/' || path.size() > max_name_length) return {};
   const std::string_view name = path.substr(1);

@@ -51,6 +51,7 @@ enum class Route {
   logout,     // "/logout"
   sendmsg,    // "/sendmsg"
   action,     // "/action" : the pages' forms, passed to the SMS server
+  result,     // "/result?<form id>" : a form's result, as JSON (form_answers.h)
   phones,     // "/phones" : the simulated phones (what the modems sent; an SMS in)
   page,       // "<name>.html" : a template rendered by pagewright
   asset,      // "<name>.js" or ".css": a file of the template folder as it is

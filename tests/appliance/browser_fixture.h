@@ -33,7 +33,7 @@ class BrowserTest : public ::testing::Test {
     using namespace std::chrono_literals;
     if (::access(chromedriver, X_OK) != 0 || ::access(chromium, X_OK) != 0)
       GTEST_SKIP() << "Chromium is not installed (Debian packages chromium and chromium-driver)";
-    START_OR_SKIP(app_, 1, appliance_options());
+    START_OR_SKIP(app_, modems(), appliance_options());
     driver_port_ = free_port();
     bench::Launch l;
     l.argv = {chromedriver, "--port=" + std::to_string(driver_port_)};
@@ -46,6 +46,7 @@ class BrowserTest : public ::testing::Test {
   void TearDown() override { driver_.stop(); }
   // The appliance's options beyond its modem count.
   virtual std::vector<std::string> appliance_options() const { return {}; }
+  virtual int modems() const { return 1; }
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(app_.port()); }
   // Logs in through the login form (the demo passwords are the user names)
@@ -71,6 +72,27 @@ class BrowserTest : public ::testing::Test {
     return json_string("{\"v\":" + v.value_or("\"\"") + "}", "v").value_or("");
   }
   std::string location(WebDriver& wd) { return value_of(wd, "location.pathname + location.search"); }
+  // After a form's post: waits for the result box on the page the form came
+  // from; "OK" when the form was carried out, else "refused: <its words>"
+  // ("no result" when none showed).
+  std::string form_result(WebDriver& wd) {
+    using namespace std::chrono_literals;
+    std::string state;
+    bench::Rig::wait_until(
+        [&] {
+          state = value_of(wd, "(document.getElementById('gw_feedback') || {}).className");
+          return state == "feedback ok" || state == "feedback refused";
+        },
+        15s, 100ms);
+    if (state == "feedback ok") return "OK";
+    if (state != "feedback refused") return "no result";
+    return "refused: " + feedback_text(wd);
+  }
+  // The result box's words and its progress line.
+  std::string feedback_text(WebDriver& wd) {
+    return value_of(wd, "gw_feedback_text.textContent + (gw_feedback_progress.textContent ? ' ' + "
+                        "gw_feedback_progress.textContent : '')");
+  }
 
   RunningAppliance app_;
   bench::Process driver_;

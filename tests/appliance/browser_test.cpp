@@ -265,9 +265,7 @@ class Browser : public BrowserTest {
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     ASSERT_TRUE(wd.click("#list13"));
     ASSERT_TRUE(wd.click("input[value=\"Delete\"]"));
-    EXPECT_TRUE(bench::Rig::wait_until(
-        [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
-        << value_of(wd, "document.body.innerText");
+    EXPECT_EQ(form_result(wd), "OK") << value_of(wd, "document.body.innerText");
     ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&11&5"));
     EXPECT_EQ(value_of(wd, "usrnm12.value + ' ' + (document.getElementById('usrnm13') === null)"), "Person11 true");
 
@@ -389,9 +387,7 @@ class Browser : public BrowserTest {
     ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1&1"));
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     ASSERT_TRUE(wd.click("#list2"));
-    EXPECT_TRUE(bench::Rig::wait_until(
-        [&] { return value_of(wd, "document.getElementById('result') && result.textContent") == "OK"; }, 10s, 100ms))
-        << value_of(wd, "document.body.innerText");
+    EXPECT_EQ(form_result(wd), "OK") << value_of(wd, "document.body.innerText");
     ASSERT_TRUE(wd.go(base() + "/trigPreconfsms.html?1&1"));
     EXPECT_EQ(
         value_of(wd, "(document.getElementById('rd1') !== null) + ' ' + (document.getElementById('rd2') === null)"),
@@ -416,14 +412,10 @@ class Browser : public BrowserTest {
       ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     }
     ASSERT_TRUE(wd.click("#send_button"));
-    std::string result;
-    bench::Rig::wait_until(
-        [&] {
-          result = value_of(wd, "(document.getElementById('result') || {}).textContent");
-          return result != "undefined" && result != "";
-        },
-        10s, 100ms);
-    EXPECT_EQ(result.rfind("OK job", 0), 0u) << result;
+    EXPECT_EQ(form_result(wd), "OK") << feedback_text(wd);
+    // On the page the send came from, in plain words, with the outbox's ids.
+    EXPECT_EQ(location(wd), "/smsSend.html");
+    EXPECT_NE(feedback_text(wd).find("of the outbox"), std::string::npos) << feedback_text(wd);
     ASSERT_TRUE(wd.go(base() + "/smsSent.html?1"));
     EXPECT_NE(value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')").find(text),
               std::string::npos)

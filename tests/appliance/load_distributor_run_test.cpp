@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string_view>
+#include <tuple>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,7 +108,7 @@ TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQue
   EXPECT_EQ(read_file(bench::slave_stats_file), "slave1 0 0\nslave2 0 0\n");
 
   // No modem said free: the message waits, queued.
-  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[^|^First^|^"), "OK message 1 queued for any modem");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[^|^First^|^"), "OK message 1 queued for any modem (outbox 1)");
   EXPECT_EQ(stats("1 0 1 0 0 0"), "1 0 1 0 0 0");
   EXPECT_EQ(outbox("any modem (queued)"), "any modem (queued)");
   EXPECT_TRUE(quiet(0));
@@ -118,9 +119,9 @@ TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQue
   EXPECT_EQ(outbox("Modem2 (direct)"), "Modem2 (direct)");
 
   // The only free modem is busy: the next jobs wait, whatever their priority.
-  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[+493]|[^|^Second^|^admin^|^2^|^"), "OK job 2 queued for any modem");
-  EXPECT_EQ(request("send-sms 0^|^0^|^+494]|[^|^Third^|^admin^|^1^|^"), "OK message 3 queued for any modem");
-  EXPECT_EQ(request("send-sms 2^|^0^|^+495]|[^|^Fourth^|^admin^|^3^|^"), "OK message 4 queued for modem 2");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[+493]|[^|^Second^|^admin^|^2^|^"), "OK job 2 queued for any modem (outbox 2 to 3)");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+494]|[^|^Third^|^admin^|^1^|^"), "OK message 3 queued for any modem (outbox 4)");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+495]|[^|^Fourth^|^admin^|^3^|^"), "OK message 4 queued for modem 2 (outbox 5)");
   EXPECT_EQ(stats("4 1 1 1 0 1"), "4 1 1 1 0 1");
   EXPECT_TRUE(quiet(1));
   EXPECT_EQ(outbox("Modem2 (queued)|any modem (queued)|any modem (queued)|any modem (queued)|Modem2 (direct)"),
@@ -133,8 +134,9 @@ TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQue
   daemon_says("Msg_Modem:1:1:4\n");
   EXPECT_EQ(receive(ports_[1]), "api /var/spool/sms/job-2-2");
   EXPECT_EQ(stats("2 1 0 0 0 3"), "2 1 0 0 0 3");
-  EXPECT_EQ(outbox("Modem2 (direct)|any modem (queued)|Modem2 (sending)|Modem2 (sending)|Modem2 (direct)"),
-            "Modem2 (direct)|any modem (queued)|Modem2 (sending)|Modem2 (sending)|Modem2 (direct)");
+  // The direct messages' results came through the load distributor.
+  EXPECT_EQ(outbox("Modem2 (sent)|any modem (queued)|Modem2 (sending)|Modem2 (sending)|Modem2 (sent)"),
+            "Modem2 (sent)|any modem (queued)|Modem2 (sending)|Modem2 (sending)|Modem2 (sent)");
 
   // Cancel: the low-priority message leaves the queue; the job at the modem
   // loses its file and stays counted until its result.
@@ -145,8 +147,10 @@ TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQue
   EXPECT_EQ(stats("0 0 0 0 0 3"), "0 0 0 0 0 3");
   EXPECT_TRUE(quiet(1));
   EXPECT_TRUE(quiet(0));
-  EXPECT_EQ(outbox("Modem2 (direct)|any modem (cancelled)|Modem2 (cancelled)|Modem2 (cancelled)|Modem2 (direct)"),
-            "Modem2 (direct)|any modem (cancelled)|Modem2 (cancelled)|Modem2 (cancelled)|Modem2 (direct)");
+  // The pages keep 19 characters of the field: a job no modem took says
+  // "cancelled" alone.
+  EXPECT_EQ(outbox("Modem2 (sent)|cancelled|Modem2 (cancelled)|Modem2 (cancelled)|Modem2 (sent)"),
+            "Modem2 (sent)|cancelled|Modem2 (cancelled)|Modem2 (cancelled)|Modem2 (sent)");
   EXPECT_EQ(read_file("/var/run/ld_modem_state"), "1 free 3 2 0\n");
 }
 
@@ -154,24 +158,90 @@ TEST_F(LoadDistributorRun, AnyModemMeansTheNextFreeOneAndABusyModemGetsNothing) 
   daemon_says("free:0\n");
   daemon_says("free:1\n");
   EXPECT_EQ(stats("0 0 0 0 0 0"), "0 0 0 0 0 0");
-  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[^|^A^|^"), "OK message 1 queued for any modem");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[^|^A^|^"), "OK message 1 queued for any modem (outbox 1)");
   EXPECT_EQ(receive(ports_[0]), "message 1^|^+491^|^0^|^1^|^A");
-  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[^|^B^|^"), "OK message 2 queued for any modem");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[^|^B^|^"), "OK message 2 queued for any modem (outbox 2)");
   EXPECT_EQ(receive(ports_[1]), "message 2^|^+492^|^0^|^1^|^B");
   EXPECT_EQ(stats("2 0 0 0 0 2"), "2 0 0 0 0 2");
   EXPECT_EQ(outbox("Modem2 (direct)|Modem1 (direct)"), "Modem2 (direct)|Modem1 (direct)");
   // The SIGUSR2 answer frees modem 1 without ending its job.
   daemon_says("Msg_Modem:0:1:4294967295\n");
-  EXPECT_EQ(request("send-sms 1^|^0^|^+493]|[^|^C^|^"), "OK message 3 queued for modem 1");
+  EXPECT_EQ(request("send-sms 1^|^0^|^+493]|[^|^C^|^"), "OK message 3 queued for modem 1 (outbox 3)");
   EXPECT_EQ(receive(ports_[0]), "message 3^|^+493^|^0^|^1^|^C");
   EXPECT_EQ(stats("3 0 0 0 0 3"), "3 0 0 0 0 3");
   // A modem busy by its daemon's word takes nothing.
   daemon_says("busy:1\n");
   daemon_says("Msg_Modem:0:1:1\n");
-  EXPECT_EQ(request("send-sms 2^|^0^|^+494]|[^|^D^|^"), "OK message 4 queued for modem 2");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+494]|[^|^D^|^"), "OK message 4 queued for modem 2 (outbox 4)");
   EXPECT_EQ(stats("3 0 1 0 0 3"), "3 0 1 0 0 3");
   EXPECT_TRUE(quiet(1));
   EXPECT_TRUE(quiet(0));
+}
+
+TEST_F(LoadDistributorRun, ABulkSendIsSharedAmongTheModemsAFailedShareMovesAndEverySendEndsTruthfully) {
+  daemon_says("free:0\n");
+  daemon_says("free:1\n");
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [] { return read_file("/var/run/ld_modem_state") == "0 free 0 - -\n1 free 0 - -\n"; }, 5s, 20ms))
+      << read_file("/var/run/ld_modem_state");
+  // Both free: five numbers for any modem become one job a modem, the
+  // larger share first; each goes to its own modem at once.
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[+492]|[+493]|[+494]|[+495]|[^|^Bulk^|^"),
+            "OK jobs 1 to 2 queued for any modem (outbox 1 to 5)");
+  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-1-3");
+  EXPECT_EQ(receive(ports_[1]), "api /var/spool/sms/job-2-2");
+  EXPECT_EQ(outbox("Modem2 (sending)|Modem2 (sending)|Modem1 (sending)|Modem1 (sending)|Modem1 (sending)"),
+            "Modem2 (sending)|Modem2 (sending)|Modem1 (sending)|Modem1 (sending)|Modem1 (sending)");
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sending=5 modems=1,2");
+  // Modem 1 sends its share; modem 2 sends none of its own, which goes to
+  // modem 1 once, its outbox rows with it; a retry that fails stays failed.
+  report("SMSGapi 1 0");
+  daemon_says("Msg_Modem:0:1:1\n");
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [] { return read_file("/var/run/ld_modem_state").rfind("0 free", 0) == 0; }, 5s, 20ms));
+  report("SMSGapi 2 4");
+  daemon_says("Msg_Modem:1:1:2\n");
+  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-3-2");
+  EXPECT_EQ(outbox("Modem1 (sending)|Modem1 (sending)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)"),
+            "Modem1 (sending)|Modem1 (sending)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)");
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sending=2 sent=3 modems=1");
+  report("SMSGapi 3 4");
+  daemon_says("Msg_Modem:0:1:3\n");
+  EXPECT_EQ(outbox("Modem1 (failed)|Modem1 (failed)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)"),
+            "Modem1 (failed)|Modem1 (failed)|Modem1 (sent)|Modem1 (sent)|Modem1 (sent)");
+  EXPECT_TRUE(quiet(0));
+  EXPECT_TRUE(quiet(1));
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sent=3 failed=2 modems=1");
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^user^|^"), "OK");
+
+  // A direct message the modem refused ends failed, one it sent sent, and
+  // one whose SIM is not ready waits.
+  for (const auto& [number, result, status] :
+       {std::tuple{"+496", 0, "failed"}, std::tuple{"+497", 1, "sent"}, std::tuple{"+498", -1, "waiting"}}) {
+    const std::string answer = request("send-sms 1^|^0^|^" + std::string(number) + "]|[^|^One^|^");
+    ASSERT_EQ(answer.rfind("OK message ", 0), 0u) << answer;
+    const std::string id = answer.substr(11, answer.find(' ', 11) - 11);
+    EXPECT_EQ(receive(ports_[0]).rfind("message " + id + "^|^" + number, 0), 0u);
+    daemon_says("Msg_Modem:0:" + std::to_string(result) + ":" + id + "\n");
+    const std::string row = "Modem1 (" + std::string(status) + ")";
+    std::string newest;
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] {
+          newest = outbox_modems();
+          return newest.substr(0, newest.find('|')) == row;
+        },
+        5s, 20ms))
+        << number << ": " << newest;
+  }
+
+  // One modem busy: it gets half the share of the free one.
+  daemon_says("busy:1\n");
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [] { return read_file("/var/run/ld_modem_state").find("1 busy") != std::string::npos; }, 5s, 20ms));
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[+492]|[+493]|[+494]|[+495]|[+496]|[^|^Six^|^").rfind("OK jobs 7 to 8", 0),
+            0u);
+  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-7-4");
+  EXPECT_TRUE(quiet(1));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -290,8 +291,23 @@ TEST(JobLink, RequestsAndReportsAreReadStrictly) {
   const auto failed = load_distributor::parse_link_report(load_distributor::failed_report(6));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->kind, load_distributor::ReportKind::failed);
+  // A direct message's result, as the daemon gave it.
+  using load_distributor::DirectOutcome;
+  for (const auto& [result, text, outcome] : {std::tuple{1, "LDdone 7 3 sent", DirectOutcome::sent},
+                                              std::tuple{0, "LDdone 7 3 failed", DirectOutcome::failed},
+                                              std::tuple{-1, "LDdone 7 3 waiting", DirectOutcome::waiting}}) {
+    EXPECT_EQ(load_distributor::done_report(7, 3, result), text);
+    const auto done = load_distributor::parse_link_report(text);
+    ASSERT_TRUE(done) << text;
+    EXPECT_EQ(done->kind, load_distributor::ReportKind::done);
+    EXPECT_EQ(done->id, 7u);
+    EXPECT_EQ(done->modem, 3);
+    EXPECT_EQ(done->outcome, outcome);
+  }
+  EXPECT_TRUE(load_distributor::is_direct_message("message 1^|^+491^|^0^|^1^|^A"));
+  EXPECT_FALSE(load_distributor::is_direct_message("api /var/spool/sms/job-1-2"));
   for (const char* bad : {"LDtaken 5 0", "LDtaken 5 9", "LDtaken 5", "LDtaken 5 1 ", "LDfailed", "LDfailed 6x",
-                          "SMSGapi 5 0"})
+                          "SMSGapi 5 0", "LDdone 5 9 sent", "LDdone 5 2 maybe", "LDdone 5 2", "LDdone 5 2 sent "})
     EXPECT_FALSE(load_distributor::parse_link_report(bad)) << bad;
 }
 

@@ -81,17 +81,10 @@ class TriggerBrowser : public BrowserTest {
         10s, 100ms));
   }
   std::string phones() { return body_of(http(app_.port(), "GET", "/phones", admin())); }
-  // Saves the form shown and waits for the answer page; its result text.
+  // Saves the form shown and waits for its result on the page: "OK" or why not.
   std::string save(WebDriver& wd, const std::string& button = "#save_button") {
     if (!wd.click(button)) return "no " + button;
-    std::string result;
-    bench::Rig::wait_until(
-        [&] {
-          result = value_of(wd, "(document.getElementById('result') || {}).textContent");
-          return result != "undefined" && result != "";
-        },
-        10s, 100ms);
-    return result;
+    return form_result(wd);
   }
 };
 

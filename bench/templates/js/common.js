@@ -46,6 +46,8 @@ function gwPost(verb, fields, back) {
   fields.verb = verb;
   fields.back = back === undefined ? back : gwOwnLink(back);
   fields.form_token = gwFormToken();
+  fields.form_id = gwFormId();
+  fields.from = window.location.pathname.replace(/^\//, "") + window.location.search;
   for (var k in fields) {
     var i = document.createElement("input");
     i.type = "hidden";
