@@ -217,15 +217,26 @@ Page<Contact> Store::members(const std::string& group, std::size_t start) {
 
 std::string Store::add_members(const std::string& group, const std::vector<std::string>& numbers) {
   if (group.empty()) return "ERROR: a group needs a name";
-  Statement g(db_, "INSERT OR IGNORE INTO groups (name) VALUES (?1)");
-  if (!g.bind(1, group).run()) return "ERROR: cannot add the group";
+  // Every number is checked before anything is written: a refused request
+  // leaves neither a new empty group nor some of its members behind.
   for (const auto& n : numbers) {
     Statement known(db_, "SELECT 1 FROM contacts WHERE number = ?1");
     if (known.bind(1, n).step() != SQLITE_ROW) return "ERROR: " + n + " is not in the address book";
-    Statement m(db_, "INSERT OR IGNORE INTO members (group_name, number) VALUES (?1, ?2)");
-    if (!m.bind(1, group).bind(2, n).run()) return "ERROR: cannot add a member";
   }
-  return "";
+  if (exec("BEGIN") != "") return "ERROR: database busy";
+  Statement g(db_, "INSERT OR IGNORE INTO groups (name) VALUES (?1)");
+  if (!g.bind(1, group).run()) {
+    exec("ROLLBACK");
+    return "ERROR: cannot add the group";
+  }
+  for (const auto& n : numbers) {
+    Statement m(db_, "INSERT OR IGNORE INTO members (group_name, number) VALUES (?1, ?2)");
+    if (!m.bind(1, group).bind(2, n).run()) {
+      exec("ROLLBACK");
+      return "ERROR: cannot add a member";
+    }
+  }
+  return exec("COMMIT");
 }
 
 std::string Store::delete_group(const std::string& group) {

@@ -391,6 +391,12 @@ TEST_F(StoreTest, GroupsMembersEditsAndDeletesStayConsistent) {
   ASSERT_EQ(store_.add_members("Team", {"+491", "+492"}), "");
   EXPECT_NE(store_.add_members("Team", {"+499"}).find("ERROR"), std::string::npos);
   EXPECT_EQ(store_.members("Team", 1).total, 2u);
+  // A refused creation leaves no group, and no member of a refused list.
+  EXPECT_NE(store_.add_members("Ghost", {"+491", "+499"}).find("ERROR"), std::string::npos);
+  EXPECT_FALSE(store_.has_group("Ghost"));
+  ASSERT_EQ(store_.add_contact({"Cy", "+493", ""}), "");
+  EXPECT_NE(store_.add_members("Team", {"+493", "+499"}).find("ERROR"), std::string::npos);
+  EXPECT_EQ(store_.members("Team", 1).total, 2u);
   ASSERT_EQ(store_.edit_contact("+491", {"Ann", "+4911", "new"}), "");
   EXPECT_EQ(store_.group_numbers("Team"), (std::vector<std::string>{"+4911", "+492"}));
   EXPECT_NE(store_.edit_contact("+400", {"X", "+401", ""}).find("ERROR"), std::string::npos);

@@ -4,6 +4,7 @@
 // into the stored form of its encoding.
 #include "browser_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,86 @@ class TriggerBrowser : public BrowserTest {
         },
         10s, 100ms));
   }
+  // Clicks what opens a pick list's window and waits for it; true once
+  // the driver acts in it.
+  bool open_pick_list(WebDriver& wd, const std::string& opener_css) {
+    const auto before = wd.windows();
+    if (before.empty() || !wd.click(opener_css)) return false;
+    std::vector<std::string> now;
+    if (!bench::Rig::wait_until([&] { return (now = wd.windows()).size() > before.size(); }, 10s, 100ms)) return false;
+    for (const auto& h : now)
+      if (std::find(before.begin(), before.end(), h) == before.end() && wd.switch_to(h))
+        return bench::Rig::wait_until([&] { return value_of(wd, "document.readyState") == "complete"; }, 10s, 100ms);
+    return false;
+  }
+  // After the pick list's choice closed it: back in the first window.
+  bool back_from_pick_list(WebDriver& wd) {
+    bench::Rig::wait_until([&] { return wd.windows().size() == 1; }, 10s, 100ms);
+    const auto handles = wd.windows();
+    return handles.size() == 1 && wd.switch_to(handles[0]);
+  }
+  // The pick lists of the trigger form hand their choice to it; the group
+  // page names its group and its Add Members comes back to it; a refused
+  // group creation leaves no group.
+  void pick_lists_and_group_page(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/smsAddgrp.html"));
+    ASSERT_TRUE(wd.type("#grpnm", "Ghost crew"));
+    ASSERT_TRUE(wd.type("#members", "+4999"));
+    EXPECT_EQ(save(wd), "ERROR: +4999 is not in the address book");
+    EXPECT_EQ(body_of(http(app_.port(), "GET", "/smsGroups.html?1&0&1", admin())).find("Ghost crew"),
+              std::string::npos);
+
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfadd.html"));
+    wd.script("document.getElementById('enctypes').value='0'; handleOnChange(); return 1;");
+    ASSERT_TRUE(wd.type("#sms", "Gate B at 10"));
+    EXPECT_EQ(save(wd), "OK");
+
+    ASSERT_TRUE(wd.go(base() + "/trigSmsadd.html"));
+    ASSERT_TRUE(open_pick_list(wd, "a[onclick^=openwin]")) << wd.last();
+    ASSERT_TRUE(wd.script("document.querySelector('input[name=list][value=\"Night shift\"]').checked = true; return 1;"));
+    ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
+    ASSERT_TRUE(back_from_pick_list(wd));
+    EXPECT_EQ(value_of(wd, "Array.from(togrps.options).map(o => o.value).join('|')"), "Night shift");
+
+    ASSERT_TRUE(open_pick_list(wd, "a[onclick*=viewPreconfsms]")) << wd.last();
+    EXPECT_EQ(value_of(wd, "document.body.innerText.indexOf('[null]')"), "-1");
+    ASSERT_TRUE(wd.click("#rd1"));
+    ASSERT_TRUE(back_from_pick_list(wd));
+    EXPECT_EQ(value_of(wd, "sms.value + '|' + enctypes.value"), "Gate B at 10|0");
+    EXPECT_EQ(wd.errors(), "[]");
+
+    // A group of one, then Add Members from its own page; Back shows it.
+    ASSERT_TRUE(wd.go(base() + "/smsAddno.html"));
+    ASSERT_TRUE(wd.type("#newname", "Bob"));
+    ASSERT_TRUE(wd.type("#newphno", "+492"));
+    EXPECT_EQ(save(wd), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsAddgrp.html"));
+    ASSERT_TRUE(wd.type("#grpnm", "Day shift"));
+    ASSERT_TRUE(wd.type("#members", "+491"));
+    EXPECT_EQ(save(wd), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?1&0&1"));
+    ASSERT_TRUE(wd.script("editgrp('Day shift'); return 1;"));
+    bench::Rig::wait_until([&] { return value_of(wd, "location.pathname") == "/smsEditgrp.html"; }, 10s, 100ms);
+    bench::Rig::wait_until([&] { return value_of(wd, "document.readyState") == "complete"; }, 10s, 100ms);
+    EXPECT_EQ(value_of(wd, "document.querySelector('main h1').textContent"), "Members of the group \u201cDay shift\u201d");
+    EXPECT_EQ(value_of(wd, "grpnm.value"), "Day shift");
+    ASSERT_TRUE(open_pick_list(wd, "input[value='Add Members']")) << wd.last();
+    ASSERT_TRUE(wd.script("var b = document.getElementsByName('list'); for (var i = 0; i < b.length; i++) "
+                          "if (gwFieldValue('phno' + b[i].id.replace('list', '')) === '+492') b[i].checked = true; return 1;"));
+    ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
+    ASSERT_TRUE(back_from_pick_list(wd));
+    std::string result;
+    bench::Rig::wait_until([&] { return (result = value_of(wd, "(document.getElementById('result') || {}).textContent")) == "OK"; },
+                           10s, 100ms);
+    EXPECT_EQ(result, "OK");
+    ASSERT_TRUE(wd.click("#back"));
+    bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("+492") != std::string::npos; }, 10s,
+                           100ms);
+    const std::string members = value_of(wd, "document.body.innerText");
+    EXPECT_NE(members.find("Members of the group \u201cDay shift\u201d"), std::string::npos) << members;
+    EXPECT_NE(members.find("+491"), std::string::npos) << members;
+    EXPECT_NE(members.find("+492"), std::string::npos) << members;
+  }
   std::string phones() { return body_of(http(app_.port(), "GET", "/phones", admin())); }
   // Saves the form shown and waits for the answer page; its result text.
   std::string save(WebDriver& wd, const std::string& button = "#save_button") {
@@ -113,6 +194,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.type("#grpnm", "Night shift"));
   ASSERT_TRUE(wd.type("#members", "+491"));
   EXPECT_EQ(save(wd), "OK");
+  pick_lists_and_group_page(wd);
 
   // A broadcast trigger in ASCII (the settings preselect Unicode).
   ASSERT_TRUE(wd.go(base() + "/trigSmsadd.html"));
@@ -189,7 +271,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   const std::string log = system_log();
   EXPECT_NE(log.find("broadcast trigger 1 (\"JOIN\") from +4930333 carried out: job "), std::string::npos);
   EXPECT_NE(log.find("action trigger 3 (Add New Preconfigured SMS, \"NEWSMS\") from +4930333 carried out: "
-                     "pre-configured SMS 1 added"),
+                     "pre-configured SMS 2 added"),
             std::string::npos);
   // The statistics count both kinds.
   const std::string stats = body_of(http(app_.port(), "GET", "/statsCorvane.html?1&1", admin()));

@@ -28,6 +28,9 @@ document.addEventListener("DOMContentLoaded", function () {
   for (var i = 0; i < own.length; i++) own[i].setAttribute("href", gwOwnLink(own[i].getAttribute("href")));
   var back = document.querySelectorAll("input[name=back]");
   for (var j = 0; j < back.length; j++) back[j].value = gwOwnLink(back[j].value);
+  // The generators list "no value" as an option "[null]": not a choice.
+  var opts = document.querySelectorAll("option");
+  for (var k = 0; k < opts.length; k++) if (opts[k].value === "[null]") opts[k].remove();
 });
 // The lists' View/Edit links: replace_space('smsEditno.html?<user id>',
 // '&<entry>'), replace_space('trigSmsedit.html?<user id>', '&<trigger>').
