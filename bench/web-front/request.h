@@ -52,6 +52,7 @@ enum class Route {
   sendmsg,    // "/sendmsg"
   action,     // "/action" : the pages' forms, passed to the SMS server
   phones,     // "/phones" : the simulated phones (what the modems sent; an SMS in)
+  inbox_data, // "/data/inbox" : the inbox's counts and messages for the page scripts
   page,       // "<name>.html" : a template rendered by pagewright
   asset,      // "<name>.js" or ".css": a file of the template folder as it is
   invalid,    // anything else

@@ -33,7 +33,7 @@ class BrowserTest : public ::testing::Test {
     using namespace std::chrono_literals;
     if (::access(chromedriver, X_OK) != 0 || ::access(chromium, X_OK) != 0)
       GTEST_SKIP() << "Chromium is not installed (Debian packages chromium and chromium-driver)";
-    START_OR_SKIP(app_, 1, appliance_options());
+    START_OR_SKIP(app_, modems(), appliance_options());
     driver_port_ = free_port();
     bench::Launch l;
     l.argv = {chromedriver, "--port=" + std::to_string(driver_port_)};
@@ -46,6 +46,7 @@ class BrowserTest : public ::testing::Test {
   void TearDown() override { driver_.stop(); }
   // The appliance's options beyond its modem count.
   virtual std::vector<std::string> appliance_options() const { return {}; }
+  virtual int modems() const { return 1; }
 
   std::string base() const { return "http://127.0.0.1:" + std::to_string(app_.port()); }
   // Logs in through the login form (the demo passwords are the user names)

@@ -133,7 +133,7 @@ const std::vector<PageNeeds>& page_needs() {
 // The pages an ordinary user may see; every other page sends the user to
 // the access error page.
 bool users_page(const std::string& page) {
-  for (const char* p : {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html"})
+  for (const char* p : {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html"})
     if (page == p) return true;
   return false;
 }
@@ -524,7 +524,7 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
     EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('nav a')).map(a => a.getAttribute('href')).join(' ')"),
               std::string(page) == "/home.html"
                   ? "home.html?2 smsSend.html?2 /logout home.html?2"
-                  : "home.html?2 smsSend.html?2 /logout smsSend.html?2 smsInbox.html?2&1&1 smsSent.html?2&1")
+                  : "home.html?2 smsSend.html?2 /logout smsSend.html?2 smsInbox.html?2&1&1#first smsSent.html?2&1")
         << page;
   }
 }

@@ -63,7 +63,7 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   // Every template renders through pagewright for the administrator; the
   // ordinary user gets his menus' pages, and the access error page with
   // status 403 for every other.
-  const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html",
+  const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html",
                                           "accessError.html"};
   for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/templates")) {
     const std::string name = entry.path().filename().string();

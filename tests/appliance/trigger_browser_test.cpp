@@ -5,6 +5,7 @@
 #include "browser_fixture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +41,9 @@ class TriggerBrowser : public BrowserTest {
   // The complete exchange: the operator's choice, and the daemons answer
   // the phones' SMS without the timed exchange's waits.
   std::vector<std::string> appliance_options() const override { return {"--exchange", "complete"}; }
+  // Four modems: the inbox's tabs, and a message waiting under another
+  // tab than the first.
+  int modems() const override { return 4; }
   std::string value(WebDriver& wd, const std::string& js) { return value_of(wd, js); }
   void every_page(WebDriver& wd, const std::string& role) {
     for (const char* name : pages) {
@@ -68,8 +72,9 @@ class TriggerBrowser : public BrowserTest {
   }
   std::string admin_;
   // A simulated phone sends text in to modem 1, through the phones page.
-  void phone_sends(WebDriver& wd, const std::string& sender, const std::string& text) {
+  void phone_sends(WebDriver& wd, const std::string& sender, const std::string& text, int modem = 1) {
     ASSERT_TRUE(wd.go(base() + "/phones"));
+    wd.script("document.getElementById('phone_modem').value='" + std::to_string(modem) + "'; return 1;");
     wd.script("document.getElementById('phone_sender').value=''; return 1;");
     ASSERT_TRUE(wd.type("#phone_sender", sender));
     ASSERT_TRUE(wd.type("#phone_text", text));
@@ -161,6 +166,39 @@ class TriggerBrowser : public BrowserTest {
     EXPECT_NE(members.find("+491"), std::string::npos) << members;
     EXPECT_NE(members.find("+492"), std::string::npos) << members;
   }
+  // The menu's Inbox opens the first tab with messages; the tabs count
+  // them; the page of every modem names the sender from the address book
+  // and, for the administrator, deletes one message.
+  void inbox_finds_the_message(WebDriver& wd, const std::string& role) {
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    ASSERT_TRUE(wd.click("#menu a[href*='smsInbox.html']"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('anch3') || {textContent: ''}).textContent") == "Modem3 (1)"; },
+        15s, 100ms))
+        << location(wd);
+    EXPECT_EQ(location(wd), "/smsInbox.html?" + std::string(role == "admin" ? "1" : "2") + "&1&3");
+    EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')"),
+              "+491|Shift swap at 6?\nAnn");
+    EXPECT_EQ(value_of(wd, "anch1.textContent + ' ' + inbox_all_tab.textContent"), "Modem1 (0) Every modem (1)");
+    ASSERT_TRUE(wd.click("#inbox_all_tab"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.querySelectorAll('#inbox_all tr').length") == "2"; }, 15s, 100ms));
+    const std::string cells = "Array.from(document.querySelectorAll('#inbox_all td')).map(t => t.innerText)";
+    EXPECT_EQ(value_of(wd, cells + ".slice(0, 3).join('|').replace(/\\r\\n/g, '\\n')"),
+              "Modem3|Ann\n+491|Shift swap at 6?\nAnn");
+    EXPECT_NE(value_of(wd, cells + "[3]"), "");  // the date, as the generator's page shows it
+    EXPECT_EQ(value_of(wd, cells + ".length"), role == "admin" ? "6" : "5");
+    EXPECT_EQ(wd.errors(), "[]");
+    std::filesystem::create_directories(std::string(GW_BINARY_DIR) + "/screenshots");
+    std::ofstream(std::string(GW_BINARY_DIR) + "/screenshots/" + role + "-smsInboxAll.png") << wd.screenshot_png();
+  }
+  void inbox_deletes_one(WebDriver& wd) {
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    EXPECT_EQ(save(wd, "#inbox_all button"), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsInboxAll.html?1&1"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "inbox_note.textContent") == "Inbox is Empty."; }, 15s,
+                                       100ms));
+  }
   std::string phones() { return body_of(http(app_.port(), "GET", "/phones", admin())); }
   // Saves the form shown and waits for the answer page; its result text.
   std::string save(WebDriver& wd, const std::string& button = "#save_button") {
@@ -195,6 +233,17 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.type("#members", "+491"));
   EXPECT_EQ(save(wd), "OK");
   pick_lists_and_group_page(wd);
+  phone_sends(wd, "+491", "Shift swap at 6?\nAnn", 3);
+  inbox_finds_the_message(wd, "admin");
+  ASSERT_TRUE(wd.go(base() + "/logout"));
+  login(wd, "user");
+  inbox_finds_the_message(wd, "user");
+  ASSERT_TRUE(wd.go(base() + "/logout"));
+  login(wd, "admin");
+  ASSERT_TRUE(wd.go(base() + "/smsInboxAll.html?1&1"));
+  bench::Rig::wait_until([&] { return value_of(wd, "document.querySelectorAll('#inbox_all button').length") == "1"; },
+                         15s, 100ms);
+  inbox_deletes_one(wd);
 
   // A broadcast trigger in ASCII (the settings preselect Unicode).
   ASSERT_TRUE(wd.go(base() + "/trigSmsadd.html"));

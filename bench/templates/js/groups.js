@@ -47,8 +47,9 @@ function gwPicked(kind, entries) {
 // The members' page names its group: in its heading and in the name box,
 // which is read-only here (a group is not renamed on this appliance).
 document.addEventListener("DOMContentLoaded", function () {
+  if (gwCurrentPage() !== "smsEditgrp.html") return;
   var name = gwGroupName(), box = document.getElementById("grpnm");
-  if (gwCurrentPage() !== "smsEditgrp.html" || name === "") return;
+  if (name === "") return;
   var h = document.querySelector("main h1");
   if (h) h.textContent = "Members of the group \u201c" + name + "\u201d";
   if (box) { box.value = name; box.readOnly = true; }
