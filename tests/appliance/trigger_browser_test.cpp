@@ -192,6 +192,26 @@ class TriggerBrowser : public BrowserTest {
     std::filesystem::create_directories(std::string(GW_BINARY_DIR) + "/screenshots");
     std::ofstream(std::string(GW_BINARY_DIR) + "/screenshots/" + role + "-smsInboxAll.png") << wd.screenshot_png();
   }
+  // The logs: a modem selector, line ends as line breaks, and the live log
+  // read again by itself.
+  void logs_pages(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/statsLivelog.html?1&1"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('log_modem') || {options: []}).options.length") == "4"; }, 15s,
+        100ms));
+    const std::string log = value_of(wd, "document.querySelector('#log pre').textContent");
+    EXPECT_EQ(log.find("#015"), std::string::npos);
+    EXPECT_EQ(log.find("#012"), std::string::npos);
+    EXPECT_NE(log.find("[RECV] : \nOK\n"), std::string::npos) << log.substr(0, 400);
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "log_refreshed.textContent").rfind("Read at", 0) == 0; },
+                                       15s, 200ms));
+    ASSERT_TRUE(wd.script("log_modem.value = '3'; log_modem.onchange(); return 1;"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/statsLivelog.html?1&3"; }, 10s, 100ms));
+    ASSERT_TRUE(wd.go(base() + "/statsRecvlog.html?1&3"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('log_modem') || {}).value") == "3"; }, 15s, 100ms));
+    EXPECT_EQ(wd.errors(), "[]");
+  }
   void inbox_deletes_one(WebDriver& wd) {
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     EXPECT_EQ(save(wd, "#inbox_all button"), "OK");
@@ -235,6 +255,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   pick_lists_and_group_page(wd);
   phone_sends(wd, "+491", "Shift swap at 6?\nAnn", 3);
   inbox_finds_the_message(wd, "admin");
+  logs_pages(wd);
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   inbox_finds_the_message(wd, "user");
