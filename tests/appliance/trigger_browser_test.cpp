@@ -212,6 +212,26 @@ class TriggerBrowser : public BrowserTest {
         [&] { return value_of(wd, "(document.getElementById('log_modem') || {}).value") == "3"; }, 15s, 100ms));
     EXPECT_EQ(wd.errors(), "[]");
   }
+  // The address book's export as the browser downloads it: a name that a
+  // spreadsheet would run begins with an apostrophe.
+  std::string fetched(WebDriver& wd, const std::string& path) {
+    return value_of(wd, "(function () { var r = new XMLHttpRequest(); r.open('GET', '" + path +
+                            "', false); r.send(); return r.status + ' ' + (r.getResponseHeader('Content-Disposition') "
+                            "|| '') + '\\n' + r.responseText; })()");
+  }
+  void csv_export_downloads(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/smsAddno.html"));
+    ASSERT_TRUE(wd.type("#newname", "Zed"));
+    ASSERT_TRUE(wd.type("#newphno", "+493"));
+    ASSERT_TRUE(wd.type("#newdescrp", "=HYPERLINK(\"x\")"));
+    EXPECT_EQ(save(wd), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
+    EXPECT_EQ(value_of(wd, "csv_export.getAttribute('href')"), "/data/csv-export");
+    const std::string csv = fetched(wd, "/data/csv-export");
+    EXPECT_EQ(csv.rfind("200 attachment; filename=\"address-book.csv\"\n", 0), 0u) << csv;
+    EXPECT_NE(csv.find("Ann,+491,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Zed,+493,\"'=HYPERLINK(\"\"x\"\")\"\r\n"), std::string::npos) << csv;
+  }
   void inbox_deletes_one(WebDriver& wd) {
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     EXPECT_EQ(save(wd, "#inbox_all button"), "OK");
@@ -253,12 +273,14 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.type("#members", "+491"));
   EXPECT_EQ(save(wd), "OK");
   pick_lists_and_group_page(wd);
+  csv_export_downloads(wd);
   phone_sends(wd, "+491", "Shift swap at 6?\nAnn", 3);
   inbox_finds_the_message(wd, "admin");
   logs_pages(wd);
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   inbox_finds_the_message(wd, "user");
+  EXPECT_EQ(fetched(wd, "/data/csv-export").rfind("403 ", 0), 0u);
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "admin");
   ASSERT_TRUE(wd.go(base() + "/smsInboxAll.html?1&1"));
