@@ -521,6 +521,13 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   std::ofstream(shots_ + "/phone-smsSend-menu.png") << wd.screenshot_png();
   ASSERT_TRUE(wd.go(base() + "/viewGrp.html?1&0&1"));
   EXPECT_EQ(value_of(wd, "getComputedStyle(topbar).display + ' ' + getComputedStyle(menu).display"), "none none");
+  // The front's own pages are laid out for the phone too.
+  for (const char* page : {"/login", "/no-such-page.html"}) {
+    ASSERT_TRUE(wd.go(base() + page));
+    EXPECT_EQ(value_of(wd, "window.innerWidth + ' ' + (document.documentElement.scrollWidth <= window.innerWidth)"),
+              "390 true")
+        << page;
+  }
   phone_width_ = 0;
   ASSERT_TRUE(wd.emulate_screen(1366, 768, false)) << wd.last();
 
