@@ -30,6 +30,7 @@
 // Exit status 0 after a clean stop, 1 when the appliance could not come up,
 // 2 for a bad command line.
 #include "bench/common/usage.h"
+#include "option_values.h"
 #include "appliance_files.h"
 #include "forwarder.h"
 #include "walkthrough.h"
@@ -422,6 +423,12 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
     if (a == "--help") return bench::show_help(usage_text);
+    if (has_value) {
+      if (const auto why = appliance::refused_value(a, argv[i + 1])) {
+        std::fprintf(stderr, "appliance: %s\n", why->c_str());
+        return bench::exit_usage;
+      }
+    }
     if (a == "--build" && has_value) {
       o.build = argv[++i];
     } else if (a == "--modems" && has_value) {

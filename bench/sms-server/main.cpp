@@ -303,6 +303,12 @@ std::string Server::answer(std::string_view text) {
       if (m < 0 || m > modems) return "ERROR: no such modem";
       return ok_or(store.clear_inbox(m));
     }
+    case Verb::delete_message: {
+      const bool digits = !f[0].empty() && f[0].size() <= 18 &&
+                          f[0].find_first_not_of("0123456789") == std::string::npos;
+      if (!digits) return "ERROR: no such message";
+      return ok_or(store.delete_message(std::stoll(f[0])));
+    }
     case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
     case Verb::send: return send(r);
     case Verb::send_status: {
@@ -376,8 +382,11 @@ std::string Server::display(bool inbox, std::string_view datagram) {
     const auto page = store.inbox(modem, std::size_t(d->number < 1 ? 1 : d->number));
     total = page.total;
     for (const auto& m : page.items)
+      // Fields 1 and 6 are the service's own (the message's id and modem);
+      // an 8th, past what the pages read, names the sender from the
+      // address book for the all-modems view.
       file += display_record(fields_body({std::to_string(m.id), m.number, m.date, m.time, m.text,
-                                          std::to_string(m.modem), std::to_string(m.encoding)}));
+                                          std::to_string(m.modem), std::to_string(m.encoding), m.user}));
   } else {
     const auto page = store.outbox_of(d->name, std::size_t(d->number));
     total = page.total;

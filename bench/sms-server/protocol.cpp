@@ -45,6 +45,7 @@ constexpr Form forms[] = {
     {"del-sms trigger sms ", Verb::delete_triggers, 1, 0},
     {"edit-sms trigger ctrl_data ", Verb::edit_action, 4, 4},
     {"del-sms inbox ", Verb::clear_inbox, 1, 1},
+    {"del-sms inbox-message ", Verb::delete_message, 1, 1},
     {"del-sms outbox ", Verb::clear_outbox, 1, 1},
     {"send-sms ", Verb::send, 4, 6},
     {"get-sms send-status ", Verb::send_status, 3, 3},

@@ -32,6 +32,7 @@
 //   edit-sms trigger ctrl_data N^|^ENCODING^|^TEXT^|^AUTH^|^
 //       action trigger N (1 to 5): its message, encoding and authentication
 //   del-sms inbox MODEM^|^                       a modem's received messages (0: all)
+//   del-sms inbox-message ID^|^                  one received message (its record's field 1)
 //   del-sms outbox USER^|^                        a user's sent messages ("admin": all)
 //   send-sms MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^[USER^|^[PRIORITY^|^]]
 //       MODEM 0 for any free modem, else 1 to 8; RECIPIENTS numbers and
@@ -94,6 +95,7 @@ enum class Verb {
   delete_triggers,    // del-sms trigger sms
   edit_action,        // edit-sms trigger ctrl_data
   clear_inbox,        // del-sms inbox
+  delete_message,     // del-sms inbox-message
   clear_outbox,       // del-sms outbox
   send,               // send-sms
   send_status,        // get-sms send-status

@@ -224,15 +224,26 @@ Page<Contact> Store::members(const std::string& group, std::size_t start) {
 
 std::string Store::add_members(const std::string& group, const std::vector<std::string>& numbers) {
   if (group.empty()) return "ERROR: a group needs a name";
-  Statement g(db_, "INSERT OR IGNORE INTO groups (name) VALUES (?1)");
-  if (!g.bind(1, group).run()) return "ERROR: cannot add the group";
+  // Every number is checked before anything is written: a refused request
+  // leaves neither a new empty group nor some of its members behind.
   for (const auto& n : numbers) {
     Statement known(db_, "SELECT 1 FROM contacts WHERE number = ?1");
     if (known.bind(1, n).step() != SQLITE_ROW) return "ERROR: " + n + " is not in the address book";
-    Statement m(db_, "INSERT OR IGNORE INTO members (group_name, number) VALUES (?1, ?2)");
-    if (!m.bind(1, group).bind(2, n).run()) return "ERROR: cannot add a member";
   }
-  return "";
+  if (exec("BEGIN") != "") return "ERROR: database busy";
+  Statement g(db_, "INSERT OR IGNORE INTO groups (name) VALUES (?1)");
+  if (!g.bind(1, group).run()) {
+    exec("ROLLBACK");
+    return "ERROR: cannot add the group";
+  }
+  for (const auto& n : numbers) {
+    Statement m(db_, "INSERT OR IGNORE INTO members (group_name, number) VALUES (?1, ?2)");
+    if (!m.bind(1, group).bind(2, n).run()) {
+      exec("ROLLBACK");
+      return "ERROR: cannot add a member";
+    }
+  }
+  return exec("COMMIT");
 }
 
 std::string Store::delete_group(const std::string& group) {
@@ -573,18 +584,25 @@ std::string Store::clear_outbox(const std::string& user) {
   return s.bind(1, user).run() ? "" : "ERROR: cannot clear the outbox";
 }
 
+std::string Store::delete_message(std::int64_t id) {
+  Statement s(db_, "DELETE FROM inbox WHERE id = ?1");
+  if (!s.bind(1, id).run()) return "ERROR: cannot delete the message";
+  return sqlite3_changes(db_) == 1 ? "" : "ERROR: there is no message " + std::to_string(id);
+}
+
 Page<Message> Store::inbox(int modem, std::size_t start) {
   Page<Message> p;
   {
     Statement c(db_, "SELECT count(*) FROM inbox WHERE ?1 = 0 OR modem = ?1");
     if (c.bind(1, std::int64_t(modem)).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
   }
-  Statement s(db_, "SELECT id, modem, sender, date, time, text, coding FROM inbox WHERE ?1 = 0 OR modem = ?1 "
-                   "ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  Statement s(db_, "SELECT i.id, i.modem, i.sender, i.date, i.time, i.text, i.coding, "
+                   "(SELECT c.name FROM contacts c WHERE c.number = i.sender) "
+                   "FROM inbox i WHERE ?1 = 0 OR i.modem = ?1 ORDER BY i.id DESC LIMIT ?2 OFFSET ?3");
   s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
   while (s.step() == SQLITE_ROW)
     p.items.push_back({s.integer(0), int(s.integer(1)), s.text(2), s.text(3), s.text(4), s.text(5), "received",
-                       int(s.integer(6)), ""});
+                       int(s.integer(6)), s.text(7)});
   return p;
 }
 

@@ -46,7 +46,7 @@ struct Message {  // a row of the inbox or the outbox
   int modem = 0;  // 1 to 8
   std::string number, date, time, text, status;
   int encoding = 0;
-  std::string user;  // the outbox's sender
+  std::string user;  // the outbox's sender; the inbox's sender's name in the address book ("" if none)
 };
 
 class Store {
@@ -131,6 +131,7 @@ class Store {
   std::vector<std::size_t> inbox_counts(int modems);
   std::size_t outbox_count();
   std::string clear_inbox(int modem);                  // modem 0: every modem
+  std::string delete_message(std::int64_t id);         // one received message
   std::string clear_outbox(const std::string& user);  // "admin": every user's
   Page<Message> outbox(int modem, std::size_t start);
   // The outbox of a user ("admin" sees every user's), from an offset.

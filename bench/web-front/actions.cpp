@@ -129,6 +129,7 @@ const std::vector<FormAction>& form_actions() {
       {"edit-action", "edit-sms trigger ctrl_data ", {"position", "encoding", "text", "authenticate"}, false, true},
       {"reset-modem", "sms-modem-reset ", {"modem"}, false, true},
       {"clear-inbox", "del-sms inbox ", {"modem"}, false, true},
+      {"delete-message", "del-sms inbox-message ", {"id"}, false, true},
   };
   return s;
 }

@@ -137,7 +137,8 @@ void respond(int status, const std::string& type, std::string_view body, const s
 
 void message_page(int status, const std::string& title, const std::string& text, const std::string& extra) {
   const std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + html_escape(title) +
-                           "</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body><main class=\"message\"><h1>" +
+                           "</title><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                           "<link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body><main class=\"message\"><h1>" +
                            html_escape(title) + "</h1>\n<p id=\"message\">" + html_escape(text) +
                            "</p>\n<p><a href=\"/\">Home</a></p></main></body></html>\n";
   respond(status, "text/html; charset=utf-8", body, extra);

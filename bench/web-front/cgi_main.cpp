@@ -23,7 +23,9 @@
 #include "bench/common/usage.h"
 #include "actions.h"
 #include "cgi_io.h"
+#include "csv_export.h"
 #include "form_answers.h"
+#include "inbox_data.h"
 #include "logins.h"
 #include "page_hold.h"
 #include "page_locks.h"
@@ -324,6 +326,8 @@ int main(int argc, char** argv) {
       break;
     }
     case Route::phones: phones(c); break;
+    case Route::inbox_data: inbox_data(c); break;
+    case Route::csv_export: csv_export(c); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }
   return 0;

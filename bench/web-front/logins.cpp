@@ -42,6 +42,7 @@ bool store_sessions(const std::vector<Session>& kept, const std::string& added_r
 
 std::string login_form(const std::string& note) {
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Log in</title>"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body><main class=\"login\">\n"
          "<h1>SMS gateway</h1>\n" +
          (note.empty() ? std::string() : "<p class=\"error\" id=\"login_error\">" + html_escape(note) + "</p>\n") +

@@ -53,6 +53,8 @@ enum class Route {
   action,     // "/action" : the pages' forms, passed to the SMS server
   result,     // "/result?<form id>" : a form's result, as JSON (form_answers.h)
   phones,     // "/phones" : the simulated phones (what the modems sent; an SMS in)
+  inbox_data, // "/data/inbox" : the inbox's counts and messages for the page scripts
+  csv_export, // "/data/csv-export" : the address book as a CSV download
   page,       // "<name>.html" : a template rendered by pagewright
   asset,      // "<name>.js" or ".css": a file of the template folder as it is
   invalid,    // anything else

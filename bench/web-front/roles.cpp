@@ -6,8 +6,8 @@ namespace web_front {
 namespace {
 
 // The templates whose role headers have an ordinary user's form.
-constexpr std::array<std::string_view, 5> ordinary_user_templates = {
-    "home.html", "smsSend.html", "smsInbox.html", "smsSent.html", access_error_template,
+constexpr std::array<std::string_view, 6> ordinary_user_templates = {
+    "home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html", access_error_template,
 };
 
 }  // namespace

@@ -45,6 +45,8 @@ TEST(BuildAction, FormsBecomeRequestsOrAreRefused) {
       {"cancel", "cancel-jobs", {}, true, "sms-jobs-cancel"},
       {"clear an inbox", "clear-inbox", {{"modem", "2"}}, true, "del-sms inbox 2^|^"},
       {"user may not clear an inbox", "clear-inbox", {{"modem", "2"}}, false, ""},
+      {"delete one received message", "delete-message", {{"id", "17"}}, true, "del-sms inbox-message 17^|^"},
+      {"user may not delete a received message", "delete-message", {{"id", "17"}}, false, ""},
       {"a user clears their own outbox", "clear-outbox", {{"user", "admin"}}, false, "del-sms outbox operator^|^"},
       {"user may not add", "add-entry", {{"name", "Ann"}, {"number", "+491"}, {"description", ""}}, false, ""},
       {"user may not cancel", "cancel-jobs", {}, false, ""},

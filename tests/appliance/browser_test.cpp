@@ -133,7 +133,7 @@ const std::vector<PageNeeds>& page_needs() {
 // The pages an ordinary user may see; every other page sends the user to
 // the access error page.
 bool users_page(const std::string& page) {
-  for (const char* p : {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html"})
+  for (const char* p : {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html"})
     if (page == p) return true;
   return false;
 }
@@ -187,6 +187,15 @@ class Browser : public BrowserTest {
       EXPECT_EQ(wd.script(undefined_functions_script).value_or(""), "\"[]\"")
           << where << ": functions its markup calls are not defined";
       EXPECT_EQ(wd.missing_ids(), "[]") << where << ": ids looked up while loading are missing";
+      // Wide tables scroll in their own box; the page never scrolls sideways.
+      EXPECT_EQ(value_of(wd, "document.documentElement.scrollWidth <= window.innerWidth"), "true")
+          << where << ": the page is " << value_of(wd, "document.documentElement.scrollWidth") << " px wide in "
+          << value_of(wd, "window.innerWidth");
+      // On a phone the page is laid out for its width (its viewport), not
+      // for a desktop's 980 px shrunk.
+      if (phone_width_ > 0) {
+        EXPECT_EQ(value_of(wd, "window.innerWidth"), std::to_string(phone_width_)) << where;
+      }
       EXPECT_EQ(wd.script("return document.getElementById('topbar') !== null;").value_or(""), "true")
           << where << ": the role header's menu is missing";
       EXPECT_EQ(wd.script("return document.querySelectorAll('img[src=\"x\"], script[src=\"x\"]').length;").value_or(""),
@@ -431,6 +440,7 @@ class Browser : public BrowserTest {
 
   std::string cookie_, token_;
   std::string shots_;
+  int phone_width_ = 0;  // the phone screen every_page is laid out on, 0 for none
 };
 
 TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
@@ -490,7 +500,28 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
       "true");
   std::ofstream(shots_ + "/admin-smsInbox-received.png") << wd.screenshot_png();
 
+  // The administrator's pages on a phone (390 px, heeding the viewport),
+  // the ordinary user's on a laptop (1366x768).
+  phone_width_ = 390;
+  ASSERT_TRUE(wd.emulate_screen(phone_width_, 844, true)) << wd.last();
   every_page(wd, "admin");
+  // The menu folds behind its button; a pick list's window has no menus.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  EXPECT_EQ(value_of(wd, "getComputedStyle(menu).display"), "none");
+  ASSERT_TRUE(wd.click("#menu_toggle"));
+  EXPECT_EQ(value_of(wd, "getComputedStyle(menu).display"), "block");
+  std::ofstream(shots_ + "/phone-smsSend-menu.png") << wd.screenshot_png();
+  ASSERT_TRUE(wd.go(base() + "/viewGrp.html?1&0&1"));
+  EXPECT_EQ(value_of(wd, "getComputedStyle(topbar).display + ' ' + getComputedStyle(menu).display"), "none none");
+  // The front's own pages are laid out for the phone too.
+  for (const char* page : {"/login", "/no-such-page.html"}) {
+    ASSERT_TRUE(wd.go(base() + page));
+    EXPECT_EQ(value_of(wd, "window.innerWidth + ' ' + (document.documentElement.scrollWidth <= window.innerWidth)"),
+              "390 true")
+        << page;
+  }
+  phone_width_ = 0;
+  ASSERT_TRUE(wd.emulate_screen(1366, 768, false)) << wd.last();
 
   address_book_scripts(wd);
   group_scripts(wd);
@@ -516,7 +547,7 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
     EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('nav a')).map(a => a.getAttribute('href')).join(' ')"),
               std::string(page) == "/home.html"
                   ? "home.html?2 smsSend.html?2 /logout home.html?2"
-                  : "home.html?2 smsSend.html?2 /logout smsSend.html?2 smsInbox.html?2&1&1 smsSent.html?2&1")
+                  : "home.html?2 smsSend.html?2 /logout smsSend.html?2 smsInbox.html?2&1&1#first smsSent.html?2&1")
         << page;
   }
 }

@@ -130,7 +130,8 @@ TEST(SessionStore, RecordsKeptByIdentityWhateverTheBytes) {
 }
 
 TEST(Roles, TheOrdinaryUserGetsHisMenusPagesOnly) {
-  for (const char* page : {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html", "accessError.html"}) {
+  for (const char* page : {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html",
+                           "accessError.html"}) {
     EXPECT_TRUE(template_allowed(page, false)) << page;
     EXPECT_TRUE(template_allowed(page, true)) << page;
   }

@@ -63,7 +63,7 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   // Every template renders through pagewright for the administrator; the
   // ordinary user gets his menus' pages, and the access error page with
   // status 403 for every other.
-  const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsSent.html",
+  const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html",
                                           "accessError.html"};
   for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/templates")) {
     const std::string name = entry.path().filename().string();
@@ -235,13 +235,29 @@ TEST(Appliance, TheWalkthroughSeesEveryStep) {
       << out;
 }
 
-TEST(Appliance, AnExchangeOtherThanTimedOrCompleteIsRefused) {
-  bench::Process p;
-  bench::Launch l;
-  l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, "--exchange", "fast"};
-  l.stderr_path = "/dev/stderr";
-  ASSERT_EQ(p.start(l), "");
-  EXPECT_EQ(p.wait(10s), 2);
+TEST(Appliance, AnOptionValueItDoesNotTakeIsNamedInOneLine) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* line;
+  };
+  for (const Case c : {Case{"--exchange", "fast", "appliance: --exchange fast is not taken: the exchange is timed or complete\n"},
+                       Case{"--modems", "3", "appliance: --modems 3 is not taken: the modems are 1, 4 or 8 (the models "
+                                             "GW1-MDM, GW4-MDM, GW8-MDM)\n"},
+                       Case{"--port", "99999", "appliance: --port 99999 is not taken: the port is 1 to 65535, or 0 for a "
+                                               "free one\n"}}) {
+    bench::Process p;
+    bench::Launch l;
+    l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, c.option, c.value};
+    const std::string err =
+        (std::filesystem::temp_directory_path() / ("appliance-refusal-" + std::to_string(::getpid()) + c.option)).string();
+    std::filesystem::remove(err);
+    l.stderr_path = err;
+    ASSERT_EQ(p.start(l), "");
+    EXPECT_EQ(p.wait(10s), 2) << c.option;
+    std::ifstream in(err);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.line);
+  }
 }
 
 TEST(Appliance, TwoRunSideBySide) {

@@ -166,7 +166,8 @@ TEST_F(SmsServerRun, ASendBecomesAJobForTheLoadDistributorAndReportsAreKept) {
   ASSERT_EQ(in.rfind("1 /var/run/inbox_reply_", 0), 0u) << in;
   const auto rows = display_records(read_file(in.substr(2)));
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], "1^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^2^|^0^|^");
+  // An 8th field past the page's seven: the sender's name (not in the book).
+  EXPECT_EQ(rows[0], "1^|^+4930^|^21/03/05^|^10:11:12^|^On my way^|^2^|^0^|^^|^");
   // An empty list names no file that would be left behind.
   const std::string empty = display("/var/run/INBOXSQL_HTML_CM", "display 1 1");
   EXPECT_EQ(empty.rfind("0 /var/run/inbox_reply_", 0), 0u) << empty;

@@ -48,6 +48,8 @@ TEST(ParseRequest, EveryFormWithItsFields) {
       {"del-sms phone_book +491^|^+492^|^", Verb::delete_entries, {"+491", "+492"}},
       {"add-sms group G^|^+491^|^", Verb::add_members, {"G", "+491"}},
       {"del-sms group G^|^", Verb::delete_group, {"G"}},
+      {"del-sms inbox 2^|^", Verb::clear_inbox, {"2"}},
+      {"del-sms inbox-message 17^|^", Verb::delete_message, {"17"}},
       {"send-sms 0^|^0^|^+491]|[group:G]|[^|^Hi there^|^", Verb::send, {"0", "0", "+491]|[group:G]|[", "Hi there"}},
       {"send-sms 2^|^0^|^+491]|[^|^Hi^|^ann^|^3^|^", Verb::send, {"2", "0", "+491]|[", "Hi", "ann", "3"}},
       {"sms-jobs-cancel", Verb::cancel_jobs, {}},
@@ -391,6 +393,12 @@ TEST_F(StoreTest, GroupsMembersEditsAndDeletesStayConsistent) {
   ASSERT_EQ(store_.add_members("Team", {"+491", "+492"}), "");
   EXPECT_NE(store_.add_members("Team", {"+499"}).find("ERROR"), std::string::npos);
   EXPECT_EQ(store_.members("Team", 1).total, 2u);
+  // A refused creation leaves no group, and no member of a refused list.
+  EXPECT_NE(store_.add_members("Ghost", {"+491", "+499"}).find("ERROR"), std::string::npos);
+  EXPECT_FALSE(store_.has_group("Ghost"));
+  ASSERT_EQ(store_.add_contact({"Cy", "+493", ""}), "");
+  EXPECT_NE(store_.add_members("Team", {"+493", "+499"}).find("ERROR"), std::string::npos);
+  EXPECT_EQ(store_.members("Team", 1).total, 2u);
   ASSERT_EQ(store_.edit_contact("+491", {"Ann", "+4911", "new"}), "");
   EXPECT_EQ(store_.group_numbers("Team"), (std::vector<std::string>{"+4911", "+492"}));
   EXPECT_NE(store_.edit_contact("+400", {"X", "+401", ""}).find("ERROR"), std::string::npos);
@@ -520,6 +528,18 @@ TEST_F(StoreTest, JobsOutboxInboxAndTheirSurvivalOfARestart) {
     EXPECT_EQ(again.inbox(1, 1).total, 0u);
     EXPECT_EQ(again.outbox(0, 1).total, 2u);
   }
+  // The inbox names a sender the address book knows; one message goes.
+  ASSERT_EQ(store_.add_contact({"Ann", "+123", ""}), "");
+  ASSERT_EQ(store_.add_received({2, "+124", "21/03/05", "10:11:13", "second", 0}), "");
+  auto in = store_.inbox(0, 1);
+  ASSERT_EQ(in.total, 2u);
+  EXPECT_EQ(in.items[0].user, "");  // +124, newest first
+  EXPECT_EQ(in.items[1].user, "Ann");
+  ASSERT_EQ(store_.delete_message(in.items[1].id), "");
+  EXPECT_NE(store_.delete_message(in.items[1].id).find("ERROR"), std::string::npos);
+  in = store_.inbox(0, 1);
+  ASSERT_EQ(in.total, 1u);
+  EXPECT_EQ(in.items[0].text, "second");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // into the stored form of its encoding.
 #include "browser_fixture.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,9 @@ class TriggerBrowser : public BrowserTest {
   // The complete exchange: the operator's choice, and the daemons answer
   // the phones' SMS without the timed exchange's waits.
   std::vector<std::string> appliance_options() const override { return {"--exchange", "complete"}; }
+  // Four modems: the inbox's tabs, and a message waiting under another
+  // tab than the first.
+  int modems() const override { return 4; }
   std::string value(WebDriver& wd, const std::string& js) { return value_of(wd, js); }
   void every_page(WebDriver& wd, const std::string& role) {
     for (const char* name : pages) {
@@ -67,8 +72,9 @@ class TriggerBrowser : public BrowserTest {
   }
   std::string admin_;
   // A simulated phone sends text in to modem 1, through the phones page.
-  void phone_sends(WebDriver& wd, const std::string& sender, const std::string& text) {
+  void phone_sends(WebDriver& wd, const std::string& sender, const std::string& text, int modem = 1) {
     ASSERT_TRUE(wd.go(base() + "/phones"));
+    wd.script("document.getElementById('phone_modem').value='" + std::to_string(modem) + "'; return 1;");
     wd.script("document.getElementById('phone_sender').value=''; return 1;");
     ASSERT_TRUE(wd.type("#phone_sender", sender));
     ASSERT_TRUE(wd.type("#phone_text", text));
@@ -79,6 +85,159 @@ class TriggerBrowser : public BrowserTest {
                  std::string::npos;
         },
         10s, 100ms));
+  }
+  // Clicks what opens a pick list's window and waits for it; true once
+  // the driver acts in it.
+  bool open_pick_list(WebDriver& wd, const std::string& opener_css) {
+    const auto before = wd.windows();
+    if (before.empty() || !wd.click(opener_css)) return false;
+    std::vector<std::string> now;
+    if (!bench::Rig::wait_until([&] { return (now = wd.windows()).size() > before.size(); }, 10s, 100ms)) return false;
+    for (const auto& h : now)
+      if (std::find(before.begin(), before.end(), h) == before.end() && wd.switch_to(h))
+        return bench::Rig::wait_until([&] { return value_of(wd, "document.readyState") == "complete"; }, 10s, 100ms);
+    return false;
+  }
+  // After the pick list's choice closed it: back in the first window.
+  bool back_from_pick_list(WebDriver& wd) {
+    bench::Rig::wait_until([&] { return wd.windows().size() == 1; }, 10s, 100ms);
+    const auto handles = wd.windows();
+    return handles.size() == 1 && wd.switch_to(handles[0]);
+  }
+  // The pick lists of the trigger form hand their choice to it; the group
+  // page names its group and its Add Members comes back to it; a refused
+  // group creation leaves no group.
+  void pick_lists_and_group_page(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/smsAddgrp.html"));
+    ASSERT_TRUE(wd.type("#grpnm", "Ghost crew"));
+    ASSERT_TRUE(wd.type("#members", "+4999"));
+    EXPECT_EQ(save(wd), "ERROR: +4999 is not in the address book");
+    EXPECT_EQ(body_of(http(app_.port(), "GET", "/smsGroups.html?1&0&1", admin())).find("Ghost crew"),
+              std::string::npos);
+
+    ASSERT_TRUE(wd.go(base() + "/trigPreconfadd.html"));
+    wd.script("document.getElementById('enctypes').value='0'; handleOnChange(); return 1;");
+    ASSERT_TRUE(wd.type("#sms", "Gate B at 10"));
+    EXPECT_EQ(save(wd), "OK");
+
+    ASSERT_TRUE(wd.go(base() + "/trigSmsadd.html"));
+    ASSERT_TRUE(open_pick_list(wd, "a[onclick^=openwin]")) << wd.last();
+    ASSERT_TRUE(wd.script("document.querySelector('input[name=list][value=\"Night shift\"]').checked = true; return 1;"));
+    ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
+    ASSERT_TRUE(back_from_pick_list(wd));
+    EXPECT_EQ(value_of(wd, "Array.from(togrps.options).map(o => o.value).join('|')"), "Night shift");
+
+    ASSERT_TRUE(open_pick_list(wd, "a[onclick*=viewPreconfsms]")) << wd.last();
+    EXPECT_EQ(value_of(wd, "document.body.innerText.indexOf('[null]')"), "-1");
+    ASSERT_TRUE(wd.click("#rd1"));
+    ASSERT_TRUE(back_from_pick_list(wd));
+    EXPECT_EQ(value_of(wd, "sms.value + '|' + enctypes.value"), "Gate B at 10|0");
+    EXPECT_EQ(wd.errors(), "[]");
+
+    // A group of one, then Add Members from its own page; Back shows it.
+    ASSERT_TRUE(wd.go(base() + "/smsAddno.html"));
+    ASSERT_TRUE(wd.type("#newname", "Bob"));
+    ASSERT_TRUE(wd.type("#newphno", "+492"));
+    EXPECT_EQ(save(wd), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsAddgrp.html"));
+    ASSERT_TRUE(wd.type("#grpnm", "Day shift"));
+    ASSERT_TRUE(wd.type("#members", "+491"));
+    EXPECT_EQ(save(wd), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsGroups.html?1&0&1"));
+    ASSERT_TRUE(wd.script("editgrp('Day shift'); return 1;"));
+    bench::Rig::wait_until([&] { return value_of(wd, "location.pathname") == "/smsEditgrp.html"; }, 10s, 100ms);
+    bench::Rig::wait_until([&] { return value_of(wd, "document.readyState") == "complete"; }, 10s, 100ms);
+    EXPECT_EQ(value_of(wd, "document.querySelector('main h1').textContent"), "Members of the group \u201cDay shift\u201d");
+    EXPECT_EQ(value_of(wd, "grpnm.value"), "Day shift");
+    ASSERT_TRUE(open_pick_list(wd, "input[value='Add Members']")) << wd.last();
+    ASSERT_TRUE(wd.script("var b = document.getElementsByName('list'); for (var i = 0; i < b.length; i++) "
+                          "if (gwFieldValue('phno' + b[i].id.replace('list', '')) === '+492') b[i].checked = true; return 1;"));
+    ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
+    ASSERT_TRUE(back_from_pick_list(wd));
+    std::string result;
+    bench::Rig::wait_until([&] { return (result = value_of(wd, "(document.getElementById('result') || {}).textContent")) == "OK"; },
+                           10s, 100ms);
+    EXPECT_EQ(result, "OK");
+    ASSERT_TRUE(wd.click("#back"));
+    bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("+492") != std::string::npos; }, 10s,
+                           100ms);
+    const std::string members = value_of(wd, "document.body.innerText");
+    EXPECT_NE(members.find("Members of the group \u201cDay shift\u201d"), std::string::npos) << members;
+    EXPECT_NE(members.find("+491"), std::string::npos) << members;
+    EXPECT_NE(members.find("+492"), std::string::npos) << members;
+  }
+  // The menu's Inbox opens the first tab with messages; the tabs count
+  // them; the page of every modem names the sender from the address book
+  // and, for the administrator, deletes one message.
+  void inbox_finds_the_message(WebDriver& wd, const std::string& role) {
+    ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+    ASSERT_TRUE(wd.click("#menu a[href*='smsInbox.html']"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('anch3') || {textContent: ''}).textContent") == "Modem3 (1)"; },
+        15s, 100ms))
+        << location(wd);
+    EXPECT_EQ(location(wd), "/smsInbox.html?" + std::string(role == "admin" ? "1" : "2") + "&1&3");
+    EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')"),
+              "+491|Shift swap at 6?\nAnn");
+    EXPECT_EQ(value_of(wd, "anch1.textContent + ' ' + inbox_all_tab.textContent"), "Modem1 (0) Every modem (1)");
+    ASSERT_TRUE(wd.click("#inbox_all_tab"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "document.querySelectorAll('#inbox_all tr').length") == "2"; }, 15s, 100ms));
+    const std::string cells = "Array.from(document.querySelectorAll('#inbox_all td')).map(t => t.innerText)";
+    EXPECT_EQ(value_of(wd, cells + ".slice(0, 3).join('|').replace(/\\r\\n/g, '\\n')"),
+              "Modem3|Ann\n+491|Shift swap at 6?\nAnn");
+    EXPECT_NE(value_of(wd, cells + "[3]"), "");  // the date, as the generator's page shows it
+    EXPECT_EQ(value_of(wd, cells + ".length"), role == "admin" ? "6" : "5");
+    EXPECT_EQ(wd.errors(), "[]");
+    std::filesystem::create_directories(std::string(GW_BINARY_DIR) + "/screenshots");
+    std::ofstream(std::string(GW_BINARY_DIR) + "/screenshots/" + role + "-smsInboxAll.png") << wd.screenshot_png();
+  }
+  // The logs: a modem selector, line ends as line breaks, and the live log
+  // read again by itself.
+  void logs_pages(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/statsLivelog.html?1&1"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('log_modem') || {options: []}).options.length") == "4"; }, 15s,
+        100ms));
+    const std::string log = value_of(wd, "document.querySelector('#log pre').textContent");
+    EXPECT_EQ(log.find("#015"), std::string::npos);
+    EXPECT_EQ(log.find("#012"), std::string::npos);
+    EXPECT_NE(log.find("[RECV] : \nOK\n"), std::string::npos) << log.substr(0, 400);
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "log_refreshed.textContent").rfind("Read at", 0) == 0; },
+                                       15s, 200ms));
+    ASSERT_TRUE(wd.script("log_modem.value = '3'; log_modem.onchange(); return 1;"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/statsLivelog.html?1&3"; }, 10s, 100ms));
+    ASSERT_TRUE(wd.go(base() + "/statsRecvlog.html?1&3"));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('log_modem') || {}).value") == "3"; }, 15s, 100ms));
+    EXPECT_EQ(wd.errors(), "[]");
+  }
+  // The address book's export as the browser downloads it: a name that a
+  // spreadsheet would run begins with an apostrophe.
+  std::string fetched(WebDriver& wd, const std::string& path) {
+    return value_of(wd, "(function () { var r = new XMLHttpRequest(); r.open('GET', '" + path +
+                            "', false); r.send(); return r.status + ' ' + (r.getResponseHeader('Content-Disposition') "
+                            "|| '') + '\\n' + r.responseText; })()");
+  }
+  void csv_export_downloads(WebDriver& wd) {
+    ASSERT_TRUE(wd.go(base() + "/smsAddno.html"));
+    ASSERT_TRUE(wd.type("#newname", "Zed"));
+    ASSERT_TRUE(wd.type("#newphno", "+493"));
+    ASSERT_TRUE(wd.type("#newdescrp", "=HYPERLINK(\"x\")"));
+    EXPECT_EQ(save(wd), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
+    EXPECT_EQ(value_of(wd, "csv_export.getAttribute('href')"), "/data/csv-export");
+    const std::string csv = fetched(wd, "/data/csv-export");
+    EXPECT_EQ(csv.rfind("200 attachment; filename=\"address-book.csv\"\n", 0), 0u) << csv;
+    EXPECT_NE(csv.find("Ann,+491,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Zed,+493,\"'=HYPERLINK(\"\"x\"\")\"\r\n"), std::string::npos) << csv;
+  }
+  void inbox_deletes_one(WebDriver& wd) {
+    ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
+    EXPECT_EQ(save(wd, "#inbox_all button"), "OK");
+    ASSERT_TRUE(wd.go(base() + "/smsInboxAll.html?1&1"));
+    EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "inbox_note.textContent") == "Inbox is Empty."; }, 15s,
+                                       100ms));
   }
   std::string phones() { return body_of(http(app_.port(), "GET", "/phones", admin())); }
   // Saves the form shown and waits for its result on the page: "OK" or why not.
@@ -106,6 +265,21 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.type("#grpnm", "Night shift"));
   ASSERT_TRUE(wd.type("#members", "+491"));
   EXPECT_EQ(save(wd), "OK");
+  pick_lists_and_group_page(wd);
+  csv_export_downloads(wd);
+  phone_sends(wd, "+491", "Shift swap at 6?\nAnn", 3);
+  inbox_finds_the_message(wd, "admin");
+  logs_pages(wd);
+  ASSERT_TRUE(wd.go(base() + "/logout"));
+  login(wd, "user");
+  inbox_finds_the_message(wd, "user");
+  EXPECT_EQ(fetched(wd, "/data/csv-export").rfind("403 ", 0), 0u);
+  ASSERT_TRUE(wd.go(base() + "/logout"));
+  login(wd, "admin");
+  ASSERT_TRUE(wd.go(base() + "/smsInboxAll.html?1&1"));
+  bench::Rig::wait_until([&] { return value_of(wd, "document.querySelectorAll('#inbox_all button').length") == "1"; },
+                         15s, 100ms);
+  inbox_deletes_one(wd);
 
   // A broadcast trigger in ASCII (the settings preselect Unicode).
   ASSERT_TRUE(wd.go(base() + "/trigSmsadd.html"));
@@ -182,7 +356,7 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   const std::string log = system_log();
   EXPECT_NE(log.find("broadcast trigger 1 (\"JOIN\") from +4930333 carried out: job "), std::string::npos);
   EXPECT_NE(log.find("action trigger 3 (Add New Preconfigured SMS, \"NEWSMS\") from +4930333 carried out: "
-                     "pre-configured SMS 1 added"),
+                     "pre-configured SMS 2 added"),
             std::string::npos);
   // The statistics count both kinds.
   const std::string stats = body_of(http(app_.port(), "GET", "/statsCorvane.html?1&1", admin()));

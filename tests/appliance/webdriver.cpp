@@ -217,4 +217,32 @@ std::string WebDriver::screenshot_png() {
   return base64_decode(json_string(r, "value").value_or(""));
 }
 
+std::vector<std::string> WebDriver::windows() {
+  const std::string r = call("GET", "/session/" + session_ + "/window/handles");
+  std::vector<std::string> out;
+  const auto open = r.find('[');
+  const auto close = r.find(']', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || close == std::string::npos) return out;
+  for (auto at = r.find('"', open); at != std::string::npos && at < close;) {
+    const auto end = r.find('"', at + 1);
+    if (end == std::string::npos || end > close) break;
+    out.push_back(r.substr(at + 1, end - at - 1));
+    at = r.find('"', end + 1);
+  }
+  return out;
+}
+
+bool WebDriver::switch_to(const std::string& handle) {
+  call("POST", "/session/" + session_ + "/window", "{\"handle\":" + json_quote(handle) + "}");
+  return last_.find("\"error\"") == std::string::npos;
+}
+
+bool WebDriver::emulate_screen(int width, int height, bool mobile) {
+  call("POST", "/session/" + session_ + "/goog/cdp/execute",
+       R"({"cmd":"Emulation.setDeviceMetricsOverride","params":{"width":)" + std::to_string(width) +
+           ",\"height\":" + std::to_string(height) + ",\"deviceScaleFactor\":1,\"mobile\":" +
+           (mobile ? "true" : "false") + "}}");
+  return last_.find("\"error\"") == std::string::npos;
+}
+
 }  // namespace appliance_test

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace appliance_test {
 
@@ -35,6 +36,13 @@ class WebDriver {
   // The ids getElementById did not find while the page loaded (a JSON array).
   std::string missing_ids();
   std::string screenshot_png();
+  // The session's windows (the first the one it opened with), and the
+  // window the next calls act in (a pick list's pop-up, then back).
+  std::vector<std::string> windows();
+  bool switch_to(const std::string& handle);
+  // The pages laid out as on a screen of that many CSS pixels; a phone
+  // (mobile) heeds the pages' viewport as a phone's browser does.
+  bool emulate_screen(int width, int height, bool mobile);
   const std::string& last() const { return last_; }
 
  private:

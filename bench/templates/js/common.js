@@ -28,6 +28,9 @@ document.addEventListener("DOMContentLoaded", function () {
   for (var i = 0; i < own.length; i++) own[i].setAttribute("href", gwOwnLink(own[i].getAttribute("href")));
   var back = document.querySelectorAll("input[name=back]");
   for (var j = 0; j < back.length; j++) back[j].value = gwOwnLink(back[j].value);
+  // The generators list "no value" as an option "[null]": not a choice.
+  var opts = document.querySelectorAll("option");
+  for (var k = 0; k < opts.length; k++) if (opts[k].value === "[null]") opts[k].remove();
 });
 // The lists' View/Edit links: replace_space('smsEditno.html?<user id>',
 // '&<entry>'), replace_space('trigSmsedit.html?<user id>', '&<trigger>').
@@ -262,3 +265,44 @@ function textCounter(target, max, which) {
   put(first ? "tchar_left" : "char_left", c.left);
   put(first ? "tsms_in" : "sms_in", c.parts);
 }
+
+// ---- Layout on every screen ----------------------------------------------
+// The pick lists open in small windows of their own: no menus there.
+if (/^view[A-Za-z]*\.html$/.test(window.location.pathname.replace(/^.*\//, "")))
+  document.documentElement.className += " popup";
+// On a phone the menu folds behind a button; tables wider than the screen
+// scroll inside a box of their own, never the page; the generators'
+// read-only text boxes read as text, as tall as their text.
+function gwLayout() {
+  var menu = document.getElementById("menu");
+  if (menu && !document.querySelector("#menu_toggle")) {
+    var b = document.createElement("button");
+    b.type = "button";
+    b.id = "menu_toggle";
+    b.className = "menu-toggle";
+    b.textContent = "Menu";
+    b.setAttribute("aria-expanded", "false");
+    b.onclick = function () {
+      var open = menu.className.indexOf("open") < 0;
+      menu.className = open ? "open" : "";
+      b.setAttribute("aria-expanded", open ? "true" : "false");
+    };
+    menu.parentNode.insertBefore(b, menu);
+  }
+  var tables = document.querySelectorAll("main table");
+  for (var i = 0; i < tables.length; i++) {
+    var t = tables[i], p = t.parentNode;
+    if (p.closest && p.closest("table")) continue;
+    if (p.className === "scroll") continue;
+    var box = document.createElement("div");
+    box.className = "scroll";
+    p.insertBefore(box, t);
+    box.appendChild(t);
+  }
+  var boxes = document.querySelectorAll("textarea[readonly]");
+  for (var j = 0; j < boxes.length; j++) {
+    boxes[j].style.height = "auto";
+    boxes[j].style.height = boxes[j].scrollHeight + 2 + "px";
+  }
+}
+document.addEventListener("DOMContentLoaded", gwLayout);

@@ -39,9 +39,21 @@ function gwPicked(kind, entries) {
   if (kind !== "numbers") return;
   var numbers = [];
   for (var i = 0; i < entries.length; i++) numbers.push(entries[i].number);
+  // gwPost puts the user id first: the back page by its words only.
   gwPost("add-members", {group: gwGroupName(), numbers: numbers.join(",")},
-         gwLink("smsEditgrp.html", [gwWord(gwGroupName()), "1"]));
+         "smsEditgrp.html?" + gwWord(gwGroupName()) + "&1");
 }
+
+// The members' page names its group: in its heading and in the name box,
+// which is read-only here (a group is not renamed on this appliance).
+document.addEventListener("DOMContentLoaded", function () {
+  if (gwCurrentPage() !== "smsEditgrp.html") return;
+  var name = gwGroupName(), box = document.getElementById("grpnm");
+  if (name === "") return;
+  var h = document.querySelector("main h1");
+  if (h) h.textContent = "Members of the group \u201c" + name + "\u201d";
+  if (box) { box.value = name; box.readOnly = true; }
+});
 
 // Pick list Add (viewGrp): the checked group names go to the opener.
 function post_value() {

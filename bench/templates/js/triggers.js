@@ -191,7 +191,29 @@ function gwAddAuthPicked() {
 }
 // Called by a pick-list window with the names or "name^|^number" values
 // it picked.
-function gwPickedGroups(names) { for (var i = 0; i < names.length; i++) gwAddOption("togrps", names[i], names[i]); }
+function gwPickedGroups(names) {
+  for (var i = 0; i < names.length; i++) if (names[i] !== "[null]") gwAddOption("togrps", names[i], names[i]);
+}
+// A pre-configured message picked: its text as text, its encoding chosen,
+// its groups added to the recipients.
+function gwPickedPreconf(m) {
+  var e = parseInt(m.encoding, 10);
+  if (isNaN(e) || e < 0 || e > 6) e = 0;
+  var sel = gwById("enctypes"), u = gwById("unitype"), box = gwById("sms");
+  if (sel) sel.value = e >= 2 ? "2" : String(e);
+  if (u && e >= 2) u.value = String(e);
+  var text = e == 2 || e == 3 ? gwTextOfCodeList(m.text, e) : null;
+  if (box) box.value = text === null ? m.text : text;
+  handleOnChange();
+  gwPickedGroups(m.groups || []);
+}
+// What the pick-list windows of the trigger forms hand back (gwToOpener).
+function gwPicked(kind, items) {
+  if (kind === "groups") gwPickedGroups(items);
+  else if (kind === "preconf") gwPickedPreconf(items);
+  else if (kind === "numbers" || kind === "authentic" || kind === "authusers")
+    for (var i = 0; i < items.length; i++) gwAddOption("tonos", items[i].name + "^|^" + items[i].number + "^|^", items[i].name);
+}
 function gwPickedUsers(values) {
   for (var i = 0; i < values.length; i++) {
     var v = values[i].split("^|^");

@@ -1,7 +1,7 @@
 // The administrator's SMS menu.
 var gwSmsLinks = [
   ["Send SMS", "smsSend.html"],
-  ["Inbox", "smsInbox.html?1&1"],
+  ["Inbox", "smsInbox.html?1&1#first"],
   ["Outbox", "smsSent.html?1"],
   ["Address Book", "smsPhone.html?[null]&1&5"],
   ["Groups", "smsGroups.html?0&1"],
@@ -16,6 +16,7 @@ var gwSmsLinks = [
 // on every SMS page, so the name counts only when no entry is this page.
 // An add or edit page marks the list it belongs to.
 var gwListOfPage = {
+  "smsInboxAll.html": "smsInbox.html",
   "smsAddno.html": "smsPhone.html", "smsEditno.html": "smsPhone.html",
   "smsAddgrp.html": "smsGroups.html", "smsEditgrp.html": "smsGroups.html",
   "smsAdduser.html": "smsUsers.html",

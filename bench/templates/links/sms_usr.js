@@ -1,13 +1,13 @@
 // The ordinary user's SMS menu.
 var gwSmsLinks = [
   ["Send SMS", "smsSend.html"],
-  ["Inbox", "smsInbox.html?1&1"],
+  ["Inbox", "smsInbox.html?1&1#first"],
   ["Outbox", "smsSent.html?1"]
 ];
 // The entry of the page shown is marked; the role header names "Send SMS"
 // on every SMS page, so the name counts only when no entry is this page.
 function gwIsThisPage(link) {
-  var here = window.location.pathname.replace(/^.*\//, "");
+  var here = window.location.pathname.replace(/^.*\//, "").replace("smsInboxAll.html", "smsInbox.html");
   return link.split("?")[0].replace(/^\//, "") === here;
 }
 function dispsmslinks(current) {
