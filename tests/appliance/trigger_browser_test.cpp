@@ -111,7 +111,7 @@ class TriggerBrowser : public BrowserTest {
     ASSERT_TRUE(wd.go(base() + "/smsAddgrp.html"));
     ASSERT_TRUE(wd.type("#grpnm", "Ghost crew"));
     ASSERT_TRUE(wd.type("#members", "+4999"));
-    EXPECT_EQ(save(wd), "ERROR: +4999 is not in the address book");
+    EXPECT_EQ(save(wd), "refused: +4999 is not in the address book.");
     EXPECT_EQ(body_of(http(app_.port(), "GET", "/smsGroups.html?1&0&1", admin())).find("Ghost crew"),
               std::string::npos);
 
@@ -154,11 +154,8 @@ class TriggerBrowser : public BrowserTest {
                           "if (gwFieldValue('phno' + b[i].id.replace('list', '')) === '+492') b[i].checked = true; return 1;"));
     ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
     ASSERT_TRUE(back_from_pick_list(wd));
-    std::string result;
-    bench::Rig::wait_until([&] { return (result = value_of(wd, "(document.getElementById('result') || {}).textContent")) == "OK"; },
-                           10s, 100ms);
-    EXPECT_EQ(result, "OK");
-    ASSERT_TRUE(wd.click("#back"));
+    // The post comes back to the group's own page with its result.
+    EXPECT_EQ(form_result(wd), "OK");
     bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("+492") != std::string::npos; }, 10s,
                            100ms);
     const std::string members = value_of(wd, "document.body.innerText");

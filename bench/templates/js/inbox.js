@@ -29,9 +29,11 @@ function gwEl(tag, text, cls) {
 // The generator's page: counts on its tabs, and the tab for every modem.
 function gwInboxTabs(d) {
   var last = null;
-  for (var m = 1; m <= d.modems; m++) {
-    var span = document.getElementById("anch" + m);
-    if (!span) continue;
+  // A box of one modem has no tabs: the tabs are the spans the page holds.
+  var spans = document.querySelectorAll("span[id^='anch']");
+  for (var i = 0; i < spans.length; i++) {
+    var span = spans[i], m = parseInt(span.id.slice(4), 10);
+    if (!(m >= 1 && m <= d.modems)) continue;
     var a = span.querySelector("a");
     if (a) a.textContent = "Modem" + m + " (" + d.counts[m - 1] + ")";
     last = span;
