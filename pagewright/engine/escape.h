@@ -121,11 +121,17 @@ inline std::size_t next_html_change(std::string_view text, bool quotes) {
   for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16))
     if (changes_in(data + i)) break;
   if (i + sizeof(Bytes16) > size && i < size) {
-    // The last bytes, padded with a byte nothing changes.
-    char tail[sizeof(Bytes16)];
-    __builtin_memset(tail, 'x', sizeof tail);
-    __builtin_memcpy(tail, data + i, size - i);
-    if (!changes_in(tail)) return size;
+    // The last bytes: the sixteen that end the text when it has them
+    // (those before i were already found unchanged), else padded with a
+    // byte nothing changes.
+    if (size >= sizeof(Bytes16)) {
+      if (!changes_in(data + size - sizeof(Bytes16))) return size;
+    } else {
+      char tail[sizeof(Bytes16)];
+      __builtin_memset(tail, 'x', sizeof tail);
+      __builtin_memcpy(tail, data + i, size - i);
+      if (!changes_in(tail)) return size;
+    }
   }
   for (; i < size; ++i)
     if ((html_changes[static_cast<unsigned char>(data[i])] & context) != 0) return i;
@@ -154,5 +160,29 @@ inline constexpr auto js_may_change = [] {
   table[0xe2] = true;  // the first byte of U+2028 and U+2029
   return table;
 }();
+
+// The position of the first byte at or after from that js_may_change
+// marks (text.size() when none): sixteen bytes compared at a time.
+inline std::size_t next_js_candidate(std::string_view text, std::size_t from) {
+  using namespace escape_detail;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  const auto candidates_in = [](const char* bytes) {
+    Bytes16 v;
+    __builtin_memcpy(&v, bytes, sizeof v);
+    const auto hits = (v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') | (v == '&') | (v == '<') |
+                      (v == '>') | (v == 0x7f) | (v == 0xe2);
+    return any_set(Bytes16(hits));
+  };
+  std::size_t i = from;
+  for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16))
+    if (candidates_in(data + i)) break;
+  if (i + sizeof(Bytes16) > size && i < size && size >= sizeof(Bytes16) &&
+      !candidates_in(data + size - sizeof(Bytes16)))
+    return size;
+  for (; i < size; ++i)
+    if (js_may_change[static_cast<unsigned char>(data[i])]) return i;
+  return size;
+}
 
 }  // namespace pagewright

@@ -2,6 +2,8 @@
 
 #include "escape.h"
 
+#include "pagewright/byte_scan.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -74,6 +76,48 @@ void Output::html_escape(std::string_view text, bool quotes) {
   // Written straight into the buffer, a stretch at a time that fits even
   // if every byte of it is replaced.
   constexpr std::size_t widest = sizeof(PaddedReplacement::bytes);
+  // A text that fits even if every byte of it is replaced is copied whole
+  // and looked at where it now lies (sixteen bytes at a time, the bytes
+  // after it masked off); most texts hold nothing to replace.
+  const std::size_t size = text.size();
+  if (size <= buffer_size / (2 * widest) && buffer_size - used_ >= size * widest + byte_scan::width) {
+    char* const out = buffer_ + used_;
+    if (size > 0) std::memcpy(out, text.data(), size);
+    const auto changes = [quotes](byte_scan::Bytes16 v) {
+      auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
+      if (quotes) hits |= (v == '"') | (v == '\'');
+      return byte_scan::Bytes16(hits);
+    };
+    std::size_t first = size;
+    for (std::size_t chunk = 0; chunk < size; chunk += byte_scan::width) {
+      unsigned bits = byte_scan::hit_bits(changes(byte_scan::load(out + chunk)));
+      if (size - chunk < byte_scan::width) bits &= (1u << (size - chunk)) - 1;
+      if (bits != 0) {
+        first = chunk + std::size_t(__builtin_ctz(bits));
+        break;
+      }
+    }
+    if (first == size) {
+      used_ += size;
+      return;
+    }
+    // From the first change on, the runs between changes.
+    char* to = out + first;
+    std::string_view rest = text.substr(first);
+    for (;;) {
+      const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[0])];
+      std::memcpy(to, r.bytes, widest);
+      to += r.length;
+      rest.remove_prefix(1);
+      const std::size_t run = next_html_change(rest, quotes);
+      if (run > 0) std::memcpy(to, rest.data(), run);
+      to += run;
+      if (run == rest.size()) break;
+      rest.remove_prefix(run);
+    }
+    used_ = std::size_t(to - buffer_);
+    return;
+  }
   while (!text.empty()) {
     if (buffer_size - used_ < 2 * widest) flush();
     const std::size_t take = std::min(text.size(), (buffer_size - used_) / widest);
@@ -99,14 +143,16 @@ void Output::html_attr(std::string_view text) { html_escape(text, true); }
 
 void Output::js_string(std::string_view text) {
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!js_may_change[static_cast<unsigned char>(text[i])]) continue;
+  for (std::size_t i = next_js_candidate(text, 0); i < text.size(); i = next_js_candidate(text, i)) {
     const JsReplacement r = js_replacement(text, i);
-    if (!r.replaced) continue;
+    if (!r.replaced) {
+      ++i;
+      continue;
+    }
     raw(text.substr(run, i - run));
     raw(r.text());
-    i += r.consumed - 1;
-    run = i + 1;
+    i += r.consumed;
+    run = i;
   }
   raw(text.substr(run));
 }
