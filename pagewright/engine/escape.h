@@ -161,6 +161,43 @@ inline constexpr auto js_may_change = [] {
   return table;
 }();
 
+// What each byte but 0xe2 becomes in a JavaScript string (js_replacement()
+// for that byte alone), padded to eight bytes so that it is copied in one
+// move; 0xe2 may begin U+2028 or U+2029 and is marked to be looked at with
+// the bytes after it.
+struct PaddedJsReplacement {
+  char bytes[8] = {};
+  std::uint8_t length = 1;
+  bool looks_ahead = false;
+};
+inline constexpr auto js_padded_bytes = [] {
+  constexpr char hex[] = "0123456789abcdef";
+  std::array<PaddedJsReplacement, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    PaddedJsReplacement& r = table[std::size_t(c)];
+    const auto put = [&r](std::string_view text) {
+      r.length = std::uint8_t(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i) r.bytes[i] = text[i];
+    };
+    switch (c) {
+      case '\\': put("\\\\"); continue;
+      case '\n': put("\\n"); continue;
+      case '\r': put("\\r"); continue;
+      case '\t': put("\\t"); continue;
+      case '\0': put(""); continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7f || c == '\'' || c == '"' || c == '&' || c == '<' || c == '>') {
+      const char text[] = {'\\', 'x', hex[c >> 4], hex[c & 0x0f]};
+      put(std::string_view(text, sizeof text));
+      continue;
+    }
+    r.bytes[0] = char(c);
+    r.looks_ahead = c == 0xe2;
+  }
+  return table;
+}();
+
 // The position of the first byte at or after from that js_may_change
 // marks (text.size() when none): sixteen bytes compared at a time.
 inline std::size_t next_js_candidate(std::string_view text, std::size_t from) {

@@ -143,7 +143,56 @@ void Output::html_attr(std::string_view text) { html_escape(text, true); }
 
 void Output::js_string(std::string_view text) {
   std::size_t run = 0;
-  for (std::size_t i = next_js_candidate(text, 0); i < text.size(); i = next_js_candidate(text, i)) {
+  // A text that fits is copied whole and looked at where it now lies, the
+  // bytes after it masked off; most texts hold nothing to replace.
+  const std::size_t size = text.size();
+  std::size_t from = 0;
+  if (size <= buffer_size / 2 && buffer_size - used_ >= size + byte_scan::width) {
+    char* const out = buffer_ + used_;
+    if (size > 0) std::memcpy(out, text.data(), size);
+    std::size_t chunk = 0;
+    for (; chunk < size; chunk += byte_scan::width) {
+      const byte_scan::Bytes16 v = byte_scan::load(out + chunk);
+      unsigned bits = byte_scan::hit_bits(byte_scan::Bytes16((v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') |
+                                                             (v == '&') | (v == '<') | (v == '>') | (v == 0x7f) |
+                                                             (v == 0xe2)));
+      if (size - chunk < byte_scan::width) bits &= (1u << (size - chunk)) - 1;
+      if (bits != 0) break;
+    }
+    if (chunk >= size) {
+      used_ += size;
+      return;
+    }
+    // From the chunk that holds the first candidate on, a byte at a time,
+    // each byte's padded replacement copied whatever it is; room enough
+    // when every byte is replaced.
+    constexpr std::size_t widest = sizeof(PaddedJsReplacement::bytes);
+    constexpr std::size_t longest = 4;  // \xHH; \u2028 stands for three bytes
+    if (buffer_size - used_ >= size * longest + widest) {
+      char* to = out + chunk;
+      for (std::size_t i = chunk; i < size;) {
+        const PaddedJsReplacement& r = js_padded_bytes[static_cast<unsigned char>(text[i])];
+        if (r.looks_ahead) {
+          const JsReplacement line_end = js_replacement(text, i);
+          if (line_end.replaced) {
+            std::memcpy(to, line_end.bytes, line_end.length);
+            to += line_end.length;
+            i += line_end.consumed;
+            continue;
+          }
+        }
+        std::memcpy(to, r.bytes, widest);
+        to += r.length;
+        ++i;
+      }
+      used_ = std::size_t(to - buffer_);
+      return;
+    }
+    // The bytes before the chunk that holds the first candidate stay.
+    used_ += chunk;
+    run = from = chunk;
+  }
+  for (std::size_t i = next_js_candidate(text, from); i < text.size(); i = next_js_candidate(text, i)) {
     const JsReplacement r = js_replacement(text, i);
     if (!r.replaced) {
       ++i;

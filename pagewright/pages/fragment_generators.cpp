@@ -25,9 +25,9 @@ bool setting_enabled(const char* key) {
 
 // Prints one line's fields as script assignments. Every field is printed
 // as an escaped string, so no field can end the string or the script.
-void print_csv_fields(const std::vector<std::string>& fields) {
+void print_csv_fields(const std::vector<std::string_view>& fields) {
   Output& page = page_output();
-  for (const std::string& field : fields) {
+  for (const std::string_view field : fields) {
     page.raw("selarr[i++]=\"");
     page.js_string(field);
     page.raw("\";");
@@ -36,10 +36,12 @@ void print_csv_fields(const std::vector<std::string>& fields) {
 
 // The trace file holds the fields of the last line parsed (each line's
 // parse rewrote it, so only the last one's stayed): it is written once.
-void write_csv_trace(const std::vector<std::string>& last_fields) {
+void write_csv_trace(const std::vector<std::string_view>& last_fields) {
   std::FILE* trace = std::fopen(csv_trace_file, "w");
   if (trace == nullptr) return;
-  for (const std::string& field : last_fields) std::fprintf(trace, "target - %s\n", field.c_str());
+  // A field holds no zero byte (the line ends at its first).
+  for (const std::string_view field : last_fields)
+    std::fprintf(trace, "target - %.*s\n", int(field.size()), field.data());
   std::fclose(trace);
 }
 
@@ -66,15 +68,14 @@ void gen_csv_format_file(int, char**) {
   std::FILE* preview = std::fopen(csv_preview_file, "r");
   if (preview == nullptr) return;
   std::string line(csv_line_read_size, '\0');
-  std::vector<std::string> fields;
-  bool parsed = false;
+  CsvLineParser parser;
+  const std::vector<std::string_view>* fields = nullptr;
   while (std::fgets(line.data(), int(line.size()), preview) != nullptr) {
-    read_csv_line_fields(line.c_str(), fields);
-    print_csv_fields(fields);
-    parsed = true;
+    fields = &parser.parse(line.c_str());
+    print_csv_fields(*fields);
   }
   std::fclose(preview);
-  if (parsed) write_csv_trace(fields);
+  if (fields != nullptr) write_csv_trace(*fields);
   // The preview is consumed: a second view finds it gone.
   std::error_code ignored;
   std::filesystem::remove_all(csv_preview_file, ignored);
