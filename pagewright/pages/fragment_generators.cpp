@@ -3,11 +3,11 @@
 #include "csv_import.h"
 #include "selectors.h"
 
+#include "pagewright/pages/page_context.h"
 #include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/config_reader.h"
 
-#include "common-corvane/parsing/parsing.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +48,7 @@ void write_csv_trace(const std::vector<std::string_view>& last_fields) {
 }  // namespace
 
 void gen_disp_modem_index(int, char**) {
-  const int modems = corvane::get_modem_count();
+  const int modems = page_modem_count();
   if (modems == 1) return;
   out_raw("<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
           "<select name=\"sortopt\" id=\"sortopt\" class=\"selectinput\"><option value=0 selected>ANY</option>");
