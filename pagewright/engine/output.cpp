@@ -138,8 +138,39 @@ void Output::html_escape(std::string_view text, bool quotes) {
   }
 }
 
-void Output::html_text(std::string_view text) { html_escape(text, false); }
-void Output::html_attr(std::string_view text) { html_escape(text, true); }
+
+bool Output::copied_short_unchanged(std::string_view text, bool quotes) {
+  namespace scan = byte_scan;
+  const std::size_t n = text.size();
+  if (n > scan::width || buffer_size - used_ < 2 * scan::width) return false;
+  char* const to = buffer_ + used_;
+  const char* const from = text.data();
+  // Two overlapping moves copy any length within their range.
+  if (n >= 8) {
+    __builtin_memcpy(to, from, 8);
+    __builtin_memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+  // The bytes after the copy are masked off.
+  const scan::Bytes16 v = scan::load(to);
+  auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
+  if (quotes) hits |= (v == '"') | (v == '\'');
+  if ((scan::hit_bits(scan::Bytes16(hits)) & ((1u << n) - 1)) != 0) return false;
+  used_ += n;
+  return true;
+}
+
+void Output::html_text(std::string_view text) {
+  if (!copied_short_unchanged(text, false)) html_escape(text, false);
+}
+
+void Output::html_attr(std::string_view text) {
+  if (!copied_short_unchanged(text, true)) html_escape(text, true);
+}
 
 void Output::js_string(std::string_view text) {
   std::size_t run = 0;

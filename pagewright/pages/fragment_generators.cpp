@@ -67,6 +67,11 @@ void gen_disp_encoding_styles(int, char**) {
 void gen_csv_format_file(int, char**) {
   std::FILE* preview = std::fopen(csv_preview_file, "r");
   if (preview == nullptr) return;
+  // Read in large blocks: the file system's 4 KiB would take a read per
+  // 80 lines.
+  constexpr std::size_t preview_block = 64 * 1024;
+  std::vector<char> block(preview_block);
+  std::setvbuf(preview, block.data(), _IOFBF, block.size());
   std::string line(csv_line_read_size, '\0');
   CsvLineParser parser;
   const std::vector<std::string_view>* fields = nullptr;

@@ -384,14 +384,15 @@ namespace {
 constexpr std::size_t record_field_count = 7;
 using RecordFields = std::array<std::string_view, record_field_count + 1>;
 
-// The fields found in one pass: each '^' and the text's end (its first zero
-// byte) are found sixteen bytes at a time, a '^' followed by "|^" ends a
+// The fields found in one pass: each '|' and the text's end (its first zero
+// byte) are found sixteen bytes at a time, a '|' between two '^' ends a
 // field and the search goes on after it.
 RecordFields first_fields(std::string_view text) {
   namespace scan = byte_scan;
   static constexpr std::string_view separator = corvane::field_separator;
   static_assert(separator.size() == 3);
-  const auto hits = [](scan::Bytes16 v) { return scan::Bytes16((v == separator[0]) | (v == 0)); };
+  // The separator's middle byte: one hit per separator.
+  const auto hits = [](scan::Bytes16 v) { return scan::Bytes16((v == separator[1]) | (v == 0)); };
   RecordFields fields{};
   const char* const data = text.data();
   std::size_t size = text.size();
@@ -403,10 +404,11 @@ RecordFields first_fields(std::string_view text) {
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t i = chunk + std::size_t(__builtin_ctz(bits));
       if (data[i] == 0) return fields;  // the text ends here
-      if (i < at || i + 2 >= size || data[i + 1] != separator[1] || data[i + 2] != separator[2]) continue;
-      fields[position] = text.substr(at, i - at);
+      // The separator would begin at i - 1, within the field.
+      if (i < at + 1 || i + 1 >= size || data[i - 1] != separator[0] || data[i + 1] != separator[2]) continue;
+      fields[position] = std::string_view(data + at, i - 1 - at);
       if (++position > record_field_count) return fields;
-      at = i + separator.size();
+      at = i - 1 + separator.size();
     }
   }
   return fields;

@@ -107,7 +107,8 @@ class ReplyFile {
  private:
   bool fill();
   int fd_ = -1;
-  std::array<char, 16 * 1024> block_{};
+  // A reply file of 20,000 messages is some 2.5 MB: read in 32 KiB blocks.
+  std::array<char, 32 * 1024> block_{};
   std::size_t at_ = 0, end_ = 0;
 };
 
