@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -68,7 +69,9 @@ TEST(Output, FormatsAsPrintfDoes) {
   BOTH("%d %d %d %i", 0, -1, 2147483647, -2147483647 - 1);
   BOTH("[%4d][%-4d][%04d][%4d][%04d]", 7, 7, 7, -7, -7);
   BOTH("[%5s][%-5s][%2s]", "ab", "ab", "abcd");
-  BOTH("%u %x %lu %ld %lx", 4000000000u, 0xbeefu, 18446744073709551615ul, -9000000000l, 0xabcdeful);
+  // The extremes of long, 32 or 64 bits as the target has it.
+  BOTH("%u %x %lu %ld %lx", 4000000000u, 0xbeefu, std::numeric_limits<unsigned long>::max(),
+       std::numeric_limits<long>::min(), 0xabcdeful);
   BOTH("%c%c", 'o', 'k');
   BOTH("%zu %.2f %5.1s %+d", std::size_t(12), 2.5, "xyz", 3);
   BOTH("%d Days, %lu Hours", 1, 2ul);
