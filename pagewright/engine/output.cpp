@@ -139,11 +139,28 @@ void Output::html_escape(std::string_view text, bool quotes) {
 }
 
 
-bool Output::copied_short_unchanged(std::string_view text, bool quotes) {
+namespace {
+
+// The bytes each context may change, sixteen at a time.
+enum class EscapeContext { html_text, html_attr, js_string };
+
+template <EscapeContext context>
+byte_scan::Bytes16 may_change(byte_scan::Bytes16 v) {
+  if constexpr (context == EscapeContext::js_string)
+    return byte_scan::Bytes16((v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') | (v == '&') | (v == '<') |
+                              (v == '>') | (v == 0x7f) | (v == 0xe2));
+  auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
+  if constexpr (context == EscapeContext::html_attr) hits |= (v == '"') | (v == '\'');
+  return byte_scan::Bytes16(hits);
+}
+
+// A text of at most sixteen bytes (a number, a name, a time) copied to to,
+// which has room for sixteen: true when nothing in it changes. Most of a
+// list row's values are such texts.
+template <EscapeContext context>
+bool copied_short_unchanged(char* to, std::string_view text) {
   namespace scan = byte_scan;
   const std::size_t n = text.size();
-  if (n > scan::width || buffer_size - used_ < 2 * scan::width) return false;
-  char* const to = buffer_ + used_;
   const char* const from = text.data();
   // Two overlapping moves copy any length within their range.
   if (n >= 8) {
@@ -156,23 +173,36 @@ bool Output::copied_short_unchanged(std::string_view text, bool quotes) {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
   // The bytes after the copy are masked off.
-  const scan::Bytes16 v = scan::load(to);
-  auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
-  if (quotes) hits |= (v == '"') | (v == '\'');
-  if ((scan::hit_bits(scan::Bytes16(hits)) & ((1u << n) - 1)) != 0) return false;
-  used_ += n;
-  return true;
+  return (scan::hit_bits(may_change<context>(scan::load(to))) & ((1u << n) - 1)) == 0;
+}
+
+}  // namespace
+
+bool Output::short_room(std::string_view text) const {
+  return text.size() <= byte_scan::width && buffer_size - used_ >= 2 * byte_scan::width;
 }
 
 void Output::html_text(std::string_view text) {
-  if (!copied_short_unchanged(text, false)) html_escape(text, false);
+  if (short_room(text) && copied_short_unchanged<EscapeContext::html_text>(buffer_ + used_, text)) {
+    used_ += text.size();
+    return;
+  }
+  html_escape(text, false);
 }
 
 void Output::html_attr(std::string_view text) {
-  if (!copied_short_unchanged(text, true)) html_escape(text, true);
+  if (short_room(text) && copied_short_unchanged<EscapeContext::html_attr>(buffer_ + used_, text)) {
+    used_ += text.size();
+    return;
+  }
+  html_escape(text, true);
 }
 
 void Output::js_string(std::string_view text) {
+  if (short_room(text) && copied_short_unchanged<EscapeContext::js_string>(buffer_ + used_, text)) {
+    used_ += text.size();
+    return;
+  }
   std::size_t run = 0;
   // A text that fits is copied whole and looked at where it now lies, the
   // bytes after it masked off; most texts hold nothing to replace.

@@ -50,10 +50,9 @@ class Output {
 
  private:
   void raw_beyond_buffer(std::string_view bytes);
-  // A text of at most sixteen bytes (a number, a name, a time) is copied to
-  // the end of the buffer and kept there when nothing in it changes: true
-  // then. Most of a list row's values are such texts.
-  bool copied_short_unchanged(std::string_view text, bool quotes);
+  // A text of at most sixteen bytes with room for sixteen after the
+  // buffered bytes: it is copied there and kept when nothing in it changes.
+  bool short_room(std::string_view text) const;
   void html_escape(std::string_view text, bool quotes);
   // A format the buffer formats itself: its conversions in order, each
   // after its run of literal text.

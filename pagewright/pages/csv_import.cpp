@@ -1,5 +1,7 @@
 #include "csv_import.h"
 
+#include "pagewright/byte_scan.h"
+
 #include <algorithm>
 
 namespace pagewright {
@@ -7,6 +9,28 @@ namespace {
 
 constexpr char quote = '"';
 constexpr char comma = ',';
+
+// Copies the bytes from p up to the first quote (or comma too, outside
+// quotes) or end to to; returns how many. Sixteen bytes are looked at and
+// moved at a time while sixteen are left before end: to never runs ahead
+// of p, so it has that room too.
+template <bool comma_ends>
+std::size_t copy_run(const char* p, const char* end, char* to) {
+  namespace scan = byte_scan;
+  const char* const start = p;
+  while (end - p >= std::ptrdiff_t(scan::width)) {
+    const scan::Bytes16 v = scan::load(p);
+    __builtin_memcpy(to, &v, sizeof v);
+    auto hits = v == quote;
+    if constexpr (comma_ends) hits |= v == comma;
+    const unsigned bits = scan::hit_bits(scan::Bytes16(hits));
+    if (bits != 0) return std::size_t(p - start) + std::size_t(__builtin_ctz(bits));
+    p += scan::width;
+    to += scan::width;
+  }
+  for (; p < end && *p != quote && (!comma_ends || *p != comma); ++p, ++to) *to = *p;
+  return std::size_t(p - start);
+}
 
 }  // namespace
 
@@ -32,9 +56,10 @@ const std::vector<std::string_view>& CsvLineParser::parse(std::string_view line)
     const bool closed_before = just_closed;
     just_closed = false;
     if (in_quotes) {
-      // Everything up to the closing quote belongs to the field (runs are
-      // short: copied as they are looked at).
-      while (p < end && *p != quote) *to++ = *p++;
+      // Everything up to the closing quote belongs to the field.
+      const std::size_t run = copy_run<false>(p, end, to);
+      p += run;
+      to += run;
       if (p < end) {
         in_quotes = false;
         just_closed = true;
@@ -52,7 +77,9 @@ const std::vector<std::string_view>& CsvLineParser::parse(std::string_view line)
       ++p;
     } else {
       // Ordinary characters up to the next comma or quote.
-      while (p < end && *p != comma && *p != quote) *to++ = *p++;
+      const std::size_t run = copy_run<true>(p, end, to);
+      p += run;
+      to += run;
     }
   }
   // The last field ends at its first newline or carriage return.

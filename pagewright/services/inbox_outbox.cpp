@@ -234,7 +234,10 @@ bool ReplyRecordReader::next(std::string& text) {
 bool ReplyRecordReader::next(std::string_view& text) {
   if (ended_) return false;
   std::int32_t length = 0;
-  if (read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length || length <= 0) {
+  const char* const length_in_place = file_ != nullptr ? file_->take_in_place(sizeof length) : nullptr;
+  if (length_in_place != nullptr) std::memcpy(&length, length_in_place, sizeof length);
+  if ((length_in_place == nullptr && read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) ||
+      length <= 0) {
     ended_ = true;
     return false;
   }

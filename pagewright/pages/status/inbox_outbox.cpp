@@ -16,7 +16,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -112,9 +111,9 @@ void print_date(Output& page, const ShownDate& date) {
     return;
   }
   char* at = joined;
+  // The parts are a few bytes each.
   const auto put = [&at](std::string_view part) {
-    if (!part.empty()) std::memcpy(at, part.data(), part.size());
-    at += part.size();
+    for (const char c : part) *at++ = c;
   };
   put(date.first);
   *at++ = date.separator;
