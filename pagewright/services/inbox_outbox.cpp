@@ -256,7 +256,8 @@ bool ReplyRecordReader::next(std::string_view& text) {
     ended_ = true;
     return false;
   }
-  text = text_of(std::string_view(in_place, kept));
+  const void* const zero = std::memchr(in_place, '\0', kept);
+  text = std::string_view(in_place, zero != nullptr ? std::size_t(static_cast<const char*>(zero) - in_place) : kept);
   return true;
 }
 
@@ -451,9 +452,11 @@ OutboxFields outbox_fields_of(std::string_view record) {
   f.to = fields[3];
   f.text = fields[4];
   const std::string_view when = fields[5];
-  const std::size_t colon = when.find(outbox_time_separator);
+  // The date is a few bytes: looked at one by one.
+  std::size_t colon = 0;
+  while (colon < when.size() && when[colon] != outbox_time_separator) ++colon;
   f.date = when.substr(0, colon);
-  if (colon != std::string_view::npos) f.time = when.substr(colon + 1);
+  if (colon < when.size()) f.time = when.substr(colon + 1);
   f.handled_by = cut(fields[6], outbox_handled_by_limit);
   f.encoding = field_number(fields[7]);
   return f;
