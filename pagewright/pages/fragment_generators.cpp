@@ -7,9 +7,11 @@
 #include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/line_reader.h"
 
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,21 +67,18 @@ void gen_disp_encoding_styles(int, char**) {
 }
 
 void gen_csv_format_file(int, char**) {
-  std::FILE* preview = std::fopen(csv_preview_file, "r");
-  if (preview == nullptr) return;
-  // Read in large blocks: the file system's 4 KiB would take a read per
-  // 80 lines.
-  constexpr std::size_t preview_block = 64 * 1024;
-  std::vector<char> block(preview_block);
-  std::setvbuf(preview, block.data(), _IOFBF, block.size());
-  std::string line(csv_line_read_size, '\0');
+  const int preview = ::open(csv_preview_file, O_RDONLY | O_CLOEXEC);
+  if (preview < 0) return;
+  LineReader lines(preview);
   CsvLineParser parser;
   const std::vector<std::string_view>* fields = nullptr;
-  while (std::fgets(line.data(), int(line.size()), preview) != nullptr) {
-    fields = &parser.parse(line.c_str());
+  // Lines as a read of csv_line_read_size - 1 characters gives them, each
+  // ending at its first zero byte.
+  for (std::string_view piece; lines.next(piece, csv_line_read_size - 1);) {
+    fields = &parser.parse(piece.substr(0, piece.find('\0')));
     print_csv_fields(*fields);
   }
-  std::fclose(preview);
+  ::close(preview);
   if (fields != nullptr) write_csv_trace(*fields);
   // The preview is consumed: a second view finds it gone.
   std::error_code ignored;
