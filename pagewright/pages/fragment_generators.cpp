@@ -69,7 +69,7 @@ void gen_disp_encoding_styles(int, char**) {
 void gen_csv_format_file(int, char**) {
   const int preview = ::open(csv_preview_file, O_RDONLY | O_CLOEXEC);
   if (preview < 0) return;
-  LineReader lines(preview);
+  BlockLineReader lines(preview);
   CsvLineParser parser;
   const std::vector<std::string_view>* fields = nullptr;
   // Lines as a read of csv_line_read_size - 1 characters gives them, each

@@ -7,7 +7,7 @@
 
 namespace pagewright {
 
-bool LineReader::next(std::string_view& piece, std::size_t limit) {
+bool BlockLineReader::next(std::string_view& piece, std::size_t limit) {
   limit = std::min(limit, buffer_.size());
   if (limit == 0) return false;
   for (;;) {

@@ -8,12 +8,12 @@
 
 namespace pagewright {
 
-class LineReader {
+class BlockLineReader {
  public:
   static constexpr std::size_t default_block = 64 * 1024;
   // Reads fd (left open); block is the read size, at least the longest
   // piece asked for.
-  explicit LineReader(int fd, std::size_t block = default_block) : fd_(fd), buffer_(block) {}
+  explicit BlockLineReader(int fd, std::size_t block = default_block) : fd_(fd), buffer_(block) {}
 
   // The next piece as fgets() with a buffer of limit + 1 bytes reads it:
   // up to and including a newline, at most limit bytes (a longer line

@@ -27,7 +27,7 @@ std::vector<std::string> by_fgets(std::FILE* file, std::size_t limit) {
   return pieces;
 }
 
-TEST(LineReader, PiecesAsFgetsGivesThem) {
+TEST(BlockLineReader, PiecesAsFgetsGivesThem) {
   std::uint32_t seed = 4242;
   const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
   constexpr char alphabet[] = {'a', 'b', '\n', '\n', '\0', ',', '"', '\r'};
@@ -43,7 +43,7 @@ TEST(LineReader, PiecesAsFgetsGivesThem) {
     const std::size_t limit = 1 + next() % 20;
     const std::size_t block = limit + next() % 40;
     ::lseek(fileno(file), 0, SEEK_SET);
-    LineReader reader(fileno(file), block);
+    BlockLineReader reader(fileno(file), block);
     std::vector<std::string> pieces;
     for (std::string_view piece; reader.next(piece, limit);) pieces.emplace_back(piece);
     EXPECT_EQ(pieces, by_fgets(file, limit)) << "limit " << limit << " block " << block;
