@@ -24,8 +24,10 @@ namespace {
 
 constexpr char answer_word_separator = ' ';
 constexpr char outbox_time_separator = ':';
+constexpr char date_part_separator = '/';
 // The inbox compares this many characters of the date-format line.
 constexpr std::size_t inbox_format_compare = 10;
+constexpr std::size_t year_digits = 4;
 constexpr std::string_view day_first_setting = "dd/mm/yyyy";
 constexpr std::string_view month_first_setting = "mm/dd/yyyy";
 constexpr std::string_view year_first_setting = "yyyy-mm-dd";
@@ -86,6 +88,26 @@ int field_number(std::string_view field) {
 }
 
 std::string_view cut(std::string_view text, std::size_t limit) { return text.substr(0, limit); }
+
+// The first three '/'-separated parts of a date: all a date shows.
+constexpr std::size_t date_parts_used = 3;
+using DateParts = std::array<std::string_view, date_parts_used>;
+
+DateParts date_parts(std::string_view date) {
+  DateParts parts{};
+  // A date is a few bytes: looked at one by one.
+  std::size_t part_index = 0, at = 0;
+  for (std::size_t i = 0; i < date.size(); ++i) {
+    if (date[i] != date_part_separator) continue;
+    parts[part_index] = date.substr(at, i - at);
+    at = i + 1;
+    if (++part_index == date_parts_used) return parts;
+  }
+  parts[part_index] = date.substr(at);
+  return parts;
+}
+
+std::string_view part(const DateParts& parts, std::size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; }
 
 std::string joined(const ShownDate& date) {
   if (!date.shown) return {};
@@ -470,6 +492,30 @@ DateFormat outbox_date_format_of(std::string_view line) {
   if (line == day_first_setting) return DateFormat::day_first;
   if (line == month_first_setting) return DateFormat::month_first;
   return DateFormat::year_first;
+}
+
+ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string_view year) {
+  const auto parts = date_parts(date);
+  const std::string_view month = part(parts, 1), day = part(parts, 2);
+  switch (format) {
+    case DateFormat::day_first: return {true, day, month, year, '/'};
+    case DateFormat::month_first: return {true, month, day, year, '/'};
+    case DateFormat::year_first: return {true, year.substr(0, year_digits), month, day, '-'};
+    case DateFormat::none: break;
+  }
+  return {};
+}
+
+ShownDate outbox_shown_date(std::string_view date, DateFormat format) {
+  const auto parts = date_parts(date);
+  const std::string_view year = part(parts, 0), month = part(parts, 1), day = part(parts, 2);
+  switch (format) {
+    case DateFormat::day_first: return {true, day, month, year, '/'};
+    case DateFormat::month_first: return {true, month, day, year, '/'};
+    case DateFormat::year_first:
+    case DateFormat::none: break;
+  }
+  return {true, year.substr(0, year_digits), month, day, '-'};
 }
 
 std::string inbox_date(std::string_view date, DateFormat format, std::string_view year) {

@@ -227,54 +227,8 @@ struct ShownDate {
   std::string_view first, second, third;
   char separator = '/';
 };
-
-namespace date_detail {
-// The first three '/'-separated parts of a date: all a date shows. A date
-// is a few bytes: looked at one by one.
-inline constexpr std::size_t parts_used = 3;
-inline constexpr std::size_t year_digits = 4;
-inline constexpr char part_separator = '/';
-using DateParts = std::array<std::string_view, parts_used>;
-inline DateParts date_parts(std::string_view date) {
-  DateParts parts{};
-  std::size_t part_index = 0, at = 0;
-  for (std::size_t i = 0; i < date.size(); ++i) {
-    if (date[i] != part_separator) continue;
-    parts[part_index] = std::string_view(date.data() + at, i - at);
-    at = i + 1;
-    if (++part_index == parts_used) return parts;
-  }
-  parts[part_index] = std::string_view(date.data() + at, date.size() - at);
-  return parts;
-}
-}  // namespace date_detail
-
-// The inbox date's parts: the record's month and day, current_year for
-// its year.
-inline ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string_view current_year) {
-  const auto parts = date_detail::date_parts(date);
-  const std::string_view month = parts[1], day = parts[2];
-  switch (format) {
-    case DateFormat::day_first: return {true, day, month, current_year, '/'};
-    case DateFormat::month_first: return {true, month, day, current_year, '/'};
-    case DateFormat::year_first: return {true, current_year.substr(0, date_detail::year_digits), month, day, '-'};
-    case DateFormat::none: break;
-  }
-  return {};
-}
-
-// The outbox date's parts: year, month and day as the record holds them.
-inline ShownDate outbox_shown_date(std::string_view date, DateFormat format) {
-  const auto parts = date_detail::date_parts(date);
-  const std::string_view year = parts[0], month = parts[1], day = parts[2];
-  switch (format) {
-    case DateFormat::day_first: return {true, day, month, year, '/'};
-    case DateFormat::month_first: return {true, month, day, year, '/'};
-    case DateFormat::year_first:
-    case DateFormat::none: break;
-  }
-  return {true, year.substr(0, date_detail::year_digits), month, day, '-'};
-}
+ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string_view current_year);
+ShownDate outbox_shown_date(std::string_view date, DateFormat format);
 
 // The inbox date: the record's year is replaced by current_year.
 std::string inbox_date(std::string_view date, DateFormat format, std::string_view current_year);
