@@ -10,7 +10,7 @@ namespace pagewright {
 
 class BlockLineReader {
  public:
-  static constexpr std::size_t default_block = 64 * 1024;
+  static constexpr std::size_t default_block = 32 * 1024;
   // Reads fd (left open); block is the read size, at least the longest
   // piece asked for.
   explicit BlockLineReader(int fd, std::size_t block = default_block) : fd_(fd), buffer_(block) {}
