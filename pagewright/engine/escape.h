@@ -121,11 +121,17 @@ inline std::size_t next_html_change(std::string_view text, bool quotes) {
   for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16))
     if (changes_in(data + i)) break;
   if (i + sizeof(Bytes16) > size && i < size) {
-    // The last bytes, padded with a byte nothing changes.
-    char tail[sizeof(Bytes16)];
-    __builtin_memset(tail, 'x', sizeof tail);
-    __builtin_memcpy(tail, data + i, size - i);
-    if (!changes_in(tail)) return size;
+    // The last bytes: the sixteen that end the text when it has them
+    // (those before i were already found unchanged), else padded with a
+    // byte nothing changes.
+    if (size >= sizeof(Bytes16)) {
+      if (!changes_in(data + size - sizeof(Bytes16))) return size;
+    } else {
+      char tail[sizeof(Bytes16)];
+      __builtin_memset(tail, 'x', sizeof tail);
+      __builtin_memcpy(tail, data + i, size - i);
+      if (!changes_in(tail)) return size;
+    }
   }
   for (; i < size; ++i)
     if ((html_changes[static_cast<unsigned char>(data[i])] & context) != 0) return i;
@@ -154,5 +160,66 @@ inline constexpr auto js_may_change = [] {
   table[0xe2] = true;  // the first byte of U+2028 and U+2029
   return table;
 }();
+
+// What each byte but 0xe2 becomes in a JavaScript string (js_replacement()
+// for that byte alone), padded to eight bytes so that it is copied in one
+// move; 0xe2 may begin U+2028 or U+2029 and is marked to be looked at with
+// the bytes after it.
+struct PaddedJsReplacement {
+  char bytes[8] = {};
+  std::uint8_t length = 1;
+  bool looks_ahead = false;
+};
+inline constexpr auto js_padded_bytes = [] {
+  constexpr char hex[] = "0123456789abcdef";
+  std::array<PaddedJsReplacement, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    PaddedJsReplacement& r = table[std::size_t(c)];
+    const auto put = [&r](std::string_view text) {
+      r.length = std::uint8_t(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i) r.bytes[i] = text[i];
+    };
+    switch (c) {
+      case '\\': put("\\\\"); continue;
+      case '\n': put("\\n"); continue;
+      case '\r': put("\\r"); continue;
+      case '\t': put("\\t"); continue;
+      case '\0': put(""); continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7f || c == '\'' || c == '"' || c == '&' || c == '<' || c == '>') {
+      const char text[] = {'\\', 'x', hex[c >> 4], hex[c & 0x0f]};
+      put(std::string_view(text, sizeof text));
+      continue;
+    }
+    r.bytes[0] = char(c);
+    r.looks_ahead = c == 0xe2;
+  }
+  return table;
+}();
+
+// The position of the first byte at or after from that js_may_change
+// marks (text.size() when none): sixteen bytes compared at a time.
+inline std::size_t next_js_candidate(std::string_view text, std::size_t from) {
+  using namespace escape_detail;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  const auto candidates_in = [](const char* bytes) {
+    Bytes16 v;
+    __builtin_memcpy(&v, bytes, sizeof v);
+    const auto hits = (v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') | (v == '&') | (v == '<') |
+                      (v == '>') | (v == 0x7f) | (v == 0xe2);
+    return any_set(Bytes16(hits));
+  };
+  std::size_t i = from;
+  for (; i + sizeof(Bytes16) <= size; i += sizeof(Bytes16))
+    if (candidates_in(data + i)) break;
+  if (i + sizeof(Bytes16) > size && i < size && size >= sizeof(Bytes16) &&
+      !candidates_in(data + size - sizeof(Bytes16)))
+    return size;
+  for (; i < size; ++i)
+    if (js_may_change[static_cast<unsigned char>(data[i])]) return i;
+  return size;
+}
 
 }  // namespace pagewright

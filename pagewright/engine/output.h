@@ -50,6 +50,9 @@ class Output {
 
  private:
   void raw_beyond_buffer(std::string_view bytes);
+  // A text of at most sixteen bytes with room for sixteen after the
+  // buffered bytes: it is copied there and kept when nothing in it changes.
+  bool short_room(std::string_view text) const;
   void html_escape(std::string_view text, bool quotes);
   // A format the buffer formats itself: its conversions in order, each
   // after its run of literal text.

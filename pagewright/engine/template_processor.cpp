@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -97,13 +98,19 @@ void process_template(int fd, std::string_view argument_string, const DirectiveH
   // waits for the slowest answer, not for their sum. Only a template that
   // can be read twice is read twice.
   const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  // The model file is read at the first model block, once for both passes.
+  std::optional<std::string> model;
+  const auto page_model = [&model] {
+    if (!model) model = read_model();
+    return *model;
+  };
   if (handlers.gets != nullptr && start >= 0) {
     PieceReader first_pass(fd);
     ModelBlocks blocks;
     GetCollector collector(argument_string, *handlers.gets);
     std::string_view piece;
     while (first_pass.next(piece)) {
-      if (blocks.process(piece, read_model)) scan_piece(piece, collector);
+      if (blocks.process(piece, page_model)) scan_piece(piece, collector);
     }
     if (::lseek(fd, start, SEEK_SET) != start) return;
   }
@@ -112,7 +119,7 @@ void process_template(int fd, std::string_view argument_string, const DirectiveH
   PageSink sink(argument_string, handlers);
   std::string_view piece;
   while (reader.next(piece)) {
-    if (blocks.process(piece, read_model)) scan_piece(piece, sink);
+    if (blocks.process(piece, page_model)) scan_piece(piece, sink);
   }
 }
 

@@ -15,7 +15,19 @@ namespace pagewright {
 // closes them. A quote left at the start of a field is removed; the last
 // field is cut at its first newline and its first carriage return.
 std::vector<std::string> csv_line_fields(std::string_view line);
-// The same into fields, whose strings keep their room from line to line.
+// The same into fields.
 void read_csv_line_fields(std::string_view line, std::vector<std::string>& fields);
+
+// The same as views into the parser's own room, which it keeps from line
+// to line: a preview of any length builds no string per field.
+class CsvLineParser {
+ public:
+  // The fields of line, valid until the next parse.
+  const std::vector<std::string_view>& parse(std::string_view line);
+
+ private:
+  std::string bytes_;
+  std::vector<std::string_view> fields_;
+};
 
 }  // namespace pagewright

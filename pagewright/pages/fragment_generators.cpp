@@ -3,13 +3,15 @@
 #include "csv_import.h"
 #include "selectors.h"
 
+#include "pagewright/pages/page_context.h"
 #include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/line_reader.h"
 
-#include "common-corvane/parsing/parsing.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,9 +27,9 @@ bool setting_enabled(const char* key) {
 
 // Prints one line's fields as script assignments. Every field is printed
 // as an escaped string, so no field can end the string or the script.
-void print_csv_fields(const std::vector<std::string>& fields) {
+void print_csv_fields(const std::vector<std::string_view>& fields) {
   Output& page = page_output();
-  for (const std::string& field : fields) {
+  for (const std::string_view field : fields) {
     page.raw("selarr[i++]=\"");
     page.js_string(field);
     page.raw("\";");
@@ -36,17 +38,19 @@ void print_csv_fields(const std::vector<std::string>& fields) {
 
 // The trace file holds the fields of the last line parsed (each line's
 // parse rewrote it, so only the last one's stayed): it is written once.
-void write_csv_trace(const std::vector<std::string>& last_fields) {
+void write_csv_trace(const std::vector<std::string_view>& last_fields) {
   std::FILE* trace = std::fopen(csv_trace_file, "w");
   if (trace == nullptr) return;
-  for (const std::string& field : last_fields) std::fprintf(trace, "target - %s\n", field.c_str());
+  // A field holds no zero byte (the line ends at its first).
+  for (const std::string_view field : last_fields)
+    std::fprintf(trace, "target - %.*s\n", int(field.size()), field.data());
   std::fclose(trace);
 }
 
 }  // namespace
 
 void gen_disp_modem_index(int, char**) {
-  const int modems = corvane::get_modem_count();
+  const int modems = page_modem_count();
   if (modems == 1) return;
   out_raw("<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
           "<select name=\"sortopt\" id=\"sortopt\" class=\"selectinput\"><option value=0 selected>ANY</option>");
@@ -63,18 +67,19 @@ void gen_disp_encoding_styles(int, char**) {
 }
 
 void gen_csv_format_file(int, char**) {
-  std::FILE* preview = std::fopen(csv_preview_file, "r");
-  if (preview == nullptr) return;
-  std::string line(csv_line_read_size, '\0');
-  std::vector<std::string> fields;
-  bool parsed = false;
-  while (std::fgets(line.data(), int(line.size()), preview) != nullptr) {
-    read_csv_line_fields(line.c_str(), fields);
-    print_csv_fields(fields);
-    parsed = true;
+  const int preview = ::open(csv_preview_file, O_RDONLY | O_CLOEXEC);
+  if (preview < 0) return;
+  BlockLineReader lines(preview);
+  CsvLineParser parser;
+  const std::vector<std::string_view>* fields = nullptr;
+  // Lines as a read of csv_line_read_size - 1 characters gives them, each
+  // ending at its first zero byte.
+  for (std::string_view piece; lines.next(piece, csv_line_read_size - 1);) {
+    fields = &parser.parse(piece.substr(0, piece.find('\0')));
+    print_csv_fields(*fields);
   }
-  std::fclose(preview);
-  if (parsed) write_csv_trace(fields);
+  ::close(preview);
+  if (fields != nullptr) write_csv_trace(*fields);
   // The preview is consumed: a second view finds it gone.
   std::error_code ignored;
   std::filesystem::remove_all(csv_preview_file, ignored);

@@ -242,9 +242,11 @@ int list_encode(std::string_view stored, std::string& destination, ListBase base
 
 }  // namespace
 
-void row_colour(int row) {
-  out_raw(row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n");
+std::string_view row_colour_text(int row) {
+  return row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n";
 }
+
+void row_colour(int row) { out_raw(row_colour_text(row)); }
 
 void five_step_pagination(const ListPosition& at) { step_pagination(at, StepForm::five); }
 void ten_step_pagination(const ListPosition& at) { step_pagination(at, StepForm::ten); }

@@ -11,6 +11,8 @@ namespace pagewright {
 // "<tr bgcolor=\"#EEEEEE\">" and a newline when row % 2 == 1, else the
 // white row.
 void row_colour(int row);
+// The same row start as text.
+std::string_view row_colour_text(int row);
 
 // Where a list page stands, for its pagination bar.
 struct ListPosition {

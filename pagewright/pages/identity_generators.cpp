@@ -4,7 +4,6 @@
 #include "pagewright/engine/output.h"
 #include "page_context.h"
 
-#include "common-corvane/parsing/parsing.h"
 
 #include <string_view>
 
@@ -24,11 +23,11 @@ void gen_model_info(int argc, char** argv) {
 }
 
 void gen_get_prod_variant(int, char**) {
-  out_raw(corvane::get_modem_count() == 1 ? prod_variant_single : prod_variant_multi);
+  out_raw(page_modem_count() == 1 ? prod_variant_single : prod_variant_multi);
 }
 
 void gen_get_spec_prod_variant(int, char**) {
-  switch (corvane::get_modem_count()) {
+  switch (page_modem_count()) {
     case 8: out_raw(spec_prod_variant_eight); break;
     case 4: out_raw(spec_prod_variant_four); break;
     default: out_raw(spec_prod_variant_one); break;

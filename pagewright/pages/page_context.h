@@ -23,4 +23,9 @@ struct PageContext {
 // The one context of this page process.
 PageContext& page();
 
+// The modem count of the model file, read at the first call: the file is
+// written at the appliance's start-up, so one page reads it once, however
+// many of its generators ask.
+int page_modem_count();
+
 }  // namespace pagewright

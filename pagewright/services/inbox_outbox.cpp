@@ -4,6 +4,7 @@
 #include "udp_exchange.h"
 
 #include "common-corvane/parsing/appliance_paths.h"
+#include "pagewright/byte_scan.h"
 
 #include <array>
 #include <cerrno>
@@ -74,6 +75,18 @@ int wait_readable(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
+// leading_decimal() of a field, the usual plain digits read at once.
+int field_number(std::string_view field) {
+  constexpr std::size_t plain_digits = 9;  // within an int whatever they are
+  if (field.empty() || field.size() > plain_digits) return leading_decimal(field);
+  int value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return leading_decimal(field);
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::string_view cut(std::string_view text, std::size_t limit) { return text.substr(0, limit); }
 
 // The first three '/'-separated parts of a date: all a date shows.
@@ -82,26 +95,29 @@ using DateParts = std::array<std::string_view, date_parts_used>;
 
 DateParts date_parts(std::string_view date) {
   DateParts parts{};
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < date_parts_used; ++i) {
-    const std::size_t end = date.find(date_part_separator, at);
-    parts[i] = date.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (end == std::string_view::npos) break;
-    at = end + 1;
+  // A date is a few bytes: looked at one by one.
+  std::size_t part_index = 0, at = 0;
+  for (std::size_t i = 0; i < date.size(); ++i) {
+    if (date[i] != date_part_separator) continue;
+    parts[part_index] = date.substr(at, i - at);
+    at = i + 1;
+    if (++part_index == date_parts_used) return parts;
   }
+  parts[part_index] = date.substr(at);
   return parts;
 }
 
 std::string_view part(const DateParts& parts, std::size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; }
 
-std::string joined(std::string_view a, char separator, std::string_view b, std::string_view c) {
+std::string joined(const ShownDate& date) {
+  if (!date.shown) return {};
   std::string out;
-  out.reserve(a.size() + b.size() + c.size() + 2);
-  out += a;
-  out += separator;
-  out += b;
-  out += separator;
-  out += c;
+  out.reserve(date.first.size() + date.second.size() + date.third.size() + 2);
+  out += date.first;
+  out += date.separator;
+  out += date.second;
+  out += date.separator;
+  out += date.third;
   return out;
 }
 
@@ -212,6 +228,36 @@ bool ReplyRecordReader::next(std::string& text) {
     return false;
   }
   text.resize(std::strlen(text.c_str()));
+  return true;
+}
+
+bool ReplyRecordReader::next(std::string_view& text) {
+  if (ended_) return false;
+  std::int32_t length = 0;
+  const char* const length_in_place = file_ != nullptr ? file_->take_in_place(sizeof length) : nullptr;
+  if (length_in_place != nullptr) std::memcpy(&length, length_in_place, sizeof length);
+  if ((length_in_place == nullptr && read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) ||
+      length <= 0) {
+    ended_ = true;
+    return false;
+  }
+  const std::size_t kept = std::min<std::size_t>(std::size_t(length), message_text_limit);
+  const char* in_place = file_ != nullptr ? file_->take_in_place(kept) : nullptr;
+  if (in_place == nullptr) {
+    copied_.resize(kept);
+    if (read(copied_.data(), kept) != kept) {
+      ended_ = true;
+      return false;
+    }
+    in_place = copied_.data();
+  }
+  const std::size_t skipped = std::size_t(length) - kept;
+  if (skipped > 0 && skip(skipped) != skipped) {
+    ended_ = true;
+    return false;
+  }
+  const void* const zero = std::memchr(in_place, '\0', kept);
+  text = std::string_view(in_place, zero != nullptr ? std::size_t(static_cast<const char*>(zero) - in_place) : kept);
   return true;
 }
 
@@ -342,28 +388,54 @@ namespace {
 constexpr std::size_t record_field_count = 7;
 using RecordFields = std::array<std::string_view, record_field_count + 1>;
 
+// The fields found in one pass: each '|' and the text's end (its first zero
+// byte) are found sixteen bytes at a time, a '|' between two '^' ends a
+// field and the search goes on after it.
 RecordFields first_fields(std::string_view text) {
+  namespace scan = byte_scan;
+  static constexpr std::string_view separator = corvane::field_separator;
+  static_assert(separator.size() == 3);
+  // The separator's middle byte: one hit per separator.
+  const auto hits = [](scan::Bytes16 v) { return scan::Bytes16((v == separator[1]) | (v == 0)); };
   RecordFields fields{};
-  text = text_of(text);
-  std::size_t at = 0;
-  for (std::size_t position = 1; position <= record_field_count; ++position) {
-    const std::size_t end = text.find(corvane::field_separator, at);
-    if (end == std::string_view::npos) break;
-    fields[position] = text.substr(at, end - at);
-    at = end + std::string_view(corvane::field_separator).size();
+  const char* const data = text.data();
+  std::size_t size = text.size();
+  std::size_t position = 1;
+  std::size_t at = 0;  // where the field begins
+  for (std::size_t chunk = 0; chunk < size; chunk += scan::width) {
+    unsigned bits = chunk + scan::width <= size ? scan::hit_bits(hits(scan::load(data + chunk)))
+                                                : scan::tail_hit_bits(data, size, chunk, 'x', hits);
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t i = chunk + std::size_t(__builtin_ctz(bits));
+      if (data[i] == 0) return fields;  // the text ends here
+      // The separator would begin at i - 1, within the field.
+      if (i < at + 1 || i + 1 >= size || data[i - 1] != separator[0] || data[i + 1] != separator[2]) continue;
+      fields[position] = std::string_view(data + at, i - 1 - at);
+      if (++position > record_field_count) return fields;
+      at = i - 1 + separator.size();
+    }
   }
   return fields;
 }
 
 }  // namespace
 
-void read_inbox_message(std::string_view record, InboxMessage& m) {
+InboxFields inbox_fields_of(std::string_view record) {
   const RecordFields fields = first_fields(record);
-  m.sender.assign(fields[2]);
-  m.date.assign(cut(fields[3], inbox_date_limit));
-  m.time.assign(cut(fields[4], inbox_time_limit));
-  m.text.assign(fields[5]);
-  m.encoding = leading_decimal(fields[7]);
+  return {.sender = fields[2],
+          .date = cut(fields[3], inbox_date_limit),
+          .time = cut(fields[4], inbox_time_limit),
+          .text = fields[5],
+          .encoding = field_number(fields[7])};
+}
+
+void read_inbox_message(std::string_view record, InboxMessage& m) {
+  const InboxFields f = inbox_fields_of(record);
+  m.sender.assign(f.sender);
+  m.date.assign(f.date);
+  m.time.assign(f.time);
+  m.text.assign(f.text);
+  m.encoding = f.encoding;
 }
 
 InboxMessage inbox_message_of(std::string_view record) {
@@ -372,19 +444,34 @@ InboxMessage inbox_message_of(std::string_view record) {
   return m;
 }
 
-void read_outbox_message(std::string_view record, OutboxMessage& m) {
+OutboxFields outbox_fields_of(std::string_view record) {
   const RecordFields fields = first_fields(record);
-  m.id = leading_decimal(fields[1]);
-  m.user.assign(cut(fields[2], outbox_user_limit));
-  m.to.assign(fields[3]);
-  m.text.assign(fields[4]);
+  OutboxFields f;
+  f.id = field_number(fields[1]);
+  f.user = cut(fields[2], outbox_user_limit);
+  f.to = fields[3];
+  f.text = fields[4];
   const std::string_view when = fields[5];
-  const std::size_t colon = when.find(outbox_time_separator);
-  m.date.assign(when.substr(0, colon));
-  if (colon != std::string_view::npos) m.time.assign(when.substr(colon + 1));
-  else m.time.clear();
-  m.handled_by.assign(cut(fields[6], outbox_handled_by_limit));
-  m.encoding = leading_decimal(fields[7]);
+  // The date is a few bytes: looked at one by one.
+  std::size_t colon = 0;
+  while (colon < when.size() && when[colon] != outbox_time_separator) ++colon;
+  f.date = when.substr(0, colon);
+  if (colon < when.size()) f.time = when.substr(colon + 1);
+  f.handled_by = cut(fields[6], outbox_handled_by_limit);
+  f.encoding = field_number(fields[7]);
+  return f;
+}
+
+void read_outbox_message(std::string_view record, OutboxMessage& m) {
+  const OutboxFields f = outbox_fields_of(record);
+  m.id = f.id;
+  m.user.assign(f.user);
+  m.to.assign(f.to);
+  m.text.assign(f.text);
+  m.date.assign(f.date);
+  m.time.assign(f.time);
+  m.handled_by.assign(f.handled_by);
+  m.encoding = f.encoding;
 }
 
 OutboxMessage outbox_message_of(std::string_view record) {
@@ -407,29 +494,35 @@ DateFormat outbox_date_format_of(std::string_view line) {
   return DateFormat::year_first;
 }
 
-std::string inbox_date(std::string_view date, DateFormat format, std::string_view year) {
+ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string_view year) {
   const auto parts = date_parts(date);
   const std::string_view month = part(parts, 1), day = part(parts, 2);
   switch (format) {
-    case DateFormat::day_first: return joined(day, '/', month, year);
-    case DateFormat::month_first: return joined(month, '/', day, year);
-    case DateFormat::year_first: return joined(year.substr(0, year_digits), '-', month, day);
+    case DateFormat::day_first: return {true, day, month, year, '/'};
+    case DateFormat::month_first: return {true, month, day, year, '/'};
+    case DateFormat::year_first: return {true, year.substr(0, year_digits), month, day, '-'};
     case DateFormat::none: break;
   }
   return {};
 }
 
-std::string outbox_date(std::string_view date, DateFormat format) {
+ShownDate outbox_shown_date(std::string_view date, DateFormat format) {
   const auto parts = date_parts(date);
   const std::string_view year = part(parts, 0), month = part(parts, 1), day = part(parts, 2);
   switch (format) {
-    case DateFormat::day_first: return joined(day, '/', month, year);
-    case DateFormat::month_first: return joined(month, '/', day, year);
+    case DateFormat::day_first: return {true, day, month, year, '/'};
+    case DateFormat::month_first: return {true, month, day, year, '/'};
     case DateFormat::year_first:
     case DateFormat::none: break;
   }
-  return joined(year.substr(0, year_digits), '-', month, day);
+  return {true, year.substr(0, year_digits), month, day, '-'};
 }
+
+std::string inbox_date(std::string_view date, DateFormat format, std::string_view year) {
+  return joined(inbox_shown_date(date, format, year));
+}
+
+std::string outbox_date(std::string_view date, DateFormat format) { return joined(outbox_shown_date(date, format)); }
 
 std::string current_year() {
   const std::time_t now = std::time(nullptr);

@@ -95,11 +95,20 @@ class ReplyFile {
   std::size_t read(char* into, std::size_t n);
   // Skips n bytes; the number skipped.
   std::size_t skip(std::size_t n);
+  // The next n bytes where they lie in the block read (valid until the
+  // next read), or nullptr when they do not lie in it whole.
+  const char* take_in_place(std::size_t n) {
+    if (end_ - at_ < n) return nullptr;
+    const char* at = block_.data() + at_;
+    at_ += n;
+    return at;
+  }
 
  private:
   bool fill();
   int fd_ = -1;
-  std::array<char, 16 * 1024> block_{};
+  // A reply file of 20,000 messages is some 2.5 MB: read in 32 KiB blocks.
+  std::array<char, 32 * 1024> block_{};
   std::size_t at_ = 0, end_ = 0;
 };
 
@@ -111,8 +120,12 @@ class ReplyRecordReader {
   // The next text into text (its room kept from record to record); false
   // at the end of the list.
   bool next(std::string& text);
+  // The same as a view, into the file's block where the record lies in it
+  // whole, else into the reader's own room: valid until the next call.
+  bool next(std::string_view& text);
 
  private:
+  std::string copied_;
   std::size_t read(char* into, std::size_t n);
   std::size_t skip(std::size_t n);
   std::istream* stream_ = nullptr;
@@ -156,6 +169,13 @@ inline constexpr int encoding_unicode_arabic = 4;
 inline constexpr int encoding_unicode_hindi = 5;
 inline constexpr int encoding_unicode_any = 6;
 
+// The shown fields of an inbox record as views into it, read in one pass.
+struct InboxFields {
+  std::string_view sender, date, time, text;  // date and time cut to their limits
+  int encoding = 0;
+};
+InboxFields inbox_fields_of(std::string_view record);
+
 struct InboxMessage {
   std::string sender;  // field 2
   std::string date;    // field 3: yy/mm/dd
@@ -179,6 +199,14 @@ struct OutboxMessage {
   int encoding = 0;        // field 7
 };
 OutboxMessage outbox_message_of(std::string_view record);
+
+// The same fields as views into the record.
+struct OutboxFields {
+  int id = 0;
+  std::string_view user, to, text, date, time, handled_by;
+  int encoding = 0;
+};
+OutboxFields outbox_fields_of(std::string_view record);
 void read_outbox_message(std::string_view record, OutboxMessage& m);
 
 // --- Dates --------------------------------------------------------------------------
@@ -191,6 +219,16 @@ DateFormat inbox_date_format_of(std::string_view line);
 // The outbox compares the whole line (its newline removed); any other line
 // is year-first.
 DateFormat outbox_date_format_of(std::string_view line);
+
+// A date as shown: three parts with one separator between them, or
+// nothing (shown false).
+struct ShownDate {
+  bool shown = false;
+  std::string_view first, second, third;
+  char separator = '/';
+};
+ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string_view current_year);
+ShownDate outbox_shown_date(std::string_view date, DateFormat format);
 
 // The inbox date: the record's year is replaced by current_year.
 std::string inbox_date(std::string_view date, DateFormat format, std::string_view current_year);

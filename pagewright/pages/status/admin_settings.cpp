@@ -8,7 +8,6 @@
 #include "pagewright/services/admin_settings.h"
 #include "pagewright/services/config_reader.h"
 
-#include "common-corvane/parsing/parsing.h"
 
 #include <algorithm>
 #include <ctime>
@@ -122,7 +121,7 @@ void gen_confFileName(int, char**) {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (::gmtime_r(&now, &utc) == nullptr) return;
-  const char* prefix = corvane::get_modem_count() == 1 ? backup_prefix_single : backup_prefix_multi;
+  const char* prefix = page_modem_count() == 1 ? backup_prefix_single : backup_prefix_multi;
   out_raw(backup_file_name(prefix, utc));
 }
 

@@ -9,10 +9,12 @@
 #include "pagewright/services/inbox_outbox.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/sms_statistics.h"
+#include "pagewright/services/udp_exchange.h"
 #include "pagewright/services/user_context.h"
 
 #include "common-corvane/parsing/parsing.h"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -70,28 +72,67 @@ bool report_exchange(SqlDisplayStatus status) {
   return false;
 }
 
-// A message text as the inbox shows it, escaped for its textarea.
-void inbox_text(const InboxMessage& m, std::string& shown) {
-  if (m.encoding != encoding_unicode_hex) html_text_into(shown, m.text);
-  else character_reference_encode(m.text, shown);
+// A message text as the inbox shows it, escaped for its textarea. The
+// Unicode forms are built in encoded (kept from row to row).
+void print_inbox_text(Output& page, const InboxFields& m, std::string& encoded) {
+  if (m.encoding != encoding_unicode_hex) {
+    page.html_text(m.text);
+    return;
+  }
+  character_reference_encode(m.text, encoded);
+  page.raw(text_of(encoded));
 }
 
-void outbox_text(const OutboxMessage& m, std::string& shown) {
+void print_outbox_text(Output& page, const OutboxFields& m, std::string& encoded) {
   switch (m.encoding) {
-    case encoding_unicode_hex: hex_list_encode(m.text, shown); return;
-    case encoding_unicode_decimal: decimal_list_encode(m.text, shown); return;
+    case encoding_unicode_hex: hex_list_encode(m.text, encoded); break;
+    case encoding_unicode_decimal: decimal_list_encode(m.text, encoded); break;
     case encoding_unicode_arabic:
     case encoding_unicode_hindi:
-    case encoding_unicode_any: character_reference_encode(m.text, shown); return;
-    default: html_text_into(shown, m.text);
+    case encoding_unicode_any: character_reference_encode(m.text, encoded); break;
+    default: page.html_text(m.text); return;
   }
+  page.raw(text_of(encoded));
 }
 
-// The shown fields of one row. Kept from row to row, so that a page of
-// any length builds no new strings once the longest row has been seen.
-struct ShownRow {
-  std::string record, sender, text, date, time, to, user, handled_by;
-};
+// A date's parts and separators escaped for a cell (nothing when none is
+// shown): put together first where it fits, so that it is escaped at once.
+void print_date(Output& page, const ShownDate& date) {
+  if (!date.shown) return;
+  const char separator[1] = {date.separator};
+  char joined[64];
+  const std::size_t length = date.first.size() + date.second.size() + date.third.size() + 2;
+  if (length > sizeof joined) {
+    page.html_text(date.first);
+    page.raw({separator, 1});
+    page.html_text(date.second);
+    page.raw({separator, 1});
+    page.html_text(date.third);
+    return;
+  }
+  char* at = joined;
+  // The parts are a few bytes each.
+  const auto put = [&at](std::string_view part) {
+    for (const char c : part) *at++ = c;
+  };
+  put(date.first);
+  *at++ = date.separator;
+  put(date.second);
+  *at++ = date.separator;
+  put(date.third);
+  page.html_text({joined, length});
+}
+
+// The message number as "%4d" prints it.
+void print_id(Output& page, int id) {
+  constexpr int id_width = 4;
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, id);
+  const auto length = int(end - digits);
+  if (length < id_width) page.raw(std::string_view("    ", std::size_t(id_width - length)));
+  page.raw({digits, std::size_t(length)});
+  (void)error;
+}
 
 void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
 
@@ -129,10 +170,13 @@ void gen_get_sms_inbox(int argc, char** argv) {
   }
   const std::string modem_text(modem_word);
   ReplyRecordReader records(reply);
+  Output& page = page_output();
   int printed = 0;
-  ShownRow row;
-  InboxMessage m;
-  while (records.next(row.record)) {
+  std::string_view record;
+  std::string encoded;
+  // Every row has the colour of the row before the start.
+  const std::string_view row_start = row_colour_text(one_before(start));
+  while (records.next(record)) {
     if (printed++ == 0) {
       out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
           "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
@@ -143,17 +187,18 @@ void gen_get_sms_inbox(int argc, char** argv) {
           "bgcolor=#eff3f8><td class=tablehdng>From</td><td class=tablehdng>SMS</td><td "
           "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
     }
-    read_inbox_message(row.record, m);
-    html_text_into(row.sender, m.sender);
-    inbox_text(m, row.text);
-    html_text_into(row.date, inbox_date(m.date, format, year));
-    html_text_into(row.time, m.time);
-    row_colour(one_before(start));
-    out("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" "
-        "class=inputbox>%s</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" "
-        "rows=\"2\" class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td "
-        "class=celltop>%s</td></tr>",
-        row.sender.c_str(), row.text.c_str(), row.date.c_str(), row.time.c_str());
+    const InboxFields m = inbox_fields_of(record);
+    page.raw(row_start);
+    page.raw("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
+    page.html_text(m.sender);
+    page.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+             "class=inputbox_lan>");
+    print_inbox_text(page, m, encoded);
+    page.raw("</textarea></td><td class=celltop>");
+    print_date(page, inbox_shown_date(m.date, format, year));
+    page.raw("</td><td class=celltop>");
+    page.html_text(m.time);
+    page.raw("</td></tr>");
   }
   reply.close();
   remove_reply_file(sql.answer.reply_path);
@@ -189,10 +234,12 @@ void gen_get_sms_outbox(int argc, char** argv) {
     return;
   }
   ReplyRecordReader records(reply);
+  Output& page = page_output();
   bool first = true;
-  ShownRow row;
-  OutboxMessage m;
-  while (records.next(row.record)) {
+  std::string_view record;
+  std::string encoded;
+  const std::string_view row_start = row_colour_text(-1);
+  while (records.next(record)) {
     if (first) {
       first = false;
       out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
@@ -211,27 +258,26 @@ void gen_get_sms_outbox(int argc, char** argv) {
             "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
             "class=tablehdng>Time</td>");
     }
-    read_outbox_message(row.record, m);
-    row_colour(-1);
-    html_text_into(row.handled_by, m.handled_by);
-    html_text_into(row.user, m.user);
-    html_text_into(row.to, m.to);
-    outbox_text(m, row.text);
-    html_text_into(row.date, outbox_date(m.date, format));
-    html_text_into(row.time, m.time);
-    if (administrator)
-      out("<td class=celltop>%4d</td><td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop "
-          "valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>%s</textarea></td><td "
-          "valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
-          "class=inputbox_lan>%s</textarea></td><td class=celltop>%s</td><td class=celltop>%s</td></tr>",
-          m.id, row.handled_by.c_str(), row.user.c_str(), row.to.c_str(), row.text.c_str(), row.date.c_str(),
-          row.time.c_str());
-    else
-      out("<td class=celltop>%4d</td><td class=celltop>%s</td><td class=celltop valign=\"top\"><textarea "
-          "readonly cols=\"40\" rows=\"2\" class=inputbox>%s</textarea></td><td valign=\"top\" "
-          "class=celltop><textarea readonly cols=\"50\" rows=\"2\" class=inputbox_lan>%s</textarea></td><td "
-          "class=celltop>%s</td><td class=celltop>%s</td></tr>",
-          m.id, row.handled_by.c_str(), row.to.c_str(), row.text.c_str(), row.date.c_str(), row.time.c_str());
+    const OutboxFields m = outbox_fields_of(record);
+    page.raw(row_start);
+    page.raw("<td class=celltop>");
+    print_id(page, m.id);
+    page.raw("</td><td class=celltop>");
+    page.html_text(m.handled_by);
+    if (administrator) {
+      page.raw("</td><td class=celltop>");
+      page.html_text(m.user);
+    }
+    page.raw("</td><td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
+    page.html_text(m.to);
+    page.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+             "class=inputbox_lan>");
+    print_outbox_text(page, m, encoded);
+    page.raw("</textarea></td><td class=celltop>");
+    print_date(page, outbox_shown_date(m.date, format));
+    page.raw("</td><td class=celltop>");
+    page.html_text(m.time);
+    page.raw("</td></tr>");
   }
   reply.close();
   remove_reply_file(sql.answer.reply_path);

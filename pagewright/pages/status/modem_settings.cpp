@@ -1,6 +1,7 @@
 #include "modem_settings.h"
 #include "modem_tabs.h"
 
+#include "pagewright/pages/page_context.h"
 #include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
@@ -9,7 +10,6 @@
 #include "pagewright/services/modem_settings.h"
 #include "pagewright/services/request_text.h"
 
-#include "common-corvane/parsing/parsing.h"
 
 #include <optional>
 #include <string>
@@ -119,7 +119,7 @@ void gen_get_cellModem(int argc, char** argv) {
 
   cell_table_start();
   out_raw("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Network Setup >> Cellular Modem</td></tr>");
-  if (corvane::get_modem_count() != 1) {
+  if (page_modem_count() != 1) {
     out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
     modem_tabs(TabsCell::none, modem->number);
     out_raw("</td></tr>");
@@ -147,7 +147,7 @@ void gen_get_cellModem(int argc, char** argv) {
   next_section();
   out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SIM Number</td></tr>");
   out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;SIM Number</td><td><input type=text class=inputbox name=\"SimInitString5\" id=\"SimInitString5\" maxlength=50 value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"   Save  \" onClick=setSimno(\"%s\",\"%d\")></td></tr>",
-      s.sim_number.c_str(), arg, corvane::get_modem_count());
+      s.sim_number.c_str(), arg, page_modem_count());
 
   next_section();
   out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;TCP Connection</td></tr>");

@@ -1,13 +1,13 @@
 #include "modem_tabs.h"
 
+#include "pagewright/pages/page_context.h"
 #include "pagewright/engine/output.h"
 
-#include "common-corvane/parsing/parsing.h"
 
 namespace pagewright {
 
 void modem_tabs(TabsCell cell, int selected) {
-  const int modems = corvane::get_modem_count();
+  const int modems = page_modem_count();
   if (modems == 1) return;
   if (cell == TabsCell::one_column) out("<tr><td bgcolor=#4f7db0 class=pghdng>");
   if (cell == TabsCell::three_columns) out("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace pagewright;
 
@@ -89,6 +91,49 @@ TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
     std::string kept = "an older and longer value than some";
     html_text_into(kept, in);
     EXPECT_EQ(kept, html_text(in));
+  }
+}
+
+// Short and mid-length texts of the characters the contexts change, printed
+// at every distance from the buffer's end: the in-place paths (a short
+// value copied whole, a text looked at where it was copied, a byte at a
+// time from the first change) and the paths for too little room print
+// what the string escapers return.
+TEST(Escape, OutputInPlacePathsNearTheBufferEnd) {
+  constexpr unsigned char alphabet[] = {'a', 'z', '&', '<', '>', '"', '\'', '\\', '\0', '\n',
+                                        0x01, 0x7f, 0xe2, 0x80, 0xa8, 0xa9, ' '};
+  std::uint32_t seed = 2027;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  std::vector<std::string> inputs = {"\xe2\x80\xa8", "\xe2\x80", "\xe2", std::string(16, 'a'),
+                                     std::string(15, 'a') + "<", std::string(17, 'a') + "\xe2\x80\xa9"};
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const std::size_t length = next() % 41;
+    for (std::size_t i = 0; i < length; ++i) text += char(alphabet[(next() >> 8) % sizeof alphabet]);
+    inputs.push_back(text);
+  }
+  const std::size_t fills[] = {0, 1, Output::buffer_size - 400, Output::buffer_size - 40,
+                               Output::buffer_size - 17, Output::buffer_size - 1};
+  for (const std::size_t fill : fills) {
+    const std::string before(fill, '-');
+    std::string want_text = before, want_attr = before, want_js = before;
+    for (const std::string& in : inputs) {
+      want_text += html_text(in) + "|";
+      want_attr += html_attr(in) + "|";
+      want_js += js_string(in) + "|";
+    }
+    const auto each = [&](auto print) {
+      return printed([&](Output& o) {
+        o.raw(before);
+        for (const std::string& in : inputs) {
+          print(o, in);
+          o.raw("|");
+        }
+      });
+    };
+    EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_text(in); }), want_text) << fill;
+    EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_attr(in); }), want_attr) << fill;
+    EXPECT_EQ(each([](Output& o, const std::string& in) { o.js_string(in); }), want_js) << fill;
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -69,6 +69,7 @@ TEST(Output, FormatsAsPrintfDoes) {
   BOTH("%d %d %d %i", 0, -1, 2147483647, -2147483647 - 1);
   BOTH("[%4d][%-4d][%04d][%4d][%04d]", 7, 7, 7, -7, -7);
   BOTH("[%5s][%-5s][%2s]", "ab", "ab", "abcd");
+  // The extremes of long, 32 or 64 bits as the target has it.
   BOTH("%u %x %lu %ld %lx", 4000000000u, 0xbeefu, std::numeric_limits<unsigned long>::max(),
        std::numeric_limits<long>::min(), 0xabcdeful);
   BOTH("%c%c", 'o', 'k');

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -101,6 +104,64 @@ TEST(MessageFields, InboxAndOutbox) {
   const OutboxMessage no_time = outbox_message_of("1^|^u^|^t^|^x^|^2026/05/17^|^h^|^0^|^");
   EXPECT_EQ(no_time.date, "2026/05/17");
   EXPECT_EQ(no_time.time, "");
+}
+
+// The one-pass field scan against the plain splitter, on records made of
+// separator pieces, NUL bytes and text around the sixteen-byte steps.
+TEST(MessageFields, OnePassAsThePlainSplitter) {
+  const std::string pieces[] = {"^|^", "^", "|", "^|", "|^", "a", "bc", std::string(1, '\0'), "0123456789abcdef"};
+  std::uint32_t seed = 99;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const std::size_t count = next() % 24;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[(next() >> 8) % std::size(pieces)];
+    const std::vector<std::string> plain = record_fields(text);
+    const auto field = [&](std::size_t position, std::size_t limit = std::string::npos) {
+      return position <= plain.size() ? plain[position - 1].substr(0, limit) : std::string();
+    };
+    const InboxFields in = inbox_fields_of(text);
+    ASSERT_EQ(in.sender, field(2)) << n;
+    ASSERT_EQ(in.date, field(3, inbox_date_limit)) << n;
+    ASSERT_EQ(in.time, field(4, inbox_time_limit)) << n;
+    ASSERT_EQ(in.text, field(5)) << n;
+    const OutboxFields out = outbox_fields_of(text);
+    ASSERT_EQ(out.user, field(2, outbox_user_limit)) << n;
+    ASSERT_EQ(out.to, field(3)) << n;
+    ASSERT_EQ(out.text, field(4)) << n;
+    ASSERT_EQ(out.handled_by, field(6, outbox_handled_by_limit)) << n;
+  }
+}
+
+// Records read in place from the file's blocks are the records read through
+// a stream, also where a record crosses a block's end or is longer than
+// the text kept.
+TEST(ReplyRecords, InPlaceAsThroughAStream) {
+  std::string bytes;
+  std::uint32_t seed = 7;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 400; ++n) {
+    const std::size_t length = n % 50 == 0 ? 2799 + next() % 600 : 1 + next() % 300;
+    std::string text(length, char('a' + n % 26));
+    if (n % 7 == 0) text[length / 2] = '\0';
+    bytes += record(text);
+  }
+  bytes += record("", 0);
+  const std::string path = ::testing::TempDir() + "reply-records-in-place";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ReplyFile file;
+  ASSERT_TRUE(open_reply_file(path, file));
+  ReplyRecordReader reader(file);
+  std::vector<std::string> in_place;
+  for (std::string_view text; reader.next(text);) in_place.emplace_back(text);
+  EXPECT_EQ(in_place, records_of(bytes));
+  EXPECT_EQ(in_place.size(), 400u);
+  std::remove(path.c_str());
 }
 
 TEST(MessageDates, Forms) {

@@ -82,11 +82,12 @@ std::vector<std::string> fields_by_character(std::string_view line) {
 TEST(CsvLineFields, InRunsAsOneCharacterAtATime) {
   std::uint32_t seed = 12345;
   const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-  constexpr char alphabet[] = {'a', 'b', ',', '"', '"', ',', ' ', '\r', '\n', 'x'};
+  constexpr char alphabet[] = {'a', 'b', ',', '"', '"', ',', ' ', '\r', '\n', 'x', 'y', 'z', 'c', 'd'};
   std::vector<std::string> kept;
   for (int n = 0; n < 5000; ++n) {
     std::string line;
-    const std::size_t length = next() % 24;
+    // Long enough for runs looked at sixteen bytes at a time.
+    const std::size_t length = next() % 60;
     for (std::size_t i = 0; i < length; ++i) line += alphabet[(next() >> 8) % sizeof alphabet];
     read_csv_line_fields(line, kept);
     ASSERT_EQ(kept, fields_by_character(line)) << line;
