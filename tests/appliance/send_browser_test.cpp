@@ -133,6 +133,22 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('td.celltop')).map(function (td) { return "
                          "td.textContent; }).filter(function (t) { return t.indexOf('Modem2 (failed)') === 0; })[0]"),
             "Modem2 (failed)Not sent: the modem refused it or could not send it. Failure log of modem 2");
+  // Its link opens the modem's failure log at the row's line, marked and
+  // in view (the page read again until the system logger wrote it).
+  const std::string log_link = value_of(wd, "document.querySelector('a.faillog').href");
+  EXPECT_NE(log_link.find("statsSmsfaillog.html?1&2#failed=%2B4915100002%40"), std::string::npos) << log_link;
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        wd.go("about:blank");  // a load of its own, not a move within the page
+        wd.go(log_link);
+        return value_of(wd, "document.getElementById('log_line') ? document.getElementById('log_line').textContent : ''")
+                   .find("[FAILED TO] : +4915100002 : [MSG] : Refused here") != std::string::npos;
+      },
+      30s, 500ms))
+      << value_of(wd, "document.getElementById('log').textContent");
+  EXPECT_EQ(value_of(wd, "(function () { var r = document.getElementById('log_line').getBoundingClientRect();"
+                         " return r.top >= 0 && r.bottom <= window.innerHeight; })()"),
+            "true");
 
   // A pick list's window shows no menu.
   ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
