@@ -62,7 +62,22 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
 
   WebDriver wd(driver_port_);
   ASSERT_TRUE(wd.start()) << wd.last();
+  // The web front's own pages look as the templates do, with the menu of
+  // the session's role; before a login, none.
+  const auto own_page_menu = [&](const std::string& path) {
+    EXPECT_TRUE(wd.go(base() + path));
+    return value_of(wd, "document.title + '|' + (document.getElementById('topbar') ? Array.from(document.querySelectorAll("
+                        "'#topbar a')).map(function (a) { return a.textContent; }).join(',') : 'no menu') + '|' + "
+                        "(document.getElementById('menu') !== null) + '|' + getComputedStyle(document.body).fontFamily");
+  };
+  const std::string template_font = [&] {
+    EXPECT_TRUE(wd.go(base() + "/login"));
+    return value_of(wd, "getComputedStyle(document.body).fontFamily");
+  }();
+  EXPECT_EQ(own_page_menu("/no/such/place"), "Not found|no menu|false|" + template_font);
   login(wd, "admin");
+  EXPECT_EQ(own_page_menu("/no/such/place"),
+            "Not found|Home,SMS Services,Status,Logs,Log out|true|" + template_font);
 
   // A send to one number: the result on the Send SMS page, with the menu,
   // followed until the modem sent it.
@@ -165,6 +180,7 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   // ends failed, its reason in words (the failure log is the
   // administrator's page).
   login(wd, "user");
+  EXPECT_EQ(own_page_menu("/phones"), "Refused|Home,SMS Services,Log out|true|" + template_font);
   fill_send(wd, "0", "group:Nobody here", "Keep these words");
   ASSERT_TRUE(wd.click("#send_button"));
   EXPECT_EQ(form_result(wd), "refused: There is no group \"Nobody here\".");
