@@ -157,9 +157,11 @@ std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector
   if (!store.retry_failed_share(id, retry)) return "";
   const bool whole = retry.numbers.size() == numbers;
   const SendResult r = hand_on(store, retry, load_distributor::Priority::normal, {});
- return "job " + std::to_string(id) + " was not sent " + (whole ? "" : "whole ") + "by modem " +
-         std::to_string(failed_modem) + ": its " + std::to_string(retry.numbers.size()) + " numbers" +
-         (whole ? "" : " not sent") + " go to modem " + std::to_string(best) + " as job " +
+  const std::string moved = whole ? "its " + std::to_string(numbers) + " numbers"
+                                  : "its numbers not sent (" + std::to_string(retry.numbers.size()) + " of " +
+                                        std::to_string(numbers) + ")";
+  return "job " + std::to_string(id) + " was not sent " + (whole ? "" : "whole ") + "by modem " +
+         std::to_string(failed_modem) + ": " + moved + " go to modem " + std::to_string(best) + " as job " +
          std::to_string(retry.id) + " (" + r.answer + ")";
 }
 

@@ -1,5 +1,6 @@
 // The operator's sends in the browser, on a four-modem appliance: a send to
-// a number and to a group spread over every modem, a send the modem refuses
+// a number and to a group spread over every modem, a modem that fails part
+// of its share leaving the rest to another, a send the modem refuses
 // shown as failed on the page it came from, a reload and a second post of
 // the same form that send nothing, a refused form that keeps what was
 // typed; as administrator and as ordinary user.
@@ -129,6 +130,34 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(phones.substr(at, phones.find("</table>", at) - at).find("Shift change at ten"), std::string::npos)
         << "modem " << m;
+  }
+
+  // Modem 2 fails the first number of its share and sends the rest: the
+  // number it did not send goes to another modem, so each of the 12 is
+  // sent once.
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [&] {
+        const std::string s = box_file(app_, "/var/run/ld_modem_state");
+        return s.find("0 free") != std::string::npos && s.find("1 free") != std::string::npos &&
+               s.find("2 free") != std::string::npos && s.find("3 free") != std::string::npos;
+      },
+      60s, 200ms))
+      << box_file(app_, "/var/run/ld_modem_state");
+  auto stopping = modem(1);
+  ASSERT_TRUE(stopping.fault_error(3, "AT+CMGS")) << stopping.last_error();
+  fill_send(wd, "0", "group:Night Shift", "Second shift at eleven");
+  ASSERT_TRUE(wd.click("#send_button"));
+  EXPECT_EQ(form_result(wd), "OK") << feedback_text(wd);
+  EXPECT_TRUE(progress_shows(wd, "Now, of 12: 12 sent (modems 1, 2, 3, 4).", 120s)) << feedback_text(wd);
+  EXPECT_NE(box_file(app_, "/var/log/system.log").find("by modem 2: its numbers not sent (1 of 3) go to modem "),
+            std::string::npos);
+  const std::string resent = body_of(http(app_.port(), "GET", "/phones", cookie_));
+  for (int i = 1; i <= 12; ++i) {
+    const std::string row = std::string("<tr><td>+49171000") + (i < 10 ? "0" : "") + std::to_string(i) +
+                            "</td><td>sent</td><td>Second shift at eleven</td></tr>";
+    std::size_t times = 0;
+    for (std::size_t at = resent.find(row); at != std::string::npos; at = resent.find(row, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << row;
   }
 
   // Modem 2 refuses every send: the message ends failed, on the page the
