@@ -36,7 +36,9 @@
 #include "bench/common/usage.h"
 #include "protocol.h"
 #include "page_counters.h"
+#include "part_sends.h"
 #include "sends.h"
+#include "sent_logs.h"
 #include "store.h"
 #include "trigger_run.h"
 #include "triggers.h"
@@ -91,6 +93,7 @@ constexpr int ucs2_encoding = 2;
 struct Server {
   Store store;
   int modems = 1;
+  PartSends part_sends;
 
   std::string answer(std::string_view text);
   std::string send(const Request& r);
@@ -409,10 +412,16 @@ void Server::take_report(std::string_view d) {
     run_triggers(*r);
   } else if (const auto j = parse_job_result(d)) {
     store.job_done(j->job, j->outcome);
-    // A share of a bulk send its modem sent none of goes to another modem.
-    if (j->outcome == job_outcome_failed)
-      if (const std::string retried = retry_failed_share(store, j->job, current_modem_weights()); !retried.empty())
-        ::syslog(LOG_INFO, "%s", retried.c_str());
+    // A share of a bulk send its modem sent none of goes to another modem;
+    // one sent in part waits for its modem's logs to say which numbers.
+    if (j->outcome == job_outcome_part_sent) {
+      part_sends.add(j->job, store.job_modem(j->job), PartSends::Clock::now());
+    } else {
+      forget_marks(j->job);
+      if (j->outcome == job_outcome_failed)
+        if (const std::string retried = retry_failed_share(store, j->job, current_modem_weights()); !retried.empty())
+          ::syslog(LOG_INFO, "%s", retried.c_str());
+    }
   } else if (const auto l = load_distributor::parse_link_report(d)) {
     using load_distributor::DirectOutcome;
     using load_distributor::ReportKind;
@@ -524,10 +533,12 @@ int main(int argc, char** argv) {
     refresh_signal_file();
     refresh_counter_files();
     pollfd fds[5] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}, {inbox, POLLIN, 0}, {outbox, POLLIN, 0}};
-    if (::poll(fds, 5, 1000) < 0) {
+    if (::poll(fds, 5, server.part_sends.waiting() ? 50 : 1000) < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
+    for (const std::string& line : server.part_sends.settle(server.store, PartSends::Clock::now()))
+      ::syslog(LOG_INFO, "%s", line.c_str());
     char buf[4096];
     if (fds[0].revents) {
       // Reports already sent are kept before the server ends.

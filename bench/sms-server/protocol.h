@@ -193,6 +193,7 @@ struct JobResult {
 };
 // The outcome of a job none of whose numbers was sent.
 inline constexpr int job_outcome_failed = 4;
+inline constexpr int job_outcome_part_sent = 1;
 std::optional<JobResult> parse_job_result(std::string_view datagram);
 
 // A CSV line "name,number,description" (the description may hold commas;

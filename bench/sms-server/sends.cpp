@@ -1,5 +1,7 @@
 #include "sends.h"
 
+#include "sent_logs.h"
+
 #include "bench/appliance-setup/appliance_setup.h"
 #include "bench/appliance-setup/bench_paths.h"
 
@@ -83,9 +85,13 @@ SendResult hand_on(Store& store, const Job& job, load_distributor::Priority prio
       return {"ERROR: " + e, made.first_outbox, made.last_outbox};
     }
   }
+  // Where the modems' logs stand before any of them can send for the job:
+  // a job sent in part is told apart by the lines after this.
+  if (!job.direct) mark_logs(job.id);
   if (auto e = to_load_distributor(load_distributor::job_datagram({job.id, job.modem, priority, command}));
       !e.empty()) {
     // Not queued anywhere: the outbox says so and no file is left behind.
+    forget_marks(job.id);
     store.job_done(job.id, job_outcome_failed);
     if (!job.direct) ::unlink(path.c_str());
     return {"ERROR: " + e, made.first_outbox, made.last_outbox};
@@ -145,12 +151,17 @@ std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector
       best_weight = weights[i];
     }
   if (best == 0) return "";
+  const std::size_t numbers = store.job_numbers(id).size();
   Job retry;
   retry.modem = best;
   if (!store.retry_failed_share(id, retry)) return "";
+  const bool whole = retry.numbers.size() == numbers;
   const SendResult r = hand_on(store, retry, load_distributor::Priority::normal, {});
-  return "job " + std::to_string(id) + " was not sent by modem " + std::to_string(failed_modem) + ": its " +
-         std::to_string(retry.numbers.size()) + " numbers go to modem " + std::to_string(best) + " as job " +
+  const std::string moved = whole ? "its " + std::to_string(numbers) + " numbers"
+                                  : "its numbers not sent (" + std::to_string(retry.numbers.size()) + " of " +
+                                        std::to_string(numbers) + ")";
+  return "job " + std::to_string(id) + " was not sent " + (whole ? "" : "whole ") + "by modem " +
+         std::to_string(failed_modem) + ": " + moved + " go to modem " + std::to_string(best) + " as job " +
          std::to_string(retry.id) + " (" + r.answer + ")";
 }
 

@@ -47,9 +47,9 @@ struct SendResult {
 // modem, so the shares go out side by side.
 SendResult queue_send(Store& store, const SendOrder& order, const std::vector<unsigned>& weights = {});
 
-// A share of a bulk send that its modem sent none of goes once to
-// the modem most free to take it by the weights, the failed one aside;
-// its outbox rows follow it. What was done, for the log, or "" when
+// A share of a bulk send that its modem sent none of (or sent in part,
+// once its rows say which) goes once to the modem most free to take it by
+// the weights, the failed one aside; its outbox rows not sent follow it. What was done, for the log, or "" when
 // nothing was (no share, retried before, or no other modem).
 std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector<unsigned>& weights);
 

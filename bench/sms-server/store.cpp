@@ -515,7 +515,7 @@ int Store::job_modem(std::uint32_t id) {
 
 bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
   {
-    Statement j(db_, "SELECT encoding, text FROM jobs WHERE id = ?1 AND share = 1 AND status = 'failed'");
+    Statement j(db_, "SELECT encoding, text FROM jobs WHERE id = ?1 AND share = 1 AND status IN ('failed', 'partly sent')");
     j.bind(1, std::int64_t(id));
     if (j.step() != SQLITE_ROW) return false;
     retry.encoding = int(j.integer(0));
@@ -523,7 +523,7 @@ bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
   }
   retry.numbers.clear();
   {
-    Statement o(db_, "SELECT number, user, id FROM outbox WHERE job = ?1 ORDER BY id");
+    Statement o(db_, "SELECT number, user, id FROM outbox WHERE job = ?1 AND status <> 'sent' ORDER BY id");
     o.bind(1, std::int64_t(id));
     while (o.step() == SQLITE_ROW) {
       retry.numbers.push_back(o.text(0));
@@ -534,7 +534,7 @@ bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
   }
   if (retry.numbers.empty() || exec("BEGIN") != "") return false;
   Statement n(db_, "INSERT INTO jobs (modem, encoding, text, status, direct, share) VALUES (?1, ?2, ?3, 'queued', 0, 0)");
-  Statement m(db_, "UPDATE outbox SET job = ?1, modem = ?2, status = 'queued' WHERE job = ?3");
+  Statement m(db_, "UPDATE outbox SET job = ?1, modem = ?2, status = 'queued' WHERE job = ?3 AND status <> 'sent'");
   Statement old(db_, "UPDATE jobs SET share = 2 WHERE id = ?1");
   if (!n.bind(1, std::int64_t(retry.modem)).bind(2, std::int64_t(retry.encoding)).bind(3, retry.text).run()) {
     exec("ROLLBACK");
@@ -547,6 +547,33 @@ bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
     return false;
   }
   return exec("COMMIT").empty();
+}
+
+std::vector<std::string> Store::job_numbers(std::uint32_t id) {
+  std::vector<std::string> out;
+  Statement o(db_, "SELECT number FROM outbox WHERE job = ?1 ORDER BY id");
+  o.bind(1, std::int64_t(id));
+  while (o.step() == SQLITE_ROW) out.push_back(o.text(0));
+  return out;
+}
+
+std::string Store::numbers_done(std::uint32_t id, const std::vector<bool>& sent) {
+  std::vector<std::int64_t> rows;
+  {
+    Statement o(db_, "SELECT id FROM outbox WHERE job = ?1 ORDER BY id");
+    o.bind(1, std::int64_t(id));
+    while (o.step() == SQLITE_ROW) rows.push_back(o.integer(0));
+  }
+  if (rows.size() != sent.size()) return "ERROR: the job's rows changed";
+  if (auto e = exec("BEGIN"); !e.empty()) return e;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Statement u(db_, "UPDATE outbox SET status = ?1 WHERE id = ?2");
+    if (!u.bind(1, std::string(sent[i] ? "sent" : "failed")).bind(2, rows[i]).run()) {
+      exec("ROLLBACK");
+      return "ERROR: cannot store the rows' results";
+    }
+  }
+  return exec("COMMIT");
 }
 
 std::size_t Store::pending_jobs() {

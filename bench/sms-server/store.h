@@ -119,7 +119,12 @@ class Store {
   // A share of a bulk send that failed whole (no number sent), as a new
   // job for modem (1 to 8) that takes over its outbox rows, queued again:
   // its id, numbers, text and encoding set. False when the job is none such.
+  // A share sent in part moves the same way with its rows not sent.
   bool retry_failed_share(std::uint32_t id, Job& retry);
+  // The numbers of the job's outbox rows, in row order; and their statuses
+  // by what the modem did, one flag a row of those: sent, else failed.
+  std::vector<std::string> job_numbers(std::uint32_t id);
+  std::string numbers_done(std::uint32_t id, const std::vector<bool>& sent);
   int job_modem(std::uint32_t id);  // 1 to 8; 0 before a modem took it, or for no such job
   // Jobs queued or at a modem without a result.
   std::size_t pending_jobs();

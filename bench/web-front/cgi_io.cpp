@@ -135,12 +135,20 @@ void respond(int status, const std::string& type, std::string_view body, const s
   std::fflush(stdout);
 }
 
+namespace {
+std::function<PageRole()>& page_role_source() {
+  static std::function<PageRole()> source;
+  return source;
+}
+}  // namespace
+
+void set_page_role_source(std::function<PageRole()> source) { page_role_source() = std::move(source); }
+
 void message_page(int status, const std::string& title, const std::string& text, const std::string& extra) {
-  const std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + html_escape(title) +
-                           "</title><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                           "<link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body><main class=\"message\"><h1>" +
-                           html_escape(title) + "</h1>\n<p id=\"message\">" + html_escape(text) +
-                           "</p>\n<p><a href=\"/\">Home</a></p></main></body></html>\n";
+  static const PageRole role = page_role_source() ? page_role_source()() : PageRole::none;
+  const std::string body = own_page(role, html_escape(title),
+                                    "<h1>" + html_escape(title) + "</h1>\n<p id=\"message\">" + html_escape(text) +
+                                        "</p>\n<p><a href=\"/\">Home</a></p>");
   respond(status, "text/html; charset=utf-8", body, extra);
 }
 

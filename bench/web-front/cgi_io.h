@@ -3,6 +3,8 @@
 // program. Everything that decides lives in the pure modules beside it.
 #pragma once
 
+#include "own_pages.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -59,7 +61,11 @@ std::int64_t now_seconds();
 
 std::string html_escape(std::string_view s);
 void respond(int status, const std::string& type, std::string_view body, const std::string& extra = "");
+// A page of the front's own (own_pages.h) with a title and a line of text,
+// the menu for the role the page role source gives (looked up once, when
+// a page is first written).
 void message_page(int status, const std::string& title, const std::string& text, const std::string& extra = "");
+void set_page_role_source(std::function<PageRole()> source);
 void redirect(const std::string& to, const std::string& extra = "");
 
 std::string random_bytes(std::size_t n);

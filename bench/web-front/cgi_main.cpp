@@ -218,10 +218,10 @@ void action(const Config& c) {
   const bool ok = !reply.empty() && reply.find("ERROR") == std::string::npos;
   const std::string title = reply.empty() ? "No answer" : ok ? "Done" : "Refused";
   const std::string text = reply.empty() ? "The SMS server did not answer." : reply;
-  const std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-                           "</title><link rel=\"stylesheet\" href=\"/style.css\"></head>\n<body><main class=\"message\">"
-                           "<h1 id=\"result_title\">" + title + "</h1>\n<p id=\"result\">" + html_escape(text) +
-                           "</p>\n<p><a id=\"back\" href=\"" + html_escape(back) + "\">Back</a></p></main></body></html>\n";
+  const std::string page = own_page(user->admin ? PageRole::administrator : PageRole::user, title,
+                                    "<h1 id=\"result_title\">" + title + "</h1>\n<p id=\"result\">" +
+                                        html_escape(text) + "</p>\n<p><a id=\"back\" href=\"" + html_escape(back) +
+                                        "\">Back</a></p>");
   respond(ok ? 200 : reply.empty() ? 504 : 400, "text/html; charset=utf-8", page);
 }
 
@@ -258,11 +258,7 @@ void phones(const Config& config) {
     note = c.inject_sms(sms) ? "Modem " + std::to_string(modem) + " received the SMS from " + sms.sender + "."
                              : "Modem " + std::to_string(modem) + " refused it: " + c.last_error();
   }
-  std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Simulated phones</title>"
-                     "<link rel=\"stylesheet\" href=\"/style.css\"><script src=\"/js/general.js\"></script></head>\n"
-                     "<body><nav id=\"topbar\"><span class=\"title\">SMS gateway</span><a href=\"/\">Home</a>"
-                     "<a href=\"/smsInbox.html?1&amp;1\">Inbox</a><a href=\"/smsSent.html?1\">Outbox</a></nav>\n"
-                     "<main id=\"content\" style=\"margin-left:24px\"><h1>Simulated phones</h1>\n";
+  std::string page = "<h1>Simulated phones</h1>\n";
   if (!note.empty()) page += "<p id=\"phone_result\">" + html_escape(note) + "</p>\n";
   page += "<h2>A phone sends an SMS in</h2>\n<form method=\"post\" action=\"/phones\" id=\"phone_form\">"
           "<label>Modem <select name=\"modem\" id=\"phone_modem\">";
@@ -286,7 +282,7 @@ void phones(const Config& config) {
               html_escape(m.text) + "</td></tr>\n";
     page += "</table>\n";
   }
-  respond(200, "text/html; charset=utf-8", page + "</main></body></html>\n");
+  respond(200, "text/html; charset=utf-8", own_page(PageRole::administrator, "Simulated phones", page));
 }
 
 }  // namespace
@@ -306,6 +302,12 @@ int main(int argc, char** argv) {
     message_page(500, "Server error", "The web front is not configured.");
     return 0;
   }
+  // The front's own pages carry the menu of the session's role.
+  set_page_role_source([&c] {
+    const auto session = current_session(c);
+    const auto user = session ? user_named(session->user) : std::nullopt;
+    return !user ? PageRole::none : user->admin ? PageRole::administrator : PageRole::user;
+  });
   const PathTarget t = route_of(env("PATH_INFO"));
   switch (t.route) {
     case Route::home: serve_page(c, "home.html"); break;

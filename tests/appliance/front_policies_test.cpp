@@ -1,6 +1,7 @@
 // The web front's policies as pure functions: the login throttle, the
 // session store's caps and time-outs, the roles, the /sendmsg request.
 #include "bench/web-front/login_throttle.h"
+#include "bench/web-front/own_pages.h"
 #include "bench/web-front/page_locks.h"
 #include "bench/web-front/roles.h"
 #include "bench/web-front/sendmsg.h"
@@ -140,6 +141,29 @@ TEST(Roles, TheOrdinaryUserGetsHisMenusPagesOnly) {
     EXPECT_FALSE(template_allowed(page, false)) << page;
     EXPECT_TRUE(template_allowed(page, true)) << page;
   }
+}
+
+TEST(OwnPages, TheMenuOfTheRoleAndNoneBeforeALogin) {
+  using web_front::PageRole;
+  struct Case {
+    PageRole role;
+    const char* header;  // "" for none
+    const char* main;
+  };
+  for (const auto& c : {Case{PageRole::none, "", "<main id=\"content\" class=\"message\">"},
+                        Case{PageRole::administrator, "<script src=\"header.js\">", "<main id=\"content\">"},
+                        Case{PageRole::user, "<script src=\"header_usr.js\">", "<main id=\"content\">"}}) {
+    const std::string page = web_front::own_page(c.role, "Not found", "<p>x</p>");
+    EXPECT_NE(page.find("<title>Not found</title>"), std::string::npos);
+    EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos);
+    EXPECT_NE(page.find(std::string(c.main) + "<p>x</p></main>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("mainlinks(") != std::string::npos, *c.header != '\0') << page;
+    if (*c.header) {
+      EXPECT_NE(page.find(c.header), std::string::npos) << page;
+    }
+  }
+  // The ordinary user's page never loads the administrator's header.
+  EXPECT_EQ(web_front::own_page(PageRole::user, "t", "").find("\"header.js\""), std::string::npos);
 }
 
 TEST(PageLocks, PagesSharingFixedFilesNameThem) {

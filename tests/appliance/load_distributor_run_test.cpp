@@ -154,6 +154,61 @@ TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQue
   EXPECT_EQ(read_file("/var/run/ld_modem_state"), "1 free 3 2 0\n");
 }
 
+// A line of a modem's sent or failure log as the system logger writes it.
+void log_line(int index, bool sent, const std::string& number) {
+  const std::string path = "/var/log/modem" + std::to_string(index) + (sent ? "_sent.log" : "_fail.log");
+  const std::string ident = index == 0 ? "modem" : "mdmrelay" + std::to_string(index) + "-modem";
+  testsupport::write_file(path, read_file(path) + "Jan  1 05:00:00 " + ident + ": " +
+                                    (sent ? "sentlog: [SENT TO] : " : "faillog: [FAILED TO] : ") + number +
+                                    " : [MSG] : Bulk\n");
+}
+
+TEST_F(LoadDistributorRun, AModemThatStopsPartwayLeavesTheNumbersItDidNotSendToAnotherOnce) {
+  std::filesystem::create_directories("/var/log");
+  // A line of an earlier send to a number of this one counts for nothing.
+  log_line(0, true, "+493");
+  daemon_says("free:0\n");
+  daemon_says("free:1\n");
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [] { return read_file("/var/run/ld_modem_state") == "0 free 0 - -\n1 free 0 - -\n"; }, 5s, 20ms));
+  EXPECT_EQ(request("send-sms 0^|^0^|^+491]|[+492]|[+493]|[+494]|[+495]|[^|^Bulk^|^"),
+            "OK jobs 1 to 2 queued for any modem (outbox 1 to 5)");
+  EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-1-3");
+  EXPECT_EQ(receive(ports_[1]), "api /var/spool/sms/job-2-2");
+  // Modem 1 sends +491, then fails the rest: they go to modem 2 (busy, but
+  // the only other) as one job once it is free, their rows with them.
+  log_line(0, true, "+491");
+  log_line(0, false, "+492");
+  log_line(0, false, "+493");
+  report("SMSGapi 1 1");
+  daemon_says("Msg_Modem:0:1:1\n");
+  EXPECT_EQ(outbox("Modem2 (sending)|Modem2 (sending)|Modem2 (queued)|Modem2 (queued)|Modem1 (sent)"),
+            "Modem2 (sending)|Modem2 (sending)|Modem2 (queued)|Modem2 (queued)|Modem1 (sent)");
+  EXPECT_TRUE(quiet(0));
+  report("SMSGapi 2 0");
+  daemon_says("Msg_Modem:1:1:2\n");
+  EXPECT_EQ(receive(ports_[1]), "api /var/spool/sms/job-3-2");
+  const std::string retry = read_file("/var/spool/sms/job-3-2");
+  EXPECT_NE(retry.find("+492"), std::string::npos);
+  EXPECT_NE(retry.find("+493"), std::string::npos);
+  EXPECT_EQ(retry.find("+491"), std::string::npos);
+  // The retry, sent in part itself, moves no further: its rows say which
+  // number went, also when the logs never tell of the other one.
+  log_line(1, true, "+492");
+  report("SMSGapi 3 1");
+  daemon_says("Msg_Modem:1:1:3\n");
+  std::string rows;
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        return (rows = outbox_modems()) == "Modem2 (sent)|Modem2 (sent)|Modem2 (failed)|Modem2 (sent)|Modem1 (sent)";
+      },
+      10s, 50ms))
+      << rows;
+  EXPECT_TRUE(quiet(0));
+  EXPECT_TRUE(quiet(1));
+  EXPECT_EQ(request("get-sms send-status 1^|^5^|^admin^|^"), "OK sent=4 failed=1 modems=1,2");
+}
+
 TEST_F(LoadDistributorRun, AnyModemMeansTheNextFreeOneAndABusyModemGetsNothing) {
   daemon_says("free:0\n");
   daemon_says("free:1\n");

@@ -1,5 +1,6 @@
 // The operator's sends in the browser, on a four-modem appliance: a send to
-// a number and to a group spread over every modem, a send the modem refuses
+// a number and to a group spread over every modem, a modem that fails part
+// of its share leaving the rest to another, a send the modem refuses
 // shown as failed on the page it came from, a reload and a second post of
 // the same form that send nothing, a refused form that keeps what was
 // typed; as administrator and as ordinary user.
@@ -62,7 +63,22 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
 
   WebDriver wd(driver_port_);
   ASSERT_TRUE(wd.start()) << wd.last();
+  // The web front's own pages look as the templates do, with the menu of
+  // the session's role; before a login, none.
+  const auto own_page_menu = [&](const std::string& path) {
+    EXPECT_TRUE(wd.go(base() + path));
+    return value_of(wd, "document.title + '|' + (document.getElementById('topbar') ? Array.from(document.querySelectorAll("
+                        "'#topbar a')).map(function (a) { return a.textContent; }).join(',') : 'no menu') + '|' + "
+                        "(document.getElementById('menu') !== null) + '|' + getComputedStyle(document.body).fontFamily");
+  };
+  const std::string template_font = [&] {
+    EXPECT_TRUE(wd.go(base() + "/login"));
+    return value_of(wd, "getComputedStyle(document.body).fontFamily");
+  }();
+  EXPECT_EQ(own_page_menu("/no/such/place"), "Not found|no menu|false|" + template_font);
   login(wd, "admin");
+  EXPECT_EQ(own_page_menu("/no/such/place"),
+            "Not found|Home,SMS Services,Status,Logs,Log out|true|" + template_font);
 
   // A send to one number: the result on the Send SMS page, with the menu,
   // followed until the modem sent it.
@@ -116,6 +132,34 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
         << "modem " << m;
   }
 
+  // Modem 2 fails the first number of its share and sends the rest: the
+  // number it did not send goes to another modem, so each of the 12 is
+  // sent once.
+  ASSERT_TRUE(bench::Rig::wait_until(
+      [&] {
+        const std::string s = box_file(app_, "/var/run/ld_modem_state");
+        return s.find("0 free") != std::string::npos && s.find("1 free") != std::string::npos &&
+               s.find("2 free") != std::string::npos && s.find("3 free") != std::string::npos;
+      },
+      60s, 200ms))
+      << box_file(app_, "/var/run/ld_modem_state");
+  auto stopping = modem(1);
+  ASSERT_TRUE(stopping.fault_error(3, "AT+CMGS")) << stopping.last_error();
+  fill_send(wd, "0", "group:Night Shift", "Second shift at eleven");
+  ASSERT_TRUE(wd.click("#send_button"));
+  EXPECT_EQ(form_result(wd), "OK") << feedback_text(wd);
+  EXPECT_TRUE(progress_shows(wd, "Now, of 12: 12 sent (modems 1, 2, 3, 4).", 120s)) << feedback_text(wd);
+  EXPECT_NE(box_file(app_, "/var/log/system.log").find("by modem 2: its numbers not sent (1 of 3) go to modem "),
+            std::string::npos);
+  const std::string resent = body_of(http(app_.port(), "GET", "/phones", cookie_));
+  for (int i = 1; i <= 12; ++i) {
+    const std::string row = std::string("<tr><td>+49171000") + (i < 10 ? "0" : "") + std::to_string(i) +
+                            "</td><td>sent</td><td>Second shift at eleven</td></tr>";
+    std::size_t times = 0;
+    for (std::size_t at = resent.find(row); at != std::string::npos; at = resent.find(row, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << row;
+  }
+
   // Modem 2 refuses every send: the message ends failed, on the page the
   // operator is on, with the link to that modem's failure log.
   auto refusing = modem(1);
@@ -133,6 +177,22 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('td.celltop')).map(function (td) { return "
                          "td.textContent; }).filter(function (t) { return t.indexOf('Modem2 (failed)') === 0; })[0]"),
             "Modem2 (failed)Not sent: the modem refused it or could not send it. Failure log of modem 2");
+  // Its link opens the modem's failure log at the row's line, marked and
+  // in view (the page read again until the system logger wrote it).
+  const std::string log_link = value_of(wd, "document.querySelector('a.faillog').href");
+  EXPECT_NE(log_link.find("statsSmsfaillog.html?1&2#failed=%2B4915100002%40"), std::string::npos) << log_link;
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        wd.go("about:blank");  // a load of its own, not a move within the page
+        wd.go(log_link);
+        return value_of(wd, "document.getElementById('log_line') ? document.getElementById('log_line').textContent : ''")
+                   .find("[FAILED TO] : +4915100002 : [MSG] : Refused here") != std::string::npos;
+      },
+      30s, 500ms))
+      << value_of(wd, "document.getElementById('log').textContent");
+  EXPECT_EQ(value_of(wd, "(function () { var r = document.getElementById('log_line').getBoundingClientRect();"
+                         " return r.top >= 0 && r.bottom <= window.innerHeight; })()"),
+            "true");
 
   // A pick list's window shows no menu.
   ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
@@ -149,6 +209,7 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   // ends failed, its reason in words (the failure log is the
   // administrator's page).
   login(wd, "user");
+  EXPECT_EQ(own_page_menu("/phones"), "Refused|Home,SMS Services,Log out|true|" + template_font);
   fill_send(wd, "0", "group:Nobody here", "Keep these words");
   ASSERT_TRUE(wd.click("#send_button"));
   EXPECT_EQ(form_result(wd), "refused: There is no group \"Nobody here\".");

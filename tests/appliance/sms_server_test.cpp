@@ -1,3 +1,4 @@
+#include "bench/sms-server/job_progress.h"
 #include "bench/sms-server/protocol.h"
 #include "bench/sms-server/page_counters.h"
 #include "bench/sms-server/store.h"
@@ -13,6 +14,38 @@ namespace {
 
 using namespace std::string_literals;
 using sms_server::Verb;
+
+TEST(JobProgress, TheLogsSayWhichNumbersWereSentEachLineOnce) {
+  const std::string sent_log =
+      "Jan  1 05:00:00 modem: sentlog: [SENT TO] : +491 : [MSG] : a : b\n"
+      "Jan  1 05:00:00 modem: livelog: [SEND] : AT+CMGS=+499\n"
+      "Jan  1 05:00:01 modem:  sentlog: [SENT TO] : +493 : [MSG] : c\n"
+      "Jan  1 05:00:02 modem: sentlog: [SENT TO] : +492 : [MSG] : still being writ";
+  EXPECT_EQ(sms_server::logged_numbers(sent_log, sms_server::LogEvent::sent),
+            (std::vector<std::string>{"+491", "+493"}));
+  EXPECT_TRUE(sms_server::logged_numbers(sent_log, sms_server::LogEvent::failed).empty());
+  EXPECT_EQ(sms_server::logged_numbers("x: faillog: [FAILED TO] : +494 : [MSG] : no\n", sms_server::LogEvent::failed),
+            std::vector<std::string>{"+494"});
+
+  struct Case {
+    std::vector<std::string> numbers, sent, failed;
+    std::vector<bool> was_sent;
+    bool accounted;
+  };
+  const Case cases[] = {
+      {{"+491", "+492", "+493"}, {"+491"}, {"+492", "+493"}, {true, false, false}, true},
+      {{"+491", "+492"}, {"+492"}, {}, {false, true}, false},
+      // A number twice in the job needs two lines to be sent twice.
+      {{"+491", "+491"}, {"+491"}, {"+491"}, {true, false}, true},
+      {{"+491"}, {"+491", "+491"}, {}, {true}, true},
+      {{}, {"+491"}, {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    const auto p = sms_server::job_progress(c.numbers, c.sent, c.failed);
+    EXPECT_EQ(p.sent, c.was_sent);
+    EXPECT_EQ(p.all_accounted, c.accounted);
+  }
+}
 
 TEST(LengthDatagram, DigitsAloneOrPaddedToSix) {
   struct Case {

@@ -51,8 +51,41 @@ function gwRefreshLiveLog() {
   r.send();
 }
 
+// The failure log opened from a failed outbox row ("#failed=<number>@<time>"):
+// the line of that number logged at or after the row's time (the latest
+// such; the latest of the number when none is), marked and scrolled to.
+function gwLineTime(line) {
+  var t = line.match(/^[A-Z][a-z]{2} [ \d]\d (\d\d:\d\d:\d\d) /);
+  return t ? t[1] : "";
+}
+function gwMarkFailedLine(pre) {
+  var want = decodeURIComponent((window.location.hash.match(/^#failed=(.*)$/) || [])[1] || "");
+  var at = want.lastIndexOf("@");
+  if (!pre || at < 1) return null;
+  var number = want.substring(0, at), time = want.substring(at + 1);
+  var lines = pre.textContent.split("\n"), found = -1, latest = -1;
+  for (var i = 0; i < lines.length; i++) {
+    if (lines[i].indexOf("[FAILED TO] : " + number + " : ") < 0) continue;
+    latest = i;
+    if (gwLineTime(lines[i]) >= time) found = i;
+  }
+  if (found < 0) found = latest;
+  if (found < 0) return null;
+  var mark = document.createElement("mark");
+  mark.id = "log_line";
+  mark.className = "log_line";
+  mark.textContent = lines[found];
+  pre.textContent = "";
+  pre.appendChild(document.createTextNode(lines.slice(0, found).join("\n") + (found > 0 ? "\n" : "")));
+  pre.appendChild(mark);
+  if (found + 1 < lines.length) pre.appendChild(document.createTextNode("\n" + lines.slice(found + 1).join("\n")));
+  mark.scrollIntoView({block: "center"});
+  return mark;
+}
+
 document.addEventListener("DOMContentLoaded", function () {
   gwShowLog(document.querySelector("#log pre"));
+  if (gwCurrentPage() === "statsSmsfaillog.html") gwMarkFailedLine(document.querySelector("#log pre"));
   var r = new XMLHttpRequest();
   r.open("GET", "/data/inbox?counts=1");
   r.onload = function () {

@@ -20,6 +20,15 @@ var gwOutboxReasons = {
   "waiting": "Held until the modem's SIM is ready.",
   "cancelled": "Cancelled before it was sent."
 };
+// The administrator's row after its "Handled By" cell: user, To, SMS,
+// Date, Time. The failure log's page finds the row's line by its number
+// and time ("#failed=<number>@<hh:mm:ss>").
+function gwFailedLineHash(cells, handled) {
+  var to = cells[handled + 2], time = cells[handled + 5];
+  if (!to || !time) return "";
+  var box = to.querySelector("textarea"), number = (box ? box.value : to.textContent).trim();
+  return "#failed=" + encodeURIComponent(number + "@" + time.textContent.trim());
+}
 document.addEventListener("DOMContentLoaded", function () {
   // The generator's rows are not all kept inside the template's table by
   // the browser's parser: every cell of the page is looked at.
@@ -34,7 +43,7 @@ document.addEventListener("DOMContentLoaded", function () {
     note.textContent = gwOutboxReasons[m[2]];
     if (m[1] && (m[2] === "failed" || m[2] === "part sent") && typeof gwRole !== "undefined" && gwRole === "admin") {
       var a = document.createElement("a");
-      a.href = gwLink("statsSmsfaillog.html", [m[1]]);
+      a.href = gwLink("statsSmsfaillog.html", [m[1]]) + gwFailedLineHash(cells, i);
       a.textContent = " Failure log of modem " + m[1];
       a.className = "faillog";
       note.appendChild(a);
