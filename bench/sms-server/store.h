@@ -137,7 +137,7 @@ class Store {
   std::vector<std::size_t> inbox_counts(int modems);
   std::size_t outbox_count();
   // Messages sent (outbox rows "sent", by the time they were made) and
-  // received (by the time of receipt) per modem and hour since the epoch,
+  // received (by the time of receipt, also of messages deleted since) per modem and hour since the epoch,
   // from the hour holding since on; and the outbox rows each modem has
   // taken without a result yet (modems 1 to modems, in modem order).
   std::vector<HourCount> hour_counts(std::int64_t since);

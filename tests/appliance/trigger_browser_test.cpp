@@ -321,6 +321,25 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
       30s, 300ms))
       << phones();
 
+  // The dashboard of four modems: the broadcast counted on its modem, the
+  // SMS in on theirs; the header's total counts it whichever modem sent it.
+  ASSERT_TRUE(wd.emulate_screen(1366, 768, false)) << wd.last();
+  ASSERT_TRUE(wd.go(base() + "/home.html"));
+  const auto dash_sum = [&](const char* cls) {
+    return value_of(wd, std::string("Array.from(document.querySelectorAll('#dash_table .") + cls +
+                            "')).reduce((n, e) => n + parseInt(e.textContent, 10), 0)");
+  };
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        return value_of(wd, "document.querySelectorAll('#dash_charts svg.chart').length") == "4" &&
+               dash_sum("sent-today") != "0" && dash_sum("received-today") != "0";
+      },
+      20s, 250ms))
+      << value_of(wd, "(document.getElementById('dashboard') || {}).innerText");
+  EXPECT_NE(value_of(wd, "document.getElementById('sent_total').textContent"), "0");
+  wd.script("document.getElementById('dashboard').scrollIntoView(); return 1;");
+  std::ofstream(std::string(GW_BINARY_DIR) + "/screenshots/admin-home-dashboard-4.png") << wd.screenshot_png();
+
   // An action trigger's message and authentication.
   ASSERT_TRUE(wd.go(base() + "/trigTriggersedit.html?1&3"));
   bench::Rig::wait_until([&] { return value_of(wd, "location.search") == "?3"; }, 5s, 100ms);

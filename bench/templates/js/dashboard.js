@@ -62,7 +62,7 @@ function gwDashPanel(d) {
 // One chart per modem: a bar for sent and one for received in each hour,
 // a shared scale, hour labels every six hours.
 function gwDashChart(d) {
-  var w = 640, h = 120, left = 30, bottom = 18, top = 6;
+  var w = 640, h = 60, left = 30, bottom = 18, top = 6;
   var most = 1;
   d.modems.forEach(function (m) {
     for (var i = 0; i < m.sent.length; i++) most = Math.max(most, m.sent[i], m.received[i]);
