@@ -336,7 +336,33 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
       },
       20s, 250ms))
       << value_of(wd, "(document.getElementById('dashboard') || {}).innerText");
-  EXPECT_NE(value_of(wd, "document.getElementById('sent_total').textContent"), "0");
+  // A message sent on modem 4: the header's total, as loaded, comes to
+  // every message the modems sent, without a statistics page opened.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  ASSERT_TRUE(wd.type("#recipients", "+4930777"));
+  ASSERT_TRUE(wd.type("#text", "On modem four"));
+  ASSERT_TRUE(wd.script("document.getElementById('modem').value = '4'; return 1;"));
+  ASSERT_TRUE(wd.click("#send_button"));
+  EXPECT_EQ(form_result(wd), "OK");
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] { return phones().find("<td>+4930777</td><td>sent</td><td>On modem four</td>") != std::string::npos; }, 30s,
+      300ms))
+      << phones();
+  std::size_t sent_by_modems = 0;
+  std::string header_total;
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        const std::string sent_list = phones();
+        sent_by_modems = 0;
+        for (auto at = sent_list.find("</td><td>sent</td>"); at != std::string::npos;
+             at = sent_list.find("</td><td>sent</td>", at + 1))
+          ++sent_by_modems;
+        wd.go(base() + "/home.html");
+        header_total = value_of(wd, "document.getElementById('sent_total').textContent.trim()");
+        return header_total == std::to_string(sent_by_modems);
+      },
+      20s, 300ms))
+      << header_total << " shown, " << sent_by_modems << " sent";
   wd.script("document.getElementById('dashboard').scrollIntoView(); return 1;");
   std::ofstream(std::string(GW_BINARY_DIR) + "/screenshots/admin-home-dashboard-4.png") << wd.screenshot_png();
 
