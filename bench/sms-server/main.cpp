@@ -28,7 +28,10 @@
 //
 // It also keeps the counter files of the home and statistics pages
 // (page_counters.h): the signal file from the daemons' statistics files,
-// once a second, and the inbox and outbox counts after every event.
+// once a second, and the inbox and outbox counts and the dashboard's hourly
+// counts after every event. A daemon rewrites its statistics file only on
+// SIGUSR1, so every daemon of the pid file gets one each second: the
+// counters the pages show are never more than about two seconds old.
 //
 // The data lives in PATH (default /var/config/sms_server.db) and survives a
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
@@ -59,6 +62,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <csignal>
+#include <ctime>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -507,11 +512,18 @@ int main(int argc, char** argv) {
     std::vector<std::optional<std::string>> stats;
     for (int i = 0; i < server.modems; ++i)
       stats.push_back(bench::read_whole_file(std::string(modem_stats_prefix) + std::to_string(i)));
+    // Read on the next round: the daemons write their files at once.
+    // Only a running mdmrelay: a stale record's id may be another process's.
+    for (const unsigned pid : daemon_pids(bench::read_whole_file(bench::pid_file).value_or("")))
+      if (bench::read_whole_file("/proc/" + std::to_string(pid) + "/comm").value_or("") == "mdmrelay\n")
+        ::kill(pid_t(pid), SIGUSR1);
     const auto text = signal_file_text(stats);
     if (!text || *text == signal_written) return;
     if (bench::write_file_atomically(signal_file, *text).empty()) signal_written = *text;
   };
-  // The inbox and outbox counters follow the data after every event.
+  // The inbox and outbox counters follow the data after every event; the
+  // hourly counts cover the last day and the hour it began in.
+  constexpr std::int64_t day_seconds = 24 * 3600;
   std::map<std::string, std::string> counters_written;
   const auto refresh_counter_files = [&] {
     const auto per_modem = server.store.inbox_counts(server.modems);
@@ -523,6 +535,8 @@ int main(int argc, char** argv) {
         {inbox_total_file, count_records({inbox_total})},
         {outbox_total_file, count_records({outbox_total})},
         {outbox_count_file, std::to_string(outbox_total) + "\n"},
+        {hours_file, hours_file_text(server.store.at_modem_counts(server.modems),
+                                     server.store.hour_counts(std::int64_t(std::time(nullptr)) - day_seconds))},
     };
     for (const auto& [path, text] : files) {
       auto& written = counters_written[path];

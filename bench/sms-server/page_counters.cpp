@@ -1,5 +1,6 @@
 #include "page_counters.h"
 
+#include "bench/appliance-setup/bench_paths.h"
 #include "tests/support/byte_order.h"
 
 #include <algorithm>
@@ -42,6 +43,25 @@ std::string count_records(const std::vector<std::size_t>& counts) {
   for (const std::size_t c : counts) {
     const auto n = std::int32_t(std::min<std::size_t>(c, std::numeric_limits<std::int32_t>::max()));
     out += testsupport::int_bytes(n);
+  }
+  return out;
+}
+
+std::string hours_file_text(const std::vector<std::size_t>& at_modem, const std::vector<HourCount>& hours) {
+  std::string out;
+  for (std::size_t i = 0; i < at_modem.size(); ++i)
+    out += "queue " + std::to_string(i + 1) + " " + std::to_string(at_modem[i]) + "\n";
+  for (const auto& h : hours)
+    out += "hour " + std::to_string(h.modem) + " " + std::to_string(h.hour) + " " + std::to_string(h.sent) + " " +
+           std::to_string(h.received) + "\n";
+  return out;
+}
+
+std::vector<unsigned> daemon_pids(std::string_view pid_file) {
+  std::vector<unsigned> out;
+  for (std::size_t at = 0; at + bench::pid_record_size <= pid_file.size(); at += bench::pid_record_size) {
+    const unsigned pid = testsupport::int_at<std::uint16_t>(pid_file, at + bench::pid_record_device_size);
+    if (pid != 0) out.push_back(pid);
   }
   return out;
 }

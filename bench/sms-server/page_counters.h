@@ -8,8 +8,10 @@
 // per modem, in modem order. "/var/Inbox/smsinbox.dat" and
 // "/var/Outbox/smsoutbox_new.dat": the count of the inbox and of the
 // outbox as one such number. "/var/run/outbox_count": the outbox count as
-// decimal text.
+// decimal text. "/var/run/sms_hours": the dashboard's counts (below).
 #pragma once
+
+#include "store.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +26,7 @@ inline constexpr const char* inbox_count_file = "/var/Inbox/inbox_count";
 inline constexpr const char* inbox_total_file = "/var/Inbox/smsinbox.dat";
 inline constexpr const char* outbox_total_file = "/var/Outbox/smsoutbox_new.dat";
 inline constexpr const char* outbox_count_file = "/var/run/outbox_count";
+inline constexpr const char* hours_file = "/var/run/sms_hours";
 // The statistics file of modem index i: this prefix and i.
 inline constexpr const char* modem_stats_prefix = "/var/run/sms_stats_modem";
 
@@ -35,5 +38,14 @@ std::optional<std::string> signal_file_text(const std::vector<std::optional<std:
 // Counts as 4-byte signed numbers in machine byte order, one after the
 // other (a count beyond the range stays at its largest value).
 std::string count_records(const std::vector<std::size_t>& counts);
+
+// The dashboard's counts: a line "queue <modem> <rows>" per modem (outbox
+// rows a modem took without a result yet), then a line
+// "hour <modem> <hour start, seconds since the epoch> <sent> <received>"
+// per modem and hour that has any.
+std::string hours_file_text(const std::vector<std::size_t>& at_modem, const std::vector<HourCount>& hours);
+
+// The process ids of a pid file's records that are not 0, in record order.
+std::vector<unsigned> daemon_pids(std::string_view pid_file);
 
 }  // namespace sms_server

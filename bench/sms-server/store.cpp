@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <sqlite3.h>
 
 namespace sms_server {
@@ -27,6 +28,7 @@ CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY, job INTEGER NOT NULL,
   user TEXT NOT NULL DEFAULT 'admin');
 CREATE TABLE IF NOT EXISTS inbox (id INTEGER PRIMARY KEY, modem INTEGER NOT NULL, sender TEXT NOT NULL,
   date TEXT NOT NULL, time TEXT NOT NULL, text TEXT NOT NULL, coding INTEGER NOT NULL, received INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS receipts (modem INTEGER NOT NULL, received INTEGER NOT NULL);
 )";
 
 // A prepared statement, finalised with its owner.
@@ -593,12 +595,55 @@ std::vector<Job> Store::cancel_pending_jobs() {
 }
 
 std::string Store::add_received(const Report& r) {
+  // The hourly counts keep every receipt of the last two days, also of
+  // messages deleted from the inbox since.
+  constexpr std::int64_t kept_seconds = 2 * 24 * 3600;
+  const auto now = std::int64_t(std::time(nullptr));
+  Statement prune(db_, "DELETE FROM receipts WHERE received < ?1");
+  Statement receipt(db_, "INSERT INTO receipts (modem, received) VALUES (?1, ?2)");
+  if (!prune.bind(1, now - kept_seconds).run() || !receipt.bind(1, std::int64_t(r.modem + 1)).bind(2, now).run())
+    return "ERROR: cannot store the message";
   Statement s(db_, "INSERT INTO inbox (modem, sender, date, time, text, coding, received) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   return s.bind(1, std::int64_t(r.modem + 1)).bind(2, r.sender).bind(3, r.date).bind(4, r.time).bind(5, r.text)
-                 .bind(6, std::int64_t(r.coding)).bind(7, std::int64_t(std::time(nullptr))).run()
+                 .bind(6, std::int64_t(r.coding)).bind(7, now).run()
              ? ""
              : "ERROR: cannot store the message";
+}
+
+std::vector<HourCount> Store::hour_counts(std::int64_t since) {
+  constexpr std::int64_t hour = 3600;
+  std::map<std::pair<int, std::int64_t>, HourCount> by;
+  Statement sent(db_, "SELECT modem, created / 3600, count(*) FROM outbox WHERE status = 'sent' AND created >= ?1 "
+                      "GROUP BY 1, 2");
+  sent.bind(1, since - since % hour);
+  while (sent.step() == SQLITE_ROW) {
+    auto& c = by[{int(sent.integer(0)), sent.integer(1)}];
+    c.sent = std::size_t(sent.integer(2));
+  }
+  Statement recv(db_, "SELECT modem, received / 3600, count(*) FROM receipts WHERE received >= ?1 GROUP BY 1, 2");
+  recv.bind(1, since - since % hour);
+  while (recv.step() == SQLITE_ROW) {
+    auto& c = by[{int(recv.integer(0)), recv.integer(1)}];
+    c.received = std::size_t(recv.integer(2));
+  }
+  std::vector<HourCount> out;
+  for (auto& [key, c] : by) {
+    c.modem = key.first;
+    c.hour = key.second * hour;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<std::size_t> Store::at_modem_counts(int modems) {
+  std::vector<std::size_t> out(std::size_t(std::max(modems, 0)), 0);
+  Statement s(db_, "SELECT modem, count(*) FROM outbox WHERE status IN ('sending', 'direct') GROUP BY modem");
+  while (s.step() == SQLITE_ROW) {
+    const auto m = s.integer(0);
+    if (m >= 1 && m <= modems) out[std::size_t(m - 1)] = std::size_t(s.integer(1));
+  }
+  return out;
 }
 
 std::string Store::clear_inbox(int modem) {

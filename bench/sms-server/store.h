@@ -49,6 +49,12 @@ struct Message {  // a row of the inbox or the outbox
   std::string user;  // the outbox's sender; the inbox's sender's name in the address book ("" if none)
 };
 
+struct HourCount {
+  int modem = 0;         // 1 to 8
+  std::int64_t hour = 0;  // the hour's start, seconds since the epoch
+  std::size_t sent = 0, received = 0;
+};
+
 class Store {
  public:
   Store() = default;
@@ -135,6 +141,12 @@ class Store {
   // The inbox's messages of modems 1 to modems, in modem order; the outbox's.
   std::vector<std::size_t> inbox_counts(int modems);
   std::size_t outbox_count();
+  // Messages sent (outbox rows "sent", by the time they were made) and
+  // received (by the time of receipt, also of messages deleted since) per modem and hour since the epoch,
+  // from the hour holding since on; and the outbox rows each modem has
+  // taken without a result yet (modems 1 to modems, in modem order).
+  std::vector<HourCount> hour_counts(std::int64_t since);
+  std::vector<std::size_t> at_modem_counts(int modems);
   std::string clear_inbox(int modem);                  // modem 0: every modem
   std::string delete_message(std::int64_t id);         // one received message
   std::string clear_outbox(const std::string& user);  // "admin": every user's

@@ -25,6 +25,7 @@
 #include "cgi_io.h"
 #include "csv_export.h"
 #include "form_answers.h"
+#include "dashboard_data.h"
 #include "inbox_data.h"
 #include "logins.h"
 #include "page_hold.h"
@@ -329,6 +330,7 @@ int main(int argc, char** argv) {
     }
     case Route::phones: phones(c); break;
     case Route::inbox_data: inbox_data(c); break;
+    case Route::dashboard_data: dashboard_data(c); break;
     case Route::csv_export: csv_export(c); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }

@@ -129,6 +129,7 @@ PathTarget route_of(std::string_view path) {
   if (path == "/result") return {Route::result, ""};
   if (path == "/phones") return {Route::phones, ""};
   if (path == "/data/inbox") return {Route::inbox_data, ""};
+  if (path == "/data/dashboard") return {Route::dashboard_data, ""};
   if (path == "/data/csv-export") return {Route::csv_export, ""};
   if (path.front() != '/' || path.size() > max_name_length) return {};
   const std::string_view name = path.substr(1);

@@ -438,6 +438,45 @@ class Browser : public BrowserTest {
         << body_of(http(app_.port(), "GET", "/phones", cookie_));
   }
 
+
+  // The home page's dashboard: the panel and the chart of modem 1 show at
+  // least sent messages sent today, also in this hour's bar, and received
+  // ones; the page's refresh brings them without a reload. The header's
+  // sent total is current too. Returns the sent count shown.
+  int dashboard_current(WebDriver& wd, int sent, int received, bool reload = true) {
+    if (reload) {
+      EXPECT_TRUE(wd.go(base() + "/home.html"));
+    }
+    const auto number = [&](const std::string& expr) {
+      const std::string v = value_of(wd, "(function () { try { return " + expr + "; } catch (e) { return -1; } })()");
+      return std::atoi(v.c_str());
+    };
+    const std::string row = "document.querySelector('#dash_modem1 .";
+    const std::string last_sent = "Array.from(document.querySelectorAll('#dash_chart1 rect.sent')).pop().getAttribute('data-count')";
+    const bool current = bench::Rig::wait_until(
+        [&] {
+          return number(row + "sent-today').textContent") >= sent &&
+                 number(row + "received-today').textContent") >= received && number(last_sent) >= sent;
+        },
+        20s, 250ms);
+    EXPECT_TRUE(current) << value_of(wd, "document.getElementById('dashboard').innerText");
+    EXPECT_EQ(value_of(wd, "document.querySelectorAll('#dash_chart1 rect.sent').length + ' ' + "
+                           "document.querySelectorAll('#dash_chart1 rect.received').length + ' ' + "
+                           "document.querySelectorAll('#dash_modem1 svg rect').length"),
+              "24 24 4");
+    EXPECT_NE(value_of(wd, row + "sim').textContent"), "");
+    EXPECT_EQ(wd.errors(), "[]");
+    const int shown = number(row + "sent-today').textContent");
+    // The header's total, as the page prints it when loaded: not behind the
+    // messages the dashboard counts, whichever modem sent them.
+    if (reload) {
+      EXPECT_TRUE(wd.go(base() + "/home.html"));
+      EXPECT_GE(number("parseInt(document.getElementById('sent_total').textContent, 10)"), sent)
+          << value_of(wd, "document.getElementById('product_table').innerText");
+    }
+    return shown;
+  }
+
   std::string cookie_, token_;
   std::string shots_;
   int phone_width_ = 0;  // the phone screen every_page is laid out on, 0 for none
@@ -527,6 +566,12 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   group_scripts(wd);
   trigger_scripts(wd);
   counter_and_preconf_scripts(wd);
+  // Two messages sent (one to a group of one), one received.
+  const int admin_sent = dashboard_current(wd, 2, 1);
+  std::ofstream(shots_ + "/admin-home-dashboard.png") << wd.screenshot_png();
+  // An SMS in while the page stays open: its refresh shows it.
+  http(app_.port(), "POST", "/phones", cookie_, "modem=1&sender=%2B4930444&text=Still+there%3F&form_token=" + token_);
+  dashboard_current(wd, admin_sent, 2, false);
 
   // The ordinary user.
   ASSERT_TRUE(wd.go(base() + "/logout"));
@@ -540,6 +585,8 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
   EXPECT_EQ(value_of(wd, "getComputedStyle(pick_groups).display"), "none");  // the group list is the administrator's
   send_typed_text(wd, "group:Team", "0", "Price: 5 \u20ac", "", "+4917000001",
                   "00500072006900630065003A00200035002020AC", true);
+  // The user's dashboard: the group of two sent, first as loaded...
+  dashboard_current(wd, admin_sent + 2, 1);
 
   // The user's menus link only to what the user may see.
   for (const char* page : {"/home.html", "/smsSend.html"}) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -573,6 +574,34 @@ TEST_F(StoreTest, JobsOutboxInboxAndTheirSurvivalOfARestart) {
   in = store_.inbox(0, 1);
   ASSERT_EQ(in.total, 1u);
   EXPECT_EQ(in.items[0].text, "second");
+}
+
+TEST_F(StoreTest, HourCountsOfSentAndReceivedSurviveTheInboxsDeletes) {
+  const auto now = std::int64_t(std::time(nullptr));
+  sms_server::Job sent{0, 2, 0, "Hello", {"+491", "+492"}}, waiting{0, 3, 0, "Later", {"+493"}};
+  ASSERT_EQ(store_.add_job(sent), "");
+  ASSERT_EQ(store_.add_job(waiting), "");
+  ASSERT_EQ(store_.job_taken(waiting.id, 3), "");
+  ASSERT_EQ(store_.job_done(sent.id, 0), "");
+  ASSERT_EQ(store_.add_received({0, "+123", "21/03/05", "10:11:12", "in", 0}), "");
+  ASSERT_EQ(store_.add_received({0, "+124", "21/03/05", "10:11:12", "in", 0}), "");
+  ASSERT_EQ(store_.clear_inbox(0), "");
+  const auto hours = store_.hour_counts(now - 24 * 3600);
+  // Sent on modem 2 and received on modem 1, in this hour (or the one
+  // before, when the hour turned between).
+  std::size_t sent2 = 0, received1 = 0, others = 0;
+  for (const auto& h : hours) {
+    EXPECT_EQ(h.hour % 3600, 0);
+    EXPECT_GE(h.hour, now - 3600 - now % 3600);
+    if (h.modem == 2) sent2 += h.sent;
+    if (h.modem == 1) received1 += h.received;
+    if (h.modem != 1 && h.modem != 2) ++others;
+  }
+  EXPECT_EQ(sent2, 2u);
+  EXPECT_EQ(received1, 2u);
+  EXPECT_EQ(others, 0u);  // modem 3's message is not sent yet
+  EXPECT_EQ(store_.at_modem_counts(4), (std::vector<std::size_t>{0, 0, 1, 0}));
+  EXPECT_TRUE(store_.hour_counts(now + 2 * 3600).empty());
 }
 
 }  // namespace

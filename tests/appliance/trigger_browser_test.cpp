@@ -321,6 +321,51 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
       30s, 300ms))
       << phones();
 
+  // The dashboard of four modems: the broadcast counted on its modem, the
+  // SMS in on theirs; the header's total counts it whichever modem sent it.
+  ASSERT_TRUE(wd.emulate_screen(1366, 768, false)) << wd.last();
+  ASSERT_TRUE(wd.go(base() + "/home.html"));
+  const auto dash_sum = [&](const char* cls) {
+    return value_of(wd, std::string("Array.from(document.querySelectorAll('#dash_table .") + cls +
+                            "')).reduce((n, e) => n + parseInt(e.textContent, 10), 0)");
+  };
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        return value_of(wd, "document.querySelectorAll('#dash_charts svg.chart').length") == "4" &&
+               dash_sum("sent-today") != "0" && dash_sum("received-today") != "0";
+      },
+      20s, 250ms))
+      << value_of(wd, "(document.getElementById('dashboard') || {}).innerText");
+  // A message sent on modem 4: the header's total, as loaded, comes to
+  // every message the modems sent, without a statistics page opened.
+  ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
+  ASSERT_TRUE(wd.type("#recipients", "+4930777"));
+  ASSERT_TRUE(wd.type("#text", "On modem four"));
+  ASSERT_TRUE(wd.script("document.getElementById('modem').value = '4'; return 1;"));
+  ASSERT_TRUE(wd.click("#send_button"));
+  EXPECT_EQ(form_result(wd), "OK");
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] { return phones().find("<td>+4930777</td><td>sent</td><td>On modem four</td>") != std::string::npos; }, 30s,
+      300ms))
+      << phones();
+  std::size_t sent_by_modems = 0;
+  std::string header_total;
+  EXPECT_TRUE(bench::Rig::wait_until(
+      [&] {
+        const std::string sent_list = phones();
+        sent_by_modems = 0;
+        for (auto at = sent_list.find("</td><td>sent</td>"); at != std::string::npos;
+             at = sent_list.find("</td><td>sent</td>", at + 1))
+          ++sent_by_modems;
+        wd.go(base() + "/home.html");
+        header_total = value_of(wd, "document.getElementById('sent_total').textContent.trim()");
+        return header_total == std::to_string(sent_by_modems);
+      },
+      20s, 300ms))
+      << header_total << " shown, " << sent_by_modems << " sent";
+  wd.script("document.getElementById('dashboard').scrollIntoView(); return 1;");
+  std::ofstream(std::string(GW_BINARY_DIR) + "/screenshots/admin-home-dashboard-4.png") << wd.screenshot_png();
+
   // An action trigger's message and authentication.
   ASSERT_TRUE(wd.go(base() + "/trigTriggersedit.html?1&3"));
   bench::Rig::wait_until([&] { return value_of(wd, "location.search") == "?3"; }, 5s, 100ms);
