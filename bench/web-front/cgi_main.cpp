@@ -24,6 +24,7 @@
 #include "actions.h"
 #include "cgi_io.h"
 #include "csv_export.h"
+#include "csv_import.h"
 #include "form_answers.h"
 #include "inbox_data.h"
 #include "logins.h"
@@ -328,6 +329,7 @@ int main(int argc, char** argv) {
     case Route::phones: phones(c); break;
     case Route::inbox_data: inbox_data(c); break;
     case Route::csv_export: csv_export(c); break;
+    case Route::csv_import: csv_import(c); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }
   return 0;
