@@ -275,6 +275,15 @@ class TriggerBrowser : public BrowserTest {
     std::size_t imported = 0;
     for (std::size_t at = csv.find(",+4970"); at != std::string::npos; at = csv.find(",+4970", at + 1)) ++imported;
     EXPECT_EQ(imported, 19997u);
+    // The file is gone after its last batch; pieces out of order, a request
+    // without the form token and an unknown step are refused.
+    EXPECT_EQ(value_of(wd, "(function () { function post(q, body, token) { var r = new XMLHttpRequest();"
+                           "r.open('POST', '/data/csv-import?' + q, false);"
+                           "if (token) r.setRequestHeader('X-Form-Token', gwFormToken());"
+                           "r.send(body); return r.status; }"
+                           "return [post('confirm=0', '', 1), post('upload=0', 'Eve,+4971', 0), post('upload=0', 'Eve,+4971', 1),"
+                           "post('upload=99', ',x', 1), post('upload=9', ',x', 1), post('steps', '', 1)].join(' '); })()"),
+              "404 403 200 409 200 400");
   }
   void inbox_deletes_one(WebDriver& wd) {
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
