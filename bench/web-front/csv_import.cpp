@@ -73,10 +73,13 @@ void confirm(std::size_t start) {
   if (!file) return refuse(404, "No file waits for its confirm; upload it again.");
   const auto lines = import_lines(*file);
   const std::size_t end = std::min(lines.size(), start + import_batch_lines);
+  const auto total = book_total_of(ask_sms_server(std::string(book_total_request)));
+  if (!total) return refuse(504, "The SMS server did not tell the address book's size.");
   std::size_t added = 0;
   std::string refused;
   for (std::size_t i = start; i < end; ++i) {
     auto c = checked_line(lines[i].text);
+    if (c.refusal == Refusal::none && *total + added >= max_book_entries) c.refusal = Refusal::book_full;
     if (c.refusal == Refusal::none) {
       const std::string reply = ask_sms_server(add_request(c.entry));
       if (reply.empty()) return refuse(504, "The SMS server did not answer.");

@@ -2,6 +2,8 @@
 
 #include "csv_book.h"
 
+#include <charconv>
+
 namespace web_front {
 namespace {
 
@@ -51,6 +53,7 @@ std::string_view refusal_text(Refusal r) {
     case Refusal::description_too_long: return "description longer than 203 characters";
     case Refusal::separator_in_field: return "a field holds ^|^ or ]|[";
     case Refusal::duplicate: return "the number is in the book already";
+    case Refusal::book_full: return "the address book holds 20,000 entries";
     case Refusal::server_refused: return "refused by the SMS server";
   }
   return "";
@@ -79,6 +82,13 @@ Refusal refusal_of_answer(std::string_view answer) {
 
 std::string add_request(const ImportEntry& e) {
   return "add-sms phone_book " + e.name + "^|^" + e.number + "^|^" + e.description + "^|^";
+}
+
+std::optional<std::size_t> book_total_of(std::string_view answer) {
+  std::size_t n = 0;
+  const auto [end, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), n);
+  if (ec != std::errc() || end == answer.data() || end != answer.data() + answer.size()) return std::nullopt;
+  return n;
 }
 
 std::string preview_field(std::string_view field) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,8 @@ inline constexpr std::size_t preview_lines = 10;
 inline constexpr std::size_t max_entry_name = 51;
 inline constexpr std::size_t max_entry_number = 50;
 inline constexpr std::size_t max_entry_description = 203;
+// The book holds at most this many entries (its page's Add stops there).
+inline constexpr std::size_t max_book_entries = 20000;
 
 struct ImportLine {
   std::size_t number = 0;  // 1-based line of the file
@@ -38,6 +41,7 @@ enum class Refusal {
   description_too_long,
   separator_in_field,  // "^|^" or "]|[" would split the request
   duplicate,
+  book_full,
   server_refused,
 };
 // The summary's words for a reason.
@@ -57,6 +61,10 @@ CheckedLine checked_line(std::string_view line);
 Refusal refusal_of_answer(std::string_view answer);
 // The SMS server's add request for an entry.
 std::string add_request(const ImportEntry& e);
+// The request for the book's number of entries, and its answer read
+// (nullopt for an answer that is no count).
+inline constexpr std::string_view book_total_request = "get-sms total-entries phone_book^|^";
+std::optional<std::size_t> book_total_of(std::string_view answer);
 
 // One preview field as the page's generator prints it inside a script's
 // string: bytes other than letters, digits and " +-.@_:/" as %XX (the page

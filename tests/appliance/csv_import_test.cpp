@@ -57,6 +57,11 @@ TEST(CsvImport, TheServersAnswersReadAsReasons) {
   EXPECT_EQ(refusal_of_answer("ERROR: disk full"), Refusal::server_refused);
   EXPECT_EQ(refusal_of_answer("OKAY"), Refusal::server_refused);
   EXPECT_EQ(refusal_text(Refusal::duplicate), "the number is in the book already");
+  EXPECT_EQ(book_total_of("20000"), 20000u);
+  EXPECT_EQ(book_total_of("0"), 0u);
+  EXPECT_EQ(book_total_of("ERROR: unknown kind"), std::nullopt);
+  EXPECT_EQ(book_total_of(""), std::nullopt);
+  EXPECT_EQ(book_total_of("12 x"), std::nullopt);
 }
 
 TEST(CsvImport, PreviewFieldsCannotLeaveTheScriptsString) {

@@ -233,13 +233,16 @@ class TriggerBrowser : public BrowserTest {
   // pieces, previewed, confirmed in batches with the progress shown, three
   // lines refused for their reasons; the export then holds the others.
   void csv_import_of_a_large_file(WebDriver& wd) {
+    // Three entries before: the last line finds the book full.
+    const std::string before = fetched(wd, "/data/csv-export");
+    ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 1 + 3) << before;
     ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
     ASSERT_TRUE(wd.click("#csv_import"));
     ASSERT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/smsImport.html"; }, 15s, 100ms)) << location(wd);
     ASSERT_TRUE(wd.script(
         "var t = []; for (var k = 1; k <= 20000; k++) t.push('Imp' + k + ',+4970' + (100000 + k) + ',row ' + k);"
         "t[4] = 'Bad,12ab'; t[5] = 'Again,+4970100001'; t[6] = 'N'.repeat(52) + ',+4970200000';"
-        "t[1] = '\"Lee, <b>Bo</b>\",+4970100002,\"says \"\"hi\"\"\"';"
+        "t.push('Late,+4970300000'); t[1] = '\"Lee, <b>Bo</b>\",+4970100002,\"says \"\"hi\"\"\"';"
         "var d = new DataTransfer(); d.items.add(new File([t.join('\\r\\n') + '\\r\\n'], 'book.csv'));"
         "document.getElementById('csv_file').files = d.files; return 1;"));
     ASSERT_TRUE(wd.click("#upload_button"));
@@ -256,16 +259,17 @@ class TriggerBrowser : public BrowserTest {
               "Lee, <b>Bo</b>|says \"hi\"");
     EXPECT_EQ(value_of(wd, "import_preview_table.rows[5].cells[3].textContent"), "not a phone number");
     EXPECT_EQ(value_of(wd, "import_preview_table.rows[7].cells[3].textContent"), "name longer than 51 characters");
-    EXPECT_NE(value_of(wd, "import_lines.textContent").find("20000 lines"), std::string::npos);
+    EXPECT_NE(value_of(wd, "import_lines.textContent").find("20001 lines"), std::string::npos);
     ASSERT_TRUE(wd.click("#import_confirm"));
     ASSERT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "import_summary.hidden") == "false"; }, 240s, 250ms))
         << value_of(wd, "document.body.innerText");
-    EXPECT_EQ(value_of(wd, "import_totals.textContent"), "20000 lines: 19997 taken, 3 refused.");
-    EXPECT_EQ(value_of(wd, "csvImportSteps.length"), "40");
-    EXPECT_EQ(value_of(wd, "import_progress.value + '/' + import_progress.max"), "20000/20000");
+    EXPECT_EQ(value_of(wd, "import_totals.textContent"), "20001 lines: 19997 taken, 4 refused.");
+    EXPECT_EQ(value_of(wd, "csvImportSteps.length"), "41");
+    EXPECT_EQ(value_of(wd, "import_progress.value + '/' + import_progress.max"), "20001/20001");
     EXPECT_EQ(value_of(wd, "Array.from(import_refused.rows).slice(1).map(r => r.cells[0].textContent + ' ' + "
                            "r.cells[1].textContent).join('|')"),
-              "5 not a phone number|6 the number is in the book already|7 name longer than 51 characters");
+              "5 not a phone number|6 the number is in the book already|7 name longer than 51 characters|"
+              "20001 the address book holds 20,000 entries");
     EXPECT_EQ(wd.errors(), "[]");
     const std::string csv = fetched(wd, "/data/csv-export");
     EXPECT_NE(csv.find("\r\nImp1,+4970100001,row 1\r\n"), std::string::npos);
