@@ -344,12 +344,9 @@ std::string Server::answer(std::string_view text) {
       return ok_or(bench::send_command(m - 1, "cmd reset_modem"));
     }
     case Verb::csv_export: {
+      // One pass: paging through a book of 20,000 would sort it 2,000 times.
       std::string out;
-      for (std::size_t start = 1;; start += page_size) {
-        const auto page = store.contacts("", start);
-        for (const auto& c : page.items) out += csv_line({c.name, c.number, c.description});
-        if (page.items.size() < page_size) break;
-      }
+      for (const auto& c : store.all_contacts()) out += csv_line({c.name, c.number, c.description});
       return ok_or(write(csv_export_file, out));
     }
     case Verb::csv_import: {

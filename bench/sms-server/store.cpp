@@ -154,6 +154,14 @@ Page<Contact> Store::contacts(const std::string& search, std::size_t start) {
   return p;
 }
 
+std::vector<Contact> Store::all_contacts() {
+  std::vector<Contact> out;
+  Statement s(db_, sorted_by_number() ? "SELECT name, number, description FROM contacts ORDER BY number"
+                                      : "SELECT name, number, description FROM contacts ORDER BY name COLLATE NOCASE, number");
+  while (s.step() == SQLITE_ROW) out.push_back({s.text(0), s.text(1), s.text(2)});
+  return out;
+}
+
 std::string Store::add_contact(const Contact& c) {
   if (c.name.empty() || c.number.empty()) return "ERROR: a name and a number are needed";
   Statement s(db_, "INSERT INTO contacts (name, number, description) VALUES (?1, ?2, ?3)");

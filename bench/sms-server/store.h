@@ -66,6 +66,8 @@ class Store {
   std::string open(const std::string& path);
 
   Page<Contact> contacts(const std::string& search, std::size_t start);
+  // The whole book in the order of its pages, read in one pass (the export).
+  std::vector<Contact> all_contacts();
   bool sorted_by_number();
   std::string set_sorted_by_number(bool by_number);
   std::string add_contact(const Contact& c);

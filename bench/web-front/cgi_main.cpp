@@ -24,6 +24,7 @@
 #include "actions.h"
 #include "cgi_io.h"
 #include "csv_export.h"
+#include "csv_import.h"
 #include "form_answers.h"
 #include "dashboard_data.h"
 #include "inbox_data.h"
@@ -332,6 +333,7 @@ int main(int argc, char** argv) {
     case Route::inbox_data: inbox_data(c); break;
     case Route::dashboard_data: dashboard_data(c); break;
     case Route::csv_export: csv_export(c); break;
+    case Route::csv_import: csv_import(c); break;
     case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
   }
   return 0;

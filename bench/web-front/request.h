@@ -56,6 +56,7 @@ enum class Route {
   inbox_data, // "/data/inbox" : the inbox's counts and messages for the page scripts
   csv_export, // "/data/csv-export" : the address book as a CSV download
   dashboard_data, // "/data/dashboard" : the home page's dashboard for its page script
+  csv_import, // "/data/csv-import" : the address book's CSV import, piece by piece
   page,       // "<name>.html" : a template rendered by pagewright
   asset,      // "<name>.js" or ".css": a file of the template folder as it is
   invalid,    // anything else

@@ -16,7 +16,7 @@ using namespace appliance_test;
 constexpr const char* pages[] = {"trigSmsadd.html",    "trigSmsedit.html",    "trigSms.html",
                                  "trigTriggers.html",  "trigTriggersedit.html", "trigPreconfadd.html",
                                  "smsAddno.html",      "smsAddgrp.html",      "smsAdduser.html",
-                                 "smsEditno.html",     "accessError.html"};
+                                 "smsEditno.html",     "accessError.html",    "smsImport.html"};
 
 // The names called by the page's inline handlers and javascript: links
 // that are not functions of the page.
@@ -229,6 +229,66 @@ class TriggerBrowser : public BrowserTest {
     EXPECT_NE(csv.find("Ann,+491,\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Zed,+493,\"'=HYPERLINK(\"\"x\"\")\"\r\n"), std::string::npos) << csv;
   }
+  // A CSV file of 20,000 lines imported through the import page: sent in
+  // pieces, previewed, confirmed in batches with the progress shown, three
+  // lines refused for their reasons; the export then holds the others.
+  void csv_import_of_a_large_file(WebDriver& wd) {
+    // Three entries before: the last line finds the book full.
+    const std::string before = fetched(wd, "/data/csv-export");
+    ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 1 + 3) << before;
+    ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
+    ASSERT_TRUE(wd.click("#csv_import"));
+    ASSERT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/smsImport.html"; }, 15s, 100ms)) << location(wd);
+    ASSERT_TRUE(wd.script(
+        "var t = []; for (var k = 1; k <= 20000; k++) t.push('Imp' + k + ',+4970' + (100000 + k) + ',row ' + k);"
+        "t[4] = 'Bad,12ab'; t[5] = 'Again,+4970100001'; t[6] = 'N'.repeat(52) + ',+4970200000';"
+        "t.push('Late,+4970300000'); t[1] = '\"Lee, <b>Bo</b>\",+4970100002,\"says \"\"hi\"\"\"';"
+        "var d = new DataTransfer(); d.items.add(new File([t.join('\\r\\n') + '\\r\\n'], 'book.csv'));"
+        "document.getElementById('csv_file').files = d.files; return 1;"));
+    ASSERT_TRUE(wd.click("#upload_button"));
+    ASSERT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "(document.getElementById('import_preview') || {hidden: true}).hidden") == "false"; },
+        120s, 200ms))
+        << value_of(wd, "document.body.innerText");
+    EXPECT_EQ(value_of(wd, "csvfrmt.value"), "1");
+    EXPECT_EQ(value_of(wd, "import_preview_table.rows.length"), "11");
+    EXPECT_EQ(value_of(wd, "Array.from(import_preview_table.rows[1].cells).map(c => c.textContent).join('|')"),
+              "Imp1|+4970100001|row 1|");
+    EXPECT_EQ(value_of(wd, "import_preview_table.rows[2].cells[0].textContent + '|' + "
+                           "import_preview_table.rows[2].cells[2].textContent"),
+              "Lee, <b>Bo</b>|says \"hi\"");
+    EXPECT_EQ(value_of(wd, "import_preview_table.rows[5].cells[3].textContent"), "not a phone number");
+    EXPECT_EQ(value_of(wd, "import_preview_table.rows[7].cells[3].textContent"), "name longer than 51 characters");
+    EXPECT_NE(value_of(wd, "import_lines.textContent").find("20001 lines"), std::string::npos);
+    ASSERT_TRUE(wd.click("#import_confirm"));
+    ASSERT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "import_summary.hidden") == "false"; }, 240s, 250ms))
+        << value_of(wd, "document.body.innerText");
+    EXPECT_EQ(value_of(wd, "import_totals.textContent"), "20001 lines: 19997 taken, 4 refused.");
+    EXPECT_EQ(value_of(wd, "csvImportSteps.length"), "41");
+    EXPECT_EQ(value_of(wd, "import_progress.value + '/' + import_progress.max"), "20001/20001");
+    EXPECT_EQ(value_of(wd, "Array.from(import_refused.rows).slice(1).map(r => r.cells[0].textContent + ' ' + "
+                           "r.cells[1].textContent).join('|')"),
+              "5 not a phone number|6 the number is in the book already|7 name longer than 51 characters|"
+              "20001 the address book holds 20,000 entries");
+    EXPECT_EQ(wd.errors(), "[]");
+    const std::string csv = fetched(wd, "/data/csv-export");
+    EXPECT_NE(csv.find("\r\nImp1,+4970100001,row 1\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nImp20000,+4970120000,row 20000\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n\"Lee, <b>Bo</b>\",+4970100002,\"says \"\"hi\"\"\"\r\n"), std::string::npos);
+    EXPECT_EQ(csv.find("Bad,"), std::string::npos);
+    std::size_t imported = 0;
+    for (std::size_t at = csv.find(",+4970"); at != std::string::npos; at = csv.find(",+4970", at + 1)) ++imported;
+    EXPECT_EQ(imported, 19997u);
+    // The file is gone after its last batch; pieces out of order, a request
+    // without the form token and an unknown step are refused.
+    EXPECT_EQ(value_of(wd, "(function () { function post(q, body, token) { var r = new XMLHttpRequest();"
+                           "r.open('POST', '/data/csv-import?' + q, false);"
+                           "if (token) r.setRequestHeader('X-Form-Token', gwFormToken());"
+                           "r.send(body); return r.status; }"
+                           "return [post('confirm=0', '', 1), post('upload=0', 'Eve,+4971', 0), post('upload=0', 'Eve,+4971', 1),"
+                           "post('upload=99', ',x', 1), post('upload=9', ',x', 1), post('steps', '', 1)].join(' '); })()"),
+              "404 403 200 409 200 400");
+  }
   void inbox_deletes_one(WebDriver& wd) {
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
     EXPECT_EQ(save(wd, "#inbox_all button"), "OK");
@@ -428,9 +488,15 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   list = body_of(http(app_.port(), "GET", "/trigSms.html?1&1", admin()));
   EXPECT_EQ(list.find("trig1"), std::string::npos);
 
+  csv_import_of_a_large_file(wd);
+
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   every_page(wd, "user");
+  EXPECT_EQ(value_of(wd, "(function () { var r = new XMLHttpRequest(); r.open('POST', '/data/csv-import?upload=0', "
+                         "false); r.send('Eve,+4971'); "
+                         "return r.status; })()"),
+            "403");
 }
 
 }  // namespace

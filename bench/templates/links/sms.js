@@ -4,6 +4,7 @@ var gwSmsLinks = [
   ["Inbox", "smsInbox.html?1&1#first"],
   ["Outbox", "smsSent.html?1"],
   ["Address Book", "smsPhone.html?[null]&1&5"],
+  ["Address Book import", "smsImport.html"],
   ["Groups", "smsGroups.html?0&1"],
   ["SMS users", "smsUsers.html?1"],
   ["Broadcast triggers", "trigSms.html?1"],
