@@ -31,6 +31,7 @@
 #include "logins.h"
 #include "page_hold.h"
 #include "page_locks.h"
+#include "sms_request.h"
 #include "request.h"
 #include "roles.h"
 #include "sendmsg.h"
@@ -57,8 +58,6 @@ namespace {
 
 using namespace web_front;
 
-constexpr std::uint16_t sms_server_port = 20205;
-constexpr long sms_server_timeout_seconds = 5;
 constexpr const char* outbox_count_file = "/var/run/outbox_count";
 // How long the front looks for the outbox to grow after pagewright passed
 // a send request on (the SMS server counts it right after its answer).
@@ -173,26 +172,6 @@ void sendmsg(const Config& c) {
   }
   const OutcomeText t = outcome_text(outcome);
   message_page(t.status, t.title, t.text);
-}
-
-// One SMS server request as the pages send it (its length, then the
-// text); the reply, or "" when none came within the time-out.
-std::string ask_sms_server(const std::string& text) {
-  Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (s.get() < 0) return "";
-  timeval tv{sms_server_timeout_seconds, 0};
-  ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(sms_server_port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
-  const std::string length = std::to_string(text.size());
-  if (::send(s.get(), length.data(), length.size(), 0) < 0 || ::send(s.get(), text.data(), text.size(), 0) < 0)
-    return "";
-  char buf[1024];
-  const ssize_t n = ::recv(s.get(), buf, sizeof buf, 0);
-  return n > 0 ? std::string(buf, std::size_t(n)) : "";
 }
 
 void action(const Config& c) {

@@ -28,7 +28,7 @@ std::string ask_sms_server(const std::string& text) {
   const std::string length = std::to_string(text.size());
   if (::send(s.get(), length.data(), length.size(), 0) < 0 || ::send(s.get(), text.data(), text.size(), 0) < 0)
     return "";
-  char buf[256];
+  char buf[1024];
   const ssize_t n = ::recv(s.get(), buf, sizeof buf, 0);
   return n > 0 ? std::string(buf, std::size_t(n)) : "";
 }
