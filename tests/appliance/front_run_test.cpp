@@ -3,6 +3,7 @@
 // storm, a login flood, sessions' time-outs, two users' pages at once, a
 // silent SQL display service, slow and idle clients. Each test is bounded
 // to seconds and prints the figure it measures.
+#include "bench/common/http_from.h"
 #include "running_appliance.h"
 
 #include <algorithm>
@@ -22,46 +23,12 @@ using namespace std::chrono_literals;
 using namespace appliance_test;
 using Clock = std::chrono::steady_clock;
 
-// A TCP connection to the appliance's port from a loopback address of the
-// test's choosing (every 127.x.y.z reaches the loopback), so that the front
-// sees different clients.
-int connect_from(const std::string& from, int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  timeval tv{15, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in me{};
-  me.sin_family = AF_INET;
-  ::inet_pton(AF_INET, from.c_str(), &me.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(std::uint16_t(port));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me) != 0 ||
-      ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
-
+// One exchange from a loopback address of the test's choosing, so that the
+// front sees different clients.
+int connect_from(const std::string& from, int port) { return bench::connect_from(from, port, 15); }
 std::string http_from(const std::string& from, int port, const std::string& method, const std::string& target,
                       const std::string& cookie = "", const std::string& body = "") {
-  const int s = connect_from(from, port);
-  if (s < 0) return "";
-  std::string req = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
-  if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
-  if (method == "POST")
-    req += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\n";
-  req += "\r\n" + body;
-  std::string response;
-  if (::send(s, req.data(), req.size(), MSG_NOSIGNAL) == ssize_t(req.size())) {
-    char buf[8192];
-    for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) response.append(buf, std::size_t(n));
-  }
-  ::close(s);
-  return response;
+  return bench::http_from(from, port, method, target, cookie, body, 15);
 }
 
 struct Login {
