@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,32 +63,35 @@ void send_message(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The page's standard output, written when it fills and when main ends.
+  Output out(STDOUT_FILENO);
   std::FILE* trace = std::fopen(trace_file, "w");
   if (argc < 2) {
-    out("%s\n%s\n", usage_line_1, usage_line_2);
+    out.format("%s\n%s\n", usage_line_1, usage_line_2);
     if (trace != nullptr) std::fclose(trace);
-    out_flush();
     return 0;
   }
 
-  page().wifi_independent = read_wifi_independence();
-  page().identity = load_product_identity();
+  PageContext page;
+  page.wifi_independent = read_wifi_independence();
+  page.identity = load_product_identity();
 
   trace_call(trace, argc, argv);
   if (trace != nullptr) std::fclose(trace);
 
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);
   const PageRule rule = choose_page_rule(argv[1], arguments);
-  page().argument_string = rule.argument_string;
-  if (rule.trace_arguments) trace_argument_string(page().argument_string);
+  page.argument_string = rule.argument_string;
+  if (rule.trace_arguments) trace_argument_string(page.argument_string);
 
   if (rule.kind == PageKind::sendmsg) {
     send_message(arguments);
   } else {
+    PageState state;
+    PageWebscripts webscripts(page, state);
     ValueServiceGets gets;
-    const DirectiveHandlers handlers{keyword_table(), &gets};
-    render_template(argv[1], page().argument_string, handlers);
+    const DirectiveHandlers handlers{&webscripts, &gets};
+    render_template(out, argv[1], page.argument_string, handlers);
   }
-  out_flush();
   return 0;
 }

@@ -23,17 +23,19 @@ void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive,
   buffer.length = d + a;
 }
 
-void run_directive(std::string_view directive, std::string_view argument_string,
+void run_directive(Output& out, std::string_view directive, std::string_view argument_string,
                    const DirectiveHandlers& handlers) {
   const DirectiveKind kind = directive_kind(directive);
   if (kind == DirectiveKind::other) return;
   DirectiveBuffer buffer;
   fill_directive_buffer(buffer, directive, argument_string);
   if (kind == DirectiveKind::get) {
-    if (handlers.gets != nullptr) out_raw(handlers.gets->answer(buffer.text()));
-  } else {
-    dispatch(buffer.bytes.data(), handlers.keywords);
+    if (handlers.gets != nullptr) out.raw(handlers.gets->answer(buffer.text()));
+    return;
   }
+  WordList words;
+  split_words(buffer.bytes.data(), words);
+  if (words.argc >= 2 && handlers.webscripts != nullptr) handlers.webscripts->run(words, out);
 }
 
 }  // namespace pagewright

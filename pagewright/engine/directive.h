@@ -1,9 +1,11 @@
 // Running one directive: a "get " directive is answered by the page's get
-// answerer (the value service), a "webscript " directive by a page
-// generator; any other directive (the empty one included) prints nothing.
+// answerer (the value service), a "webscript " directive by the page's
+// webscript runner (its generators); any other directive (the empty one
+// included) prints nothing.
 #pragma once
 
 #include "dispatcher.h"
+#include "output.h"
 
 #include <span>
 #include <string>
@@ -25,10 +27,21 @@ class GetAnswers {
   ~GetAnswers() = default;
 };
 
+// What runs the page's "webscript" directives: it is handed the word list
+// of each (dispatcher.h), which has at least the keyword, and the page's
+// output, and prints what the keyword's generator prints.
+class Webscripts {
+ public:
+  virtual void run(WordList& words, Output& out) = 0;
+
+ protected:
+  ~Webscripts() = default;
+};
+
 // The page's answers to its directives, wired by main: the engine knows no
 // service and no page.
 struct DirectiveHandlers {
-  std::span<const Keyword> keywords;
+  Webscripts* webscripts = nullptr;
   GetAnswers* gets = nullptr;
 };
 
@@ -47,8 +60,9 @@ struct DirectiveBuffer {
 void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive,
                            std::string_view argument_string);
 
-// Runs directive with the argument string appended; prints its result.
-void run_directive(std::string_view directive, std::string_view argument_string,
+// Runs directive with the argument string appended; prints its result to
+// out. A webscript directive without a keyword prints nothing.
+void run_directive(Output& out, std::string_view directive, std::string_view argument_string,
                    const DirectiveHandlers& handlers);
 
 }  // namespace pagewright

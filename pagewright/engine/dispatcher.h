@@ -1,18 +1,15 @@
 // The "webscript" dispatcher: splits a directive into its word list and
-// calls the page generator its keyword names.
+// finds the row of its keyword in a keyword table.
 //
-// Every page generator has the one form
+// The word list: argv[0] is "webscript", argv[1] the keyword, then the
+// words written in the directive after the keyword, then the words of the
+// argument string; argc counts them (at most max_words) and argv[argc] is
+// nullptr. The words point into the directive buffer and stay valid while
+// the directive runs.
 //
-//     void generator(int argc, char** argv);
-//
-// argv[0] is "webscript", argv[1] the keyword, then the words written in the
-// directive after the keyword, then the words of the argument string;
-// argc counts them (at most max_words) and argv[argc] is nullptr. The words
-// point into the directive buffer and stay valid while the generator runs.
-// A generator prints through output.h only.
-//
-// The dispatcher knows no generator: the keyword table is given to it
-// (pagewright/pages/keyword_table.cpp binds the keywords of the pages).
+// The dispatcher knows no generator: a keyword table binds each keyword to
+// a generator of the table's own type (pagewright/pages/keyword_table.cpp
+// binds the keywords of the pages).
 #pragma once
 
 #include "pagewright/constants.h"
@@ -23,16 +20,15 @@
 
 namespace pagewright {
 
-using Generator = void (*)(int argc, char** argv);
-
 enum class Match {
   exact,   // word 1 equals the keyword
   prefix,  // word 1 begins with the keyword (tried after every exact one)
 };
 
+template <class Generator>
 struct Keyword {
   std::string_view name;
-  Generator generate;
+  Generator generate{};
   Match match = Match::exact;
 };
 
@@ -48,10 +44,13 @@ void split_words(char* text, WordList& words);
 
 // The table entry for keyword: exact matches first, then prefix entries, in
 // table order; nullptr when none matches.
-const Keyword* find_keyword(std::span<const Keyword> table, std::string_view keyword);
-
-// Splits text and calls the generator of its keyword from table; a missing
-// or unknown keyword prints nothing. Always returns 0.
-int dispatch(char* text, std::span<const Keyword> table);
+template <class Generator>
+const Keyword<Generator>* find_keyword(std::span<const Keyword<Generator>> table, std::string_view keyword) {
+  for (const Keyword<Generator>& k : table)
+    if (k.match == Match::exact && keyword == k.name) return &k;
+  for (const Keyword<Generator>& k : table)
+    if (k.match == Match::prefix && keyword.starts_with(k.name)) return &k;
+  return nullptr;
+}
 
 }  // namespace pagewright

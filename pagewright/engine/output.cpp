@@ -31,25 +31,18 @@ bool write_all(int fd, const char* data, std::size_t length) {
   return true;
 }
 
-// Zeroed storage, made the page's output at its first use: neither the
-// buffer nor the format cache is touched before it is written.
-alignas(Output) unsigned char standard_output_storage[sizeof(Output)];
-Output* standard_output = nullptr;
-
-void flush_at_exit() { standard_output->flush(); }
-
 }  // namespace
 
-Output& page_output() {
-  if (standard_output == nullptr) {
-    standard_output = new (standard_output_storage) Output(STDOUT_FILENO);
-    std::atexit(flush_at_exit);
+void Output::deliver(const char* bytes, std::size_t length) {
+  if (text_ != nullptr) {
+    text_->append(bytes, length);
+    return;
   }
-  return *standard_output;
+  if (!reader_gone_) reader_gone_ = !write_all(fd_, bytes, length);
 }
 
 bool Output::flush() {
-  if (used_ > 0 && !reader_gone_) reader_gone_ = !write_all(fd_, buffer_, used_);
+  if (used_ > 0) deliver(buffer_, used_);
   used_ = 0;
   return !reader_gone_;
 }
@@ -57,7 +50,7 @@ bool Output::flush() {
 void Output::raw_beyond_buffer(std::string_view bytes) {
   flush();
   if (bytes.size() >= buffer_size) {
-    if (!reader_gone_) reader_gone_ = !write_all(fd_, bytes.data(), bytes.size());
+    deliver(bytes.data(), bytes.size());
     return;
   }
   std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
@@ -71,73 +64,87 @@ void Output::format(const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+constexpr std::size_t widest_html = sizeof(PaddedReplacement::bytes);
+
+// The first byte of the size bytes at copy that its context changes (size
+// when none): sixteen at a time, the bytes after them masked off (copy has
+// room for sixteen more).
+std::size_t first_html_change(const char* copy, std::size_t size, bool quotes) {
+  const auto changes = [quotes](byte_scan::Bytes16 v) {
+    auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
+    if (quotes) hits |= (v == '"') | (v == '\'');
+    return byte_scan::Bytes16(hits);
+  };
+  for (std::size_t chunk = 0; chunk < size; chunk += byte_scan::width) {
+    unsigned bits = byte_scan::hit_bits(changes(byte_scan::load(copy + chunk)));
+    if (size - chunk < byte_scan::width) bits &= (1u << (size - chunk)) - 1;
+    if (bits != 0) return chunk + std::size_t(__builtin_ctz(bits));
+  }
+  return size;
+}
+
+// Writes rest, whose first byte changes, to to: each change, then the run
+// up to the next. Returns the end of what was written (to has room for
+// every byte replaced).
+char* replaced_from_change(char* to, std::string_view rest, const PaddedReplacements& replacements,
+                           bool quotes) {
+  for (;;) {
+    const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[0])];
+    std::memcpy(to, r.bytes, widest_html);
+    to += r.length;
+    rest.remove_prefix(1);
+    const std::size_t run = next_html_change(rest, quotes);
+    if (run > 0) std::memcpy(to, rest.data(), run);
+    to += run;
+    if (run == rest.size()) return to;
+    rest.remove_prefix(run);
+  }
+}
+
+// Writes text to to: the runs between changes and each change. Returns the
+// end of what was written (to has room for every byte replaced).
+char* replaced_runs(char* to, std::string_view text, const PaddedReplacements& replacements, bool quotes) {
+  for (;;) {
+    const std::size_t run = next_html_change(text, quotes);
+    if (run > 0) std::memcpy(to, text.data(), run);
+    to += run;
+    if (run == text.size()) return to;
+    const PaddedReplacement& r = replacements[static_cast<unsigned char>(text[run])];
+    std::memcpy(to, r.bytes, widest_html);
+    to += r.length;
+    text.remove_prefix(run + 1);
+  }
+}
+
+}  // namespace
+
 void Output::html_escape(std::string_view text, bool quotes) {
   const PaddedReplacements& replacements = quotes ? html_attr_bytes : html_text_bytes;
-  // Written straight into the buffer, a stretch at a time that fits even
-  // if every byte of it is replaced.
-  constexpr std::size_t widest = sizeof(PaddedReplacement::bytes);
   // A text that fits even if every byte of it is replaced is copied whole
-  // and looked at where it now lies (sixteen bytes at a time, the bytes
-  // after it masked off); most texts hold nothing to replace.
+  // and looked at where it now lies; most texts hold nothing to replace.
   const std::size_t size = text.size();
-  if (size <= buffer_size / (2 * widest) && buffer_size - used_ >= size * widest + byte_scan::width) {
-    char* const out = buffer_ + used_;
-    if (size > 0) std::memcpy(out, text.data(), size);
-    const auto changes = [quotes](byte_scan::Bytes16 v) {
-      auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
-      if (quotes) hits |= (v == '"') | (v == '\'');
-      return byte_scan::Bytes16(hits);
-    };
-    std::size_t first = size;
-    for (std::size_t chunk = 0; chunk < size; chunk += byte_scan::width) {
-      unsigned bits = byte_scan::hit_bits(changes(byte_scan::load(out + chunk)));
-      if (size - chunk < byte_scan::width) bits &= (1u << (size - chunk)) - 1;
-      if (bits != 0) {
-        first = chunk + std::size_t(__builtin_ctz(bits));
-        break;
-      }
-    }
+  if (size <= buffer_size / (2 * widest_html) && buffer_size - used_ >= size * widest_html + byte_scan::width) {
+    char* const copy = buffer_ + used_;
+    if (size > 0) std::memcpy(copy, text.data(), size);
+    const std::size_t first = first_html_change(copy, size, quotes);
     if (first == size) {
       used_ += size;
       return;
     }
-    // From the first change on, the runs between changes.
-    char* to = out + first;
-    std::string_view rest = text.substr(first);
-    for (;;) {
-      const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[0])];
-      std::memcpy(to, r.bytes, widest);
-      to += r.length;
-      rest.remove_prefix(1);
-      const std::size_t run = next_html_change(rest, quotes);
-      if (run > 0) std::memcpy(to, rest.data(), run);
-      to += run;
-      if (run == rest.size()) break;
-      rest.remove_prefix(run);
-    }
-    used_ = std::size_t(to - buffer_);
+    used_ = std::size_t(replaced_from_change(copy + first, text.substr(first), replacements, quotes) - buffer_);
     return;
   }
+  // Otherwise written straight into the buffer, a stretch at a time that
+  // fits even if every byte of it is replaced.
   while (!text.empty()) {
-    if (buffer_size - used_ < 2 * widest) flush();
-    const std::size_t take = std::min(text.size(), (buffer_size - used_) / widest);
-    char* out = buffer_ + used_;
-    std::string_view rest = text.substr(0, take);
-    for (;;) {
-      const std::size_t run = next_html_change(rest, quotes);
-      if (run > 0) std::memcpy(out, rest.data(), run);
-      out += run;
-      if (run == rest.size()) break;
-      const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[run])];
-      std::memcpy(out, r.bytes, widest);
-      out += r.length;
-      rest.remove_prefix(run + 1);
-    }
-    used_ = std::size_t(out - buffer_);
+    if (buffer_size - used_ < 2 * widest_html) flush();
+    const std::size_t take = std::min(text.size(), (buffer_size - used_) / widest_html);
+    used_ = std::size_t(replaced_runs(buffer_ + used_, text.substr(0, take), replacements, quotes) - buffer_);
     text.remove_prefix(take);
   }
 }
-
 
 namespace {
 
@@ -198,61 +205,83 @@ void Output::html_attr(std::string_view text) {
   html_escape(text, true);
 }
 
+namespace {
+
+// The first sixteen-byte chunk of the size bytes at copy that holds a byte
+// a JavaScript string may change (size or beyond when none); copy has room
+// for sixteen more.
+std::size_t first_js_candidate_chunk(const char* copy, std::size_t size) {
+  std::size_t chunk = 0;
+  for (; chunk < size; chunk += byte_scan::width) {
+    unsigned bits = byte_scan::hit_bits(may_change<EscapeContext::js_string>(byte_scan::load(copy + chunk)));
+    if (size - chunk < byte_scan::width) bits &= (1u << (size - chunk)) - 1;
+    if (bits != 0) break;
+  }
+  return chunk;
+}
+
+// Writes text from at on to to, a byte at a time, each byte's padded
+// replacement copied whatever it is. Returns the end of what was written
+// (to has room for every byte replaced).
+char* js_replaced_from(char* to, std::string_view text, std::size_t at) {
+  constexpr std::size_t widest = sizeof(PaddedJsReplacement::bytes);
+  while (at < text.size()) {
+    const PaddedJsReplacement& r = js_padded_bytes[static_cast<unsigned char>(text[at])];
+    if (r.looks_ahead) {
+      const JsReplacement line_end = js_replacement(text, at);
+      if (line_end.replaced) {
+        std::memcpy(to, line_end.bytes, line_end.length);
+        to += line_end.length;
+        at += line_end.consumed;
+        continue;
+      }
+    }
+    std::memcpy(to, r.bytes, widest);
+    to += r.length;
+    ++at;
+  }
+  return to;
+}
+
+}  // namespace
+
 void Output::js_string(std::string_view text) {
   if (short_room(text) && copied_short_unchanged<EscapeContext::js_string>(buffer_ + used_, text)) {
     used_ += text.size();
     return;
   }
-  std::size_t run = 0;
+  const std::size_t kept = js_string_in_buffer(text);
+  if (kept == text.size()) return;
+  js_string_in_runs(text, kept);
+}
+
+std::size_t Output::js_string_in_buffer(std::string_view text) {
   // A text that fits is copied whole and looked at where it now lies, the
   // bytes after it masked off; most texts hold nothing to replace.
   const std::size_t size = text.size();
-  std::size_t from = 0;
-  if (size <= buffer_size / 2 && buffer_size - used_ >= size + byte_scan::width) {
-    char* const out = buffer_ + used_;
-    if (size > 0) std::memcpy(out, text.data(), size);
-    std::size_t chunk = 0;
-    for (; chunk < size; chunk += byte_scan::width) {
-      const byte_scan::Bytes16 v = byte_scan::load(out + chunk);
-      unsigned bits = byte_scan::hit_bits(byte_scan::Bytes16((v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') |
-                                                             (v == '&') | (v == '<') | (v == '>') | (v == 0x7f) |
-                                                             (v == 0xe2)));
-      if (size - chunk < byte_scan::width) bits &= (1u << (size - chunk)) - 1;
-      if (bits != 0) break;
-    }
-    if (chunk >= size) {
-      used_ += size;
-      return;
-    }
-    // From the chunk that holds the first candidate on, a byte at a time,
-    // each byte's padded replacement copied whatever it is; room enough
-    // when every byte is replaced.
-    constexpr std::size_t widest = sizeof(PaddedJsReplacement::bytes);
-    constexpr std::size_t longest = 4;  // \xHH; \u2028 stands for three bytes
-    if (buffer_size - used_ >= size * longest + widest) {
-      char* to = out + chunk;
-      for (std::size_t i = chunk; i < size;) {
-        const PaddedJsReplacement& r = js_padded_bytes[static_cast<unsigned char>(text[i])];
-        if (r.looks_ahead) {
-          const JsReplacement line_end = js_replacement(text, i);
-          if (line_end.replaced) {
-            std::memcpy(to, line_end.bytes, line_end.length);
-            to += line_end.length;
-            i += line_end.consumed;
-            continue;
-          }
-        }
-        std::memcpy(to, r.bytes, widest);
-        to += r.length;
-        ++i;
-      }
-      used_ = std::size_t(to - buffer_);
-      return;
-    }
-    // The bytes before the chunk that holds the first candidate stay.
-    used_ += chunk;
-    run = from = chunk;
+  if (size > buffer_size / 2 || buffer_size - used_ < size + byte_scan::width) return 0;
+  char* const copy = buffer_ + used_;
+  if (size > 0) std::memcpy(copy, text.data(), size);
+  const std::size_t chunk = first_js_candidate_chunk(copy, size);
+  if (chunk >= size) {
+    used_ += size;
+    return size;
   }
+  // From the chunk that holds the first candidate on, when there is room
+  // enough for every byte replaced.
+  constexpr std::size_t widest = sizeof(PaddedJsReplacement::bytes);
+  constexpr std::size_t longest = 4;  // \xHH; \u2028 stands for three bytes
+  if (buffer_size - used_ >= size * longest + widest) {
+    used_ = std::size_t(js_replaced_from(copy + chunk, text, chunk) - buffer_);
+    return size;
+  }
+  // The bytes before the chunk that holds the first candidate stay.
+  used_ += chunk;
+  return chunk;
+}
+
+void Output::js_string_in_runs(std::string_view text, std::size_t from) {
+  std::size_t run = from;
   for (std::size_t i = next_js_candidate(text, from); i < text.size(); i = next_js_candidate(text, i)) {
     const JsReplacement r = js_replacement(text, i);
     if (!r.replaced) {
@@ -267,22 +296,8 @@ void Output::js_string(std::string_view text) {
   raw(text.substr(run));
 }
 
-void out(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  page_output().vformat(format, args);
-  va_end(args);
-}
-
-void out_raw(const char* bytes, std::size_t length) { page_output().raw(std::string_view(bytes, length)); }
-void out_raw(std::string_view bytes) { page_output().raw(bytes); }
-void out_html_text(std::string_view text) { page_output().html_text(text); }
-void out_html_attr(std::string_view text) { page_output().html_attr(text); }
-void out_js_string(std::string_view text) { page_output().js_string(text); }
-bool out_flush() { return page_output().flush(); }
-
-int shell_command(const char* command) {
-  out_flush();
+int shell_command(Output& out, const char* command) {
+  out.flush();
   std::fflush(nullptr);
   return std::system(command);
 }

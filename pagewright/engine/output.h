@@ -1,31 +1,37 @@
-// The page's standard output. Everything a page prints goes through here, so
-// that template text and generated fragments stay in template order and
-// reach the web server in a few large writes.
+// The page's output. Everything a page prints goes through the one Output
+// it is handed, so that template text and generated fragments stay in
+// template order and reach the web server in a few large writes.
 //
 // Output is held in a buffer and written when it fills, when flushed, and
-// at exit. Anything that starts a child process whose output may reach the
-// page must flush first (shell_command does).
+// when the Output goes. Anything that starts a child process whose output
+// may reach the page must flush first (shell_command does).
 #pragma once
 
 #include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pagewright {
 
-// A buffered writer to one file descriptor. Outside text is escaped into
+// A buffered writer to one file descriptor (the page's standard output) or
+// to a string (a page rendered in-process). Outside text is escaped into
 // the buffer directly, in runs between the characters its context changes,
 // so printing a value builds no string of its own.
 class Output {
  public:
   // Large enough that a typical page leaves in one write.
-  static constexpr std::size_t buffer_size = 32 * 1024;
+  static constexpr std::size_t buffer_size = std::size_t{32} * 1024;
 
+  // Writes to fd, which stays open.
   explicit Output(int fd) : fd_(fd) {}
+  // Appends to text at each flush.
+  explicit Output(std::string& text) : text_(&text) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
+  ~Output() { flush(); }
 
   // printf-like; the format is checked by the compiler.
   void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -49,11 +55,18 @@ class Output {
   bool flush();
 
  private:
+  // Writes bytes past the buffer, to the descriptor or the string.
+  void deliver(const char* bytes, std::size_t length);
   void raw_beyond_buffer(std::string_view bytes);
   // A text of at most sixteen bytes with room for sixteen after the
   // buffered bytes: it is copied there and kept when nothing in it changes.
   bool short_room(std::string_view text) const;
   void html_escape(std::string_view text, bool quotes);
+  // The JavaScript string escape of text where it fits in the buffer: the
+  // number of its bytes now buffered, all of them or the unchanged start.
+  std::size_t js_string_in_buffer(std::string_view text);
+  // The rest of text from from on, its runs and replacements in turn.
+  void js_string_in_runs(std::string_view text, std::size_t from);
   // A format the buffer formats itself: its conversions in order, each
   // after its run of literal text.
   struct FormatStep {
@@ -72,9 +85,14 @@ class Output {
   };
   const ParsedFormat* parsed(const char* format);
   void padded(std::string_view text, std::string_view sign, int width, bool left, bool zeros);
+  // One conversion of a parsed format: %s, %d and %i, %u and %x.
+  void text_conversion(const char* text, const FormatStep& c);
+  void signed_conversion(long long value, const FormatStep& c);
+  void unsigned_conversion(unsigned long long value, const FormatStep& c);
   void vformat_through_libc(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
-  int fd_;
+  int fd_ = -1;
+  std::string* text_ = nullptr;
   // The formats last parsed (none needs vsnprintf): the first
   // parsed_count_ are in use.
   std::array<ParsedFormat, 16> parsed_formats_;
@@ -85,26 +103,8 @@ class Output {
   char buffer_[buffer_size];  // not cleared: only what was written is read
 };
 
-// The page's own output: standard output, flushed at exit.
-Output& page_output();
-
-// The page's output, as the generators print it.
-void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Bytes as they are (NUL bytes included).
-void out_raw(std::string_view bytes);
-void out_raw(const char* bytes, std::size_t length);
-
-// Outside text printed into a page, escaped for its context (escape.h).
-void out_html_text(std::string_view text);
-void out_html_attr(std::string_view text);
-void out_js_string(std::string_view text);
-
-// Writes everything buffered to standard output. Returns false when the
-// reader went away (the rest of the page is then discarded).
-bool out_flush();
-
-// Flushes the page, then runs command through the shell and waits for it.
+// Flushes out, then runs command through the shell and waits for it.
 // Returns system()'s result.
-int shell_command(const char* command);
+int shell_command(Output& out, const char* command);
 
 }  // namespace pagewright

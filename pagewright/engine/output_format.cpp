@@ -108,6 +108,28 @@ const Output::ParsedFormat* Output::parsed(const char* format) {
   return &slot;
 }
 
+void Output::text_conversion(const char* text, const FormatStep& c) {
+  const std::string_view shown = text != nullptr ? std::string_view(text) : std::string_view("(null)");
+  if (c.width == 0) raw(shown);
+  else padded(shown, {}, c.width, c.left, false);
+}
+
+void Output::signed_conversion(long long value, const FormatStep& c) {
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char room[24];
+  char* const room_end = room + sizeof room;
+  const char* digits = digits_of(magnitude, 10, room_end);
+  padded(std::string_view(digits, std::size_t(room_end - digits)), value < 0 ? "-" : "", c.width, c.left, c.zeros);
+}
+
+void Output::unsigned_conversion(unsigned long long value, const FormatStep& c) {
+  char room[24];
+  char* const room_end = room + sizeof room;
+  const char* digits = digits_of(value, c.kind == 'x' ? 16 : 10, room_end);
+  padded(std::string_view(digits, std::size_t(room_end - digits)), {}, c.width, c.left, c.zeros);
+}
+
 void Output::vformat(const char* format, va_list args) {
   const ParsedFormat* p = parsed(format);
   if (p == nullptr) {
@@ -119,37 +141,18 @@ void Output::vformat(const char* format, va_list args) {
     const FormatStep& c = p->steps[step];
     raw(std::string_view(at, c.literal));
     at += c.literal + c.length;
-    char room[24];
-    char* const room_end = room + sizeof room;
     switch (c.kind) {
       case '%': raw("%"); break;
-      case 's': {
-        const char* text = va_arg(args, const char*);
-        const std::string_view shown = text != nullptr ? std::string_view(text) : std::string_view("(null)");
-        if (c.width == 0) raw(shown);
-        else padded(shown, {}, c.width, c.left, false);
-        break;
-      }
+      case 's': text_conversion(va_arg(args, const char*), c); break;
       case 'c': {
         const char one = char(va_arg(args, int));
         padded(std::string_view(&one, 1), {}, c.width, c.left, false);
         break;
       }
       case 'd':
-      case 'i': {
-        const long long value = c.is_long ? va_arg(args, long) : va_arg(args, int);
-        const unsigned long long magnitude =
-            value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-        const char* digits = digits_of(magnitude, 10, room_end);
-        padded(std::string_view(digits, std::size_t(room_end - digits)), value < 0 ? "-" : "", c.width, c.left,
-               c.zeros);
-        break;
-      }
-      default: {  // 'u', 'x'
-        const unsigned long long value = c.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-        const char* digits = digits_of(value, c.kind == 'x' ? 16 : 10, room_end);
-        padded(std::string_view(digits, std::size_t(room_end - digits)), {}, c.width, c.left, c.zeros);
-      }
+      case 'i': signed_conversion(c.is_long ? va_arg(args, long) : va_arg(args, int), c); break;
+      default:  // 'u', 'x'
+        unsigned_conversion(c.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned), c);
     }
   }
   raw(std::string_view(at, p->tail));

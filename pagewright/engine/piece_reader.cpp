@@ -10,7 +10,7 @@
 namespace pagewright {
 namespace {
 
-constexpr std::size_t block_size = 64 * 1024;
+constexpr std::size_t block_size = std::size_t{64} * 1024;
 static_assert(block_size > 2 * piece_max);
 
 }  // namespace

@@ -23,14 +23,15 @@ namespace {
 
 class PageSink final : public PieceSink {
  public:
-  PageSink(std::string_view argument_string, const DirectiveHandlers& handlers)
-      : argument_string_(argument_string), handlers_(handlers) {}
-  void text(std::string_view bytes) override { out_raw(bytes); }
+  PageSink(Output& out, std::string_view argument_string, const DirectiveHandlers& handlers)
+      : out_(out), argument_string_(argument_string), handlers_(handlers) {}
+  void text(std::string_view bytes) override { out_.raw(bytes); }
   void directive(std::string_view directive) override {
-    run_directive(directive, argument_string_, handlers_);
+    run_directive(out_, directive, argument_string_, handlers_);
   }
 
  private:
+  Output& out_;
   std::string_view argument_string_;
   const DirectiveHandlers& handlers_;
 };
@@ -93,7 +94,7 @@ bool climbs_out(std::string_view path) {
   return false;
 }
 
-void process_template(int fd, std::string_view argument_string, const DirectiveHandlers& handlers) {
+void process_template(Output& out, int fd, std::string_view argument_string, const DirectiveHandlers& handlers) {
   // The page's queries go out together, before it is rendered, so that it
   // waits for the slowest answer, not for their sum. Only a template that
   // can be read twice is read twice.
@@ -116,21 +117,21 @@ void process_template(int fd, std::string_view argument_string, const DirectiveH
   }
   PieceReader reader(fd);
   ModelBlocks blocks;
-  PageSink sink(argument_string, handlers);
+  PageSink sink(out, argument_string, handlers);
   std::string_view piece;
   while (reader.next(piece)) {
     if (blocks.process(piece, page_model)) scan_piece(piece, sink);
   }
 }
 
-void render_template(const char* path, std::string_view argument_string,
+void render_template(Output& out, const char* path, std::string_view argument_string,
                      const DirectiveHandlers& handlers) {
   const int fd = open_template(path);
   if (fd < 0) {
-    out("Unable to open : %s", html_text(path).c_str());
+    out.format("Unable to open : %s", html_text(path).c_str());
     return;
   }
-  process_template(fd, argument_string, handlers);
+  process_template(out, fd, argument_string, handlers);
   ::close(fd);
 }
 

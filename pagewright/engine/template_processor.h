@@ -8,10 +8,10 @@
 
 namespace pagewright {
 
-// Copies the template read from fd to the page, running its directives with
+// Copies the template read from fd to out, running its directives with
 // argument_string appended and dropping the model blocks that do not match
 // the box's model (read from the model file at each STARTTAG piece).
-void process_template(int fd, std::string_view argument_string, const DirectiveHandlers& handlers);
+void process_template(Output& out, int fd, std::string_view argument_string, const DirectiveHandlers& handlers);
 
 // True when path has a ".." component.
 bool climbs_out(std::string_view path);
@@ -21,7 +21,7 @@ bool climbs_out(std::string_view path);
 // directory and the kernel's /proc and /sys files are refused like a file
 // that cannot be opened: "Unable to open : <path>" (the path HTML-escaped)
 // and nothing else.
-void render_template(const char* path, std::string_view argument_string,
+void render_template(Output& out, const char* path, std::string_view argument_string,
                      const DirectiveHandlers& handlers);
 
 }  // namespace pagewright

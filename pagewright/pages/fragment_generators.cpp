@@ -27,12 +27,11 @@ bool setting_enabled(const char* key) {
 
 // Prints one line's fields as script assignments. Every field is printed
 // as an escaped string, so no field can end the string or the script.
-void print_csv_fields(const std::vector<std::string_view>& fields) {
-  Output& page = page_output();
+void print_csv_fields(Output& out, const std::vector<std::string_view>& fields) {
   for (const std::string_view field : fields) {
-    page.raw("selarr[i++]=\"");
-    page.js_string(field);
-    page.raw("\";");
+    out.raw("selarr[i++]=\"");
+    out.js_string(field);
+    out.raw("\";");
   }
 }
 
@@ -49,24 +48,24 @@ void write_csv_trace(const std::vector<std::string_view>& last_fields) {
 
 }  // namespace
 
-void gen_disp_modem_index(int, char**) {
-  const int modems = page_modem_count();
+void gen_disp_modem_index(Output& out, const PageContext&, PageState& state, int, char**) {
+  const int modems = state.modem_count();
   if (modems == 1) return;
-  out_raw("<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
+  out.raw("<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
           "<select name=\"sortopt\" id=\"sortopt\" class=\"selectinput\"><option value=0 selected>ANY</option>");
-  for (int i = 1; i <= modems; ++i) out("<option value=%d>%d</option>", i, i);
-  out_raw("</select></td></tr>");
+  for (int i = 1; i <= modems; ++i) out.format("<option value=%d>%d</option>", i, i);
+  out.raw("</select></td></tr>");
 }
 
-void gen_disp_priority_options(int, char**) { default_priority_selector(); }
+void gen_disp_priority_options(Output& out, const PageContext&, PageState&, int, char**) { default_priority_selector(out); }
 
-void gen_disp_encoding_styles(int, char**) {
-  if (setting_enabled(unicode_status_key)) default_encoding_selector(DefaultEncoding::unicode);
-  else if (setting_enabled(extended_ascii_status_key)) default_encoding_selector(DefaultEncoding::extended_ascii);
-  else default_encoding_selector(DefaultEncoding::ascii);
+void gen_disp_encoding_styles(Output& out, const PageContext&, PageState&, int, char**) {
+  if (setting_enabled(unicode_status_key)) default_encoding_selector(out, DefaultEncoding::unicode);
+  else if (setting_enabled(extended_ascii_status_key)) default_encoding_selector(out, DefaultEncoding::extended_ascii);
+  else default_encoding_selector(out, DefaultEncoding::ascii);
 }
 
-void gen_csv_format_file(int, char**) {
+void gen_csv_format_file(Output& out, const PageContext&, PageState&, int, char**) {
   const int preview = ::open(csv_preview_file, O_RDONLY | O_CLOEXEC);
   if (preview < 0) return;
   BlockLineReader lines(preview);
@@ -76,7 +75,7 @@ void gen_csv_format_file(int, char**) {
   // ending at its first zero byte.
   for (std::string_view piece; lines.next(piece, csv_line_read_size - 1);) {
     fields = &parser.parse(piece.substr(0, piece.find('\0')));
-    print_csv_fields(*fields);
+    print_csv_fields(out, *fields);
   }
   ::close(preview);
   if (fields != nullptr) write_csv_trace(*fields);
@@ -85,9 +84,9 @@ void gen_csv_format_file(int, char**) {
   std::filesystem::remove_all(csv_preview_file, ignored);
 }
 
-void gen_csv_format_file_status(int, char**) {
+void gen_csv_format_file_status(Output& out, const PageContext&, PageState&, int, char**) {
   const bool flagged = ::access(csv_format_flag_file, F_OK) == 0;
-  out_raw(flagged ? "<input type=hidden name=\"csvfrmt\" id=\"csvfrmt\" value=\"1\">"
+  out.raw(flagged ? "<input type=hidden name=\"csvfrmt\" id=\"csvfrmt\" value=\"1\">"
                   : "<input type=hidden name=\"csvfrmt\" id=\"csvfrmt\" value=\"0\">");
   ::unlink(csv_format_flag_file);
 }

@@ -38,12 +38,12 @@ Block block_of(Wide start, Wide entries_per_block) {
   return {b, entries_per_block * b + 1, entries_per_block * b + entries_per_block};
 }
 
-void bold_page(Wide n) { out("<b><font color=\"#003466\">%lld</font></b>&nbsp;&nbsp;", n); }
+void bold_page(Output& out, Wide n) { out.format("<b><font color=\"#003466\">%lld</font></b>&nbsp;&nbsp;", n); }
 
 // The step bars share their frame; only the page link differs.
 enum class StepForm { five, ten };
 
-void step_pagination(const ListPosition& at, StepForm form) {
+void step_pagination(Output& out, const ListPosition& at, StepForm form) {
   if (at.page_count <= 1) return;
   const int size = form == StepForm::five ? 5 : 10;
   const int pages = stepped_pages_per_block(size);
@@ -51,11 +51,11 @@ void step_pagination(const ListPosition& at, StepForm form) {
   const std::string name = html_attr(at.page_name);
   const char* n = name.c_str();
   const int u = at.user_id;
-  out("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=50%% align=center "
+  out.format("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=50%% align=center "
       "class=bdtext><tr><td align=right><b>Pages:</b>&nbsp;</td><td align=left>&nbsp;");
   const Block block = block_of(at.start, entries_per_block);
   if (block.number > 0)
-    out("&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><<</a>&nbsp;&nbsp;", n, u,
+    out.format("&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><<</a>&nbsp;&nbsp;", n, u,
         entries_per_block * block.number - entries_per_block + 1);
   int printed = 0;
   for (int k = 0; k < pages; ++k, ++printed) {
@@ -63,18 +63,18 @@ void step_pagination(const ListPosition& at, StepForm form) {
     const Wide number = (t - 1) / size + 1;
     if (number > at.page_count) break;
     if (t == at.start) {
-      bold_page(number);
+      bold_page(out, number);
     } else if (form == StepForm::five) {
-      out("<a href=\"%s?%d&%lld\"><b><u><font color=\"#336799\">%lld</font></u></b></a>&nbsp;&nbsp;", n, u, t,
+      out.format("<a href=\"%s?%d&%lld\"><b><u><font color=\"#336799\">%lld</font></u></b></a>&nbsp;&nbsp;", n, u, t,
           number);
     } else {
-      out("<a href=\"%s?%d&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
+      out.format("<a href=\"%s?%d&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
           number);
     }
   }
   if (printed == pages && at.total > block.last)
-    out("&nbsp;&nbsp;<a href=\"%s?%d&%lld\">>></a>&nbsp;&nbsp;", n, u, block.last + 1);
-  out_raw("</td></tr></table></td></tr>");
+    out.format("&nbsp;&nbsp;<a href=\"%s?%d&%lld\">>></a>&nbsp;&nbsp;", n, u, block.last + 1);
+  out.raw("</td></tr></table></td></tr>");
 }
 
 // The page-of-pages bar in its search-word form or its modem form.
@@ -83,106 +83,122 @@ struct PageOfPagesForm {
   int modem_number = 0;
 };
 
-void page_of_pages(const ListPosition& at, PageOfPagesForm form) {
+// Where the bar's links lead: the page's own address, the user, then the
+// start of the page shown, in the page's own order of words.
+enum class LinkWords {
+  start_then_modem,     // N?U&<start>&M
+  search_start_five,    // N?U&S&<start>&5 (the address book)
+  start,                // N?U&<start> (the sent messages)
+  search_start,         // N?U&S&<start>
+  edit_group_script,    // javascript:editgrp('N?U','S','<start>'); (page numbers of the group edit page)
+};
+
+struct PageLinks {
+  LinkWords words;
+  const char* name;       // N, escaped for the attribute
+  const char* search;     // S, escaped for the attribute
+  const char* js_name;    // N, escaped for a script string
+  const char* js_search;  // S, escaped for a script string
+  int user;               // U
+  int modem;              // M
+};
+
+// The link words of the arrows: the group edit page's arrows are plain
+// links, only its page numbers go through its script.
+PageLinks arrow_links(PageLinks links) {
+  if (links.words == LinkWords::edit_group_script) links.words = LinkWords::search_start;
+  return links;
+}
+
+// Opens the link to the page that starts at start: <a href="...">.
+void open_page_link(Output& out, const PageLinks& l, Wide start) {
+  switch (l.words) {
+    case LinkWords::start_then_modem: out.format("<a href=\"%s?%d&%lld&%d\">", l.name, l.user, start, l.modem); break;
+    case LinkWords::search_start_five:
+      out.format("<a href=\"%s?%d&%s&%lld&5\">", l.name, l.user, l.search, start);
+      break;
+    case LinkWords::start: out.format("<a href=\"%s?%d&%lld\">", l.name, l.user, start); break;
+    case LinkWords::search_start: out.format("<a href=\"%s?%d&%s&%lld\">", l.name, l.user, l.search, start); break;
+    case LinkWords::edit_group_script:
+      out.format("<a href=\"javascript:editgrp('%s?%d','%s','%lld');\">", l.js_name, l.user, l.js_search, start);
+      break;
+  }
+}
+
+void page_of_pages_arrows_back(Output& out, const PageLinks& links, Wide previous) {
+  out.raw("&nbsp;");
+  open_page_link(out, links, 1);
+  out.raw("<u><b><< First</b></u></a>&nbsp;&nbsp;");
+  open_page_link(out, links, previous);
+  out.raw("<b><</b></a>&nbsp;&nbsp;");
+}
+
+void page_of_pages_arrows_on(Output& out, const PageLinks& links, Wide next, Wide last_page_start) {
+  out.raw("&nbsp;&nbsp;");
+  open_page_link(out, links, next);
+  out.raw("<b>></b></a>&nbsp;&nbsp;");
+  open_page_link(out, links, last_page_start);
+  out.raw("<b><u>Last >></u></b></a>");
+}
+
+// The page numbers of the block that holds the page shown, the shown one
+// in bold; returns how many were printed.
+int page_of_pages_numbers(Output& out, const PageLinks& links, const Block& block, const ListPosition& at) {
+  int printed = 0;
+  for (int k = 0; k < page_of_pages_size; ++k, ++printed) {
+    const Wide t = block.first + Wide(page_of_pages_size) * k;
+    const Wide number = (t - 1) / page_of_pages_size + 1;
+    if (number > at.page_count) break;
+    if (t == at.start) {
+      bold_page(out, number);
+      continue;
+    }
+    open_page_link(out, links, t);
+    out.format("<font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", number);
+  }
+  return printed;
+}
+
+LinkWords link_words_of(const ListPosition& at, PageOfPagesForm form) {
+  if (form.modem) return LinkWords::start_then_modem;
+  switch (form_of(at.page_name)) {
+    case PageNameForm::address_book: return LinkWords::search_start_five;
+    case PageNameForm::sent: return LinkWords::start;
+    case PageNameForm::edit_group: return LinkWords::edit_group_script;
+    case PageNameForm::other: break;
+  }
+  return LinkWords::search_start;
+}
+
+void page_of_pages(Output& out, const ListPosition& at, PageOfPagesForm form) {
   const int p = at.page_count;
   if (p <= 1) return;
   const std::string name = html_attr(at.page_name);
   const std::string search = html_attr(at.search);
   const std::string js_name = js_string(at.page_name);
   const std::string js_search = js_string(at.search);
-  const char* n = name.c_str();
-  const char* s = search.c_str();
-  const int u = at.user_id;
-  const int m = form.modem_number;
-  const PageNameForm links = form.modem ? PageNameForm::other : form_of(at.page_name);
+  const PageLinks links{link_words_of(at, form), name.c_str(),      search.c_str(),
+                        js_name.c_str(),         js_search.c_str(), at.user_id,
+                        form.modem_number};
 
-  out("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86%% align=center "
-      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page %lld of %d</b>"
-      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;",
-      (Wide(at.start) + 10) / 10, p);
+  out.format("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86%% align=center "
+             "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page %lld of %d</b>"
+             "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;",
+             (Wide(at.start) + 10) / 10, p);
   const Block block = block_of(at.start, page_of_pages_block);
-  const Wide last_page_start = Wide(page_of_pages_size) * p - 9;
+  if (block.number > 0) page_of_pages_arrows_back(out, arrow_links(links), page_of_pages_block * block.number - 99);
+  const int printed = page_of_pages_numbers(out, links, block, at);
+  if (printed == page_of_pages_size && at.total > block.last)
+    page_of_pages_arrows_on(out, arrow_links(links), block.last + 1, Wide(page_of_pages_size) * p - 9);
 
-  if (block.number > 0) {
-    const Wide previous = page_of_pages_block * block.number - 99;
-    if (form.modem) {
-      out("&nbsp;<a href=\"%s?%d&1&%d\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld&%d\">"
-          "<b><</b></a>&nbsp;&nbsp;",
-          n, u, m, n, u, previous, m);
-    } else if (links == PageNameForm::address_book) {
-      out("&nbsp;<a href=\"%s?%d&%s&1&5\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld&5\">"
-          "<b><</b></a>&nbsp;&nbsp;",
-          n, u, s, n, u, s, previous);
-    } else if (links == PageNameForm::sent) {
-      out("&nbsp;<a href=\"%s?%d&1\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><b><</b></a>"
-          "&nbsp;&nbsp;",
-          n, u, n, u, previous);
-    } else {
-      out("&nbsp;<a href=\"%s?%d&%s&1\"><u><b><< First</b></u></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld\">"
-          "<b><</b></a>&nbsp;&nbsp;",
-          n, u, s, n, u, s, previous);
-    }
-  }
-
-  int printed = 0;
-  for (int k = 0; k < page_of_pages_size; ++k, ++printed) {
-    const Wide t = block.first + Wide(page_of_pages_size) * k;
-    const Wide number = (t - 1) / page_of_pages_size + 1;
-    if (number > p) break;
-    if (t == at.start) {
-      bold_page(number);
-    } else if (form.modem) {
-      out("<a href=\"%s?%d&%lld&%d\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
-          m, number);
-    } else if (links == PageNameForm::address_book) {
-      out("<a href=\"%s?%d&%s&%lld&5\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u,
-          s, t, number);
-    } else if (links == PageNameForm::sent) {
-      out("<a href=\"%s?%d&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
-          number);
-    } else if (links == PageNameForm::edit_group) {
-      out("<a href=\"javascript:editgrp('%s?%d','%s','%lld');\"><font color=\"#336799\"><b><u>%lld</u></b></font>"
-          "</a>&nbsp;&nbsp;",
-          js_name.c_str(), u, js_search.c_str(), t, number);
-    } else {
-      out("<a href=\"%s?%d&%s&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, s,
-          t, number);
-    }
-  }
-
-  if (printed == page_of_pages_size && at.total > block.last) {
-    const Wide next = block.last + 1;
-    if (form.modem) {
-      out("&nbsp;&nbsp;<a href=\"%s?%d&%lld&%d\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld&%d\"><b><u>Last >>"
-          "</u></b></a>",
-          n, u, next, m, n, u, last_page_start, m);
-    } else if (links == PageNameForm::address_book) {
-      out("&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld&5\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld&5\"><b><u>"
-          "Last >></u></b></a>",
-          n, u, s, next, n, u, s, last_page_start);
-    } else if (links == PageNameForm::sent) {
-      out("&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><b><u>Last >></u>"
-          "</b></a>",
-          n, u, next, n, u, last_page_start);
-    } else {
-      out("&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld\"><b>></b></a>&nbsp;&nbsp;<a href=\"%s?%d&%s&%lld\"><b><u>"
-          "Last >></u></b></a>",
-          n, u, s, next, n, u, s, last_page_start);
-    }
-  }
-
-  out_raw("&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">");
-  if (form.modem) {
-    out("&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%d',this);\">"
-        "</td>",
-        js_name.c_str(), u, m);
-  } else {
-    out("&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%s',this);\">"
-        "</td>",
-        js_name.c_str(), u, js_search.c_str());
-  }
-  out_raw("</tr></table></td></tr>");
-  out("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"%d\">", p);
+  // The Go button's second word: the modem number, or the search word.
+  const std::string go_word = form.modem ? std::to_string(form.modem_number) : js_search;
+  out.raw("&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">");
+  out.format("&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%s',this);\">"
+             "</td>",
+             js_name.c_str(), at.user_id, go_word.c_str());
+  out.raw("</tr></table></td></tr>");
+  out.format("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"%d\">", p);
 }
 
 // --- UCS-2 groups ---------------------------------------------------------------
@@ -246,13 +262,13 @@ std::string_view row_colour_text(int row) {
   return row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n";
 }
 
-void row_colour(int row) { out_raw(row_colour_text(row)); }
+void row_colour(Output& out, int row) { out.raw(row_colour_text(row)); }
 
-void five_step_pagination(const ListPosition& at) { step_pagination(at, StepForm::five); }
-void ten_step_pagination(const ListPosition& at) { step_pagination(at, StepForm::ten); }
-void page_of_pages_pagination(const ListPosition& at) { page_of_pages(at, {}); }
-void page_of_pages_pagination_modem(const ListPosition& at, int modem) {
-  page_of_pages(at, {.modem = true, .modem_number = modem});
+void five_step_pagination(Output& out, const ListPosition& at) { step_pagination(out, at, StepForm::five); }
+void ten_step_pagination(Output& out, const ListPosition& at) { step_pagination(out, at, StepForm::ten); }
+void page_of_pages_pagination(Output& out, const ListPosition& at) { page_of_pages(out, at, {}); }
+void page_of_pages_pagination_modem(Output& out, const ListPosition& at, int modem) {
+  page_of_pages(out, at, {.modem = true, .modem_number = modem});
 }
 
 int hex_list_encode(std::string_view stored, std::string& destination) {

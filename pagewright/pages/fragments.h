@@ -3,6 +3,8 @@
 // stored UCS-2 text. They print to the page through engine/output.h.
 #pragma once
 
+#include "pagewright/engine/output.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,7 @@ namespace pagewright {
 
 // "<tr bgcolor=\"#EEEEEE\">" and a newline when row % 2 == 1, else the
 // white row.
-void row_colour(int row);
+void row_colour(Output& out, int row);
 // The same row start as text.
 std::string_view row_colour_text(int row);
 
@@ -24,18 +26,18 @@ struct ListPosition {
   int user_id = 0;              // U
 };
 
-void five_step_pagination(const ListPosition& at);
-void ten_step_pagination(const ListPosition& at);
-void page_of_pages_pagination(const ListPosition& at);
+void five_step_pagination(Output& out, const ListPosition& at);
+void ten_step_pagination(Output& out, const ListPosition& at);
+void page_of_pages_pagination(Output& out, const ListPosition& at);
 // The modem form: S is not used; M is the modem number.
-void page_of_pages_pagination_modem(const ListPosition& at, int modem);
+void page_of_pages_pagination_modem(Output& out, const ListPosition& at, int modem);
 
 // The priority selector of the edit pages with selected (1 to 3) selected;
 // none is selected for any other value.
-void priority_selector(int selected);
+void priority_selector(Output& out, int selected);
 // The encoding selector of the edit pages for encoding code encoding in
 // mode mode.
-void encoding_selector(int encoding, int mode);
+void encoding_selector(Output& out, int encoding, int mode);
 
 // Encoders of stored UCS-2 text (four hexadecimal digits per character).
 // Each clears destination first and returns the number of groups.

@@ -74,15 +74,15 @@ constexpr RoleHeader home_header = {
 constexpr const char* access_redirect =
     "<script language=\"JavaScript\">window.location.href='accessError.html';</script>";
 
-void print_header(const RoleHeader& header, std::optional<Role> role) {
+void print_header(Output& out, const RoleHeader& header, std::optional<Role> role) {
   if (!role) return;
-  out_raw(*role == Role::administrator ? header.administrator : header.ordinary_user);
-  out_raw(header.common);
+  out.raw(*role == Role::administrator ? header.administrator : header.ordinary_user);
+  out.raw(header.common);
 }
 
-void print_header_by_user_name(const RoleHeader& header) {
+void print_header_by_user_name(Output& out, const RoleHeader& header) {
   const auto lines = read_session_user_lines();
-  if (lines) print_header(header, header_role(*lines));
+  if (lines) print_header(out, header, header_role(*lines));
 }
 
 // Rewrites the access trace with the deciding line; skipped when it cannot
@@ -109,7 +109,7 @@ std::optional<std::string> signal_file_line(std::FILE* f, SignalLine which) {
   return std::nullopt;
 }
 
-void print_signal_line(SignalLine which, const char* fallback) {
+void print_signal_line(Output& out, SignalLine which, const char* fallback) {
   if (first_daemon_is_zombie()) return;
   std::FILE* f = nullptr;
   if (const auto records = read_pid_records()) {
@@ -121,29 +121,29 @@ void print_signal_line(SignalLine which, const char* fallback) {
                             signal_file_wait);
     f = std::fopen(signal_file, "r");
     if (f == nullptr) {
-      out_raw(fallback);
+      out.raw(fallback);
       return;
     }
   } else {
     f = std::fopen(signal_file, "r");
     if (f == nullptr) return;
   }
-  if (const auto line = signal_file_line(f, which)) out_html_text(*line);
+  if (const auto line = signal_file_line(f, which)) out.html_text(*line);
   std::fclose(f);
 }
 
 }  // namespace
 
-void gen_disp_smssend(int, char**) { print_header_by_user_name(send_header); }
-void gen_disp_smsoutbox(int, char**) { print_header_by_user_name(outbox_header); }
-void gen_disp_homepage(int, char**) { print_header_by_user_name(home_header); }
+void gen_disp_smssend(Output& out, const PageContext&, PageState&, int, char**) { print_header_by_user_name(out, send_header); }
+void gen_disp_smsoutbox(Output& out, const PageContext&, PageState&, int, char**) { print_header_by_user_name(out, outbox_header); }
+void gen_disp_homepage(Output& out, const PageContext&, PageState&, int, char**) { print_header_by_user_name(out, home_header); }
 
-void gen_disp_smsinbox(int, char**) {
+void gen_disp_smsinbox(Output& out, const PageContext&, PageState&, int, char**) {
   const auto lines = read_session_user_lines();
-  if (lines) print_header(inbox_header, inbox_header_role(*lines));
+  if (lines) print_header(out, inbox_header, inbox_header_role(*lines));
 }
 
-void gen_check_user_level(int, char**) {
+void gen_check_user_level(Output& out, const PageContext&, PageState&, int, char**) {
   const auto lines = read_session_user_lines();
   if (!lines) return;
   const auto line = access_check_line(*lines);
@@ -152,11 +152,11 @@ void gen_check_user_level(int, char**) {
     write_access_trace(administrator_access_trace, *line);
   } else {
     write_access_trace(ordinary_access_trace, *line);
-    out_raw(access_redirect);
+    out.raw(access_redirect);
   }
 }
 
-void gen_signal_display(int, char**) { print_signal_line(SignalLine::strength, "SIG3"); }
-void gen_totSentMsg(int, char**) { print_signal_line(SignalLine::sent_total, "tot3"); }
+void gen_signal_display(Output& out, const PageContext&, PageState&, int, char**) { print_signal_line(out, SignalLine::strength, "SIG3"); }
+void gen_totSentMsg(Output& out, const PageContext&, PageState&, int, char**) { print_signal_line(out, SignalLine::sent_total, "tot3"); }
 
 }  // namespace pagewright

@@ -29,98 +29,104 @@ namespace {
 
 constexpr std::array table = {
     // Shared page fragments
-    Keyword{"disp_modem_index", gen_disp_modem_index},
-    Keyword{"disp_priority_options", gen_disp_priority_options},
-    Keyword{"disp_encoding_styles", gen_disp_encoding_styles},
-    Keyword{"csv_format_file", gen_csv_format_file},
-    Keyword{"csv_format_file_status", gen_csv_format_file_status},
+    PageKeyword{"disp_modem_index", gen_disp_modem_index},
+    PageKeyword{"disp_priority_options", gen_disp_priority_options},
+    PageKeyword{"disp_encoding_styles", gen_disp_encoding_styles},
+    PageKeyword{"csv_format_file", gen_csv_format_file},
+    PageKeyword{"csv_format_file_status", gen_csv_format_file_status},
     // User context and page headers
-    Keyword{"disp_smssend", gen_disp_smssend},
-    Keyword{"disp_smsinbox", gen_disp_smsinbox},
-    Keyword{"disp_smsoutbox", gen_disp_smsoutbox},
-    Keyword{"check_user_level", gen_check_user_level},
-    Keyword{"disp_homepage", gen_disp_homepage},
-    Keyword{"signal_display", gen_signal_display},
-    Keyword{"totSentMsg", gen_totSentMsg},
+    PageKeyword{"disp_smssend", gen_disp_smssend},
+    PageKeyword{"disp_smsinbox", gen_disp_smsinbox},
+    PageKeyword{"disp_smsoutbox", gen_disp_smsoutbox},
+    PageKeyword{"check_user_level", gen_check_user_level},
+    PageKeyword{"disp_homepage", gen_disp_homepage},
+    PageKeyword{"signal_display", gen_signal_display},
+    PageKeyword{"totSentMsg", gen_totSentMsg},
     // Product identity
-    Keyword{"modelno", gen_modelno},
-    Keyword{"model_info", gen_model_info},
-    Keyword{"get_prod_variant", gen_get_prod_variant},
-    Keyword{"get_spec_prod_variant", gen_get_spec_prod_variant},
+    PageKeyword{"modelno", gen_modelno},
+    PageKeyword{"model_info", gen_model_info},
+    PageKeyword{"get_prod_variant", gen_get_prod_variant},
+    PageKeyword{"get_spec_prod_variant", gen_get_spec_prod_variant},
     // Address book (the last three share one generator)
-    Keyword{"phone_book", gen_phone_book},
-    Keyword{"phone_book_name", gen_phone_book_name},
-    Keyword{"phone_book_edit", gen_phone_book_edit},
-    Keyword{"phone_book_list", gen_phone_book_list},
-    Keyword{"phone_book_display", gen_phone_book_display},
-    Keyword{"phone_book_display_add", gen_phone_book_display},
-    Keyword{"phone_book_display_authusr", gen_phone_book_display},
+    PageKeyword{"phone_book", gen_phone_book},
+    PageKeyword{"phone_book_name", gen_phone_book_name},
+    PageKeyword{"phone_book_edit", gen_phone_book_edit},
+    PageKeyword{"phone_book_list", gen_phone_book_list},
+    PageKeyword{"phone_book_display", gen_phone_book_display},
+    PageKeyword{"phone_book_display_add", gen_phone_book_display},
+    PageKeyword{"phone_book_display_authusr", gen_phone_book_display},
     // Groups
-    Keyword{"group_list", gen_group_list},
-    Keyword{"group", gen_group},
-    Keyword{"group_display", gen_group_display},
+    PageKeyword{"group_list", gen_group_list},
+    PageKeyword{"group", gen_group},
+    PageKeyword{"group_display", gen_group_display},
     // SMS users
-    Keyword{"sms_users", gen_sms_users},
+    PageKeyword{"sms_users", gen_sms_users},
     // Broadcast triggers
-    Keyword{"sms_trigger_list", gen_sms_trigger_list},
-    Keyword{"edit_broadcast_trigger", gen_edit_broadcast_trigger},
-    Keyword{"auth_list_broadcast", gen_auth_list_broadcast},
+    PageKeyword{"sms_trigger_list", gen_sms_trigger_list},
+    PageKeyword{"edit_broadcast_trigger", gen_edit_broadcast_trigger},
+    PageKeyword{"auth_list_broadcast", gen_auth_list_broadcast},
     // Pre-configured SMS
-    Keyword{"pre_conf_sms", gen_pre_conf_sms},
-    Keyword{"edit_pre_conf_sms", gen_edit_pre_conf_sms},
-    Keyword{"pop_up_pre_conf_sms", gen_pop_up_pre_conf_sms},
+    PageKeyword{"pre_conf_sms", gen_pre_conf_sms},
+    PageKeyword{"edit_pre_conf_sms", gen_edit_pre_conf_sms},
+    PageKeyword{"pop_up_pre_conf_sms", gen_pop_up_pre_conf_sms},
     // Action triggers
-    Keyword{"action_triggers_list", gen_action_triggers_list},
-    Keyword{"edit_action_trigger", gen_edit_action_trigger},
+    PageKeyword{"action_triggers_list", gen_action_triggers_list},
+    PageKeyword{"edit_action_trigger", gen_edit_action_trigger},
     // Authentic list
-    Keyword{"auth_users_list", gen_auth_users_list},
-    Keyword{"pop_auth_list", gen_pop_auth_list},
+    PageKeyword{"auth_users_list", gen_auth_users_list},
+    PageKeyword{"pop_auth_list", gen_pop_auth_list},
     // Network lists
-    Keyword{"networklist", gen_networklist},
-    Keyword{"servicelist", gen_servicelist},
-    Keyword{"service_type_array", gen_service_type_array},
-    Keyword{"interface", gen_interface},
-    Keyword{"interfacelist", gen_interfacelist},
-    Keyword{"networklist_wointerface", gen_networklist_wointerface},
+    PageKeyword{"networklist", gen_networklist},
+    PageKeyword{"servicelist", gen_servicelist},
+    PageKeyword{"service_type_array", gen_service_type_array},
+    PageKeyword{"interface", gen_interface},
+    PageKeyword{"interfacelist", gen_interfacelist},
+    PageKeyword{"networklist_wointerface", gen_networklist_wointerface},
     // Redirect and HTTP access
-    Keyword{"redirect", gen_redirect},
-    Keyword{"ip-redirect", gen_ip_redirect},
-    Keyword{"http_access", gen_http_access},
+    PageKeyword{"redirect", gen_redirect},
+    PageKeyword{"ip-redirect", gen_ip_redirect},
+    PageKeyword{"http_access", gen_http_access},
     // System and product information
-    Keyword{"interface_info", gen_interface_info},
-    Keyword{"product_info", gen_product_info},
-    Keyword{"system_info", gen_system_info},
+    PageKeyword{"interface_info", gen_interface_info},
+    PageKeyword{"product_info", gen_product_info},
+    PageKeyword{"system_info", gen_system_info},
     // Log viewer
-    Keyword{"logs", gen_logs},
+    PageKeyword{"logs", gen_logs},
     // Administrator settings
-    Keyword{"admin_networks", gen_admin_networks},
-    Keyword{"admin_emailid", gen_admin_emailid},
-    Keyword{"admin_email_notify", gen_admin_email_notify},
-    Keyword{"confFileName", gen_confFileName},
-    Keyword{"get_csv_file", gen_get_csv_file},
-    Keyword{"get_csv_file_name", gen_get_csv_file_name},
-    Keyword{"allowednetworks", gen_allowednetworks},
+    PageKeyword{"admin_networks", gen_admin_networks},
+    PageKeyword{"admin_emailid", gen_admin_emailid},
+    PageKeyword{"admin_email_notify", gen_admin_email_notify},
+    PageKeyword{"confFileName", gen_confFileName},
+    PageKeyword{"get_csv_file", gen_get_csv_file},
+    PageKeyword{"get_csv_file_name", gen_get_csv_file_name},
+    PageKeyword{"allowednetworks", gen_allowednetworks},
     // Modem settings and admin tools
-    Keyword{"get_cellModem", gen_get_cellModem},
-    Keyword{"get_adminModem", gen_get_adminModem},
+    PageKeyword{"get_cellModem", gen_get_cellModem},
+    PageKeyword{"get_adminModem", gen_get_adminModem},
     // SMS statistics and signal
-    Keyword{"sms_stats", gen_sms_stats},
-    Keyword{"get_sms_stats", gen_get_sms_stats},
-    Keyword{"international-dialing", gen_international_dialing},
+    PageKeyword{"sms_stats", gen_sms_stats},
+    PageKeyword{"get_sms_stats", gen_get_sms_stats},
+    PageKeyword{"international-dialing", gen_international_dialing},
     // Inbox and outbox
-    Keyword{"get_sms_inbox", gen_get_sms_inbox},
-    Keyword{"get_sms_outbox", gen_get_sms_outbox},
+    PageKeyword{"get_sms_inbox", gen_get_sms_inbox},
+    PageKeyword{"get_sms_outbox", gen_get_sms_outbox},
     // Receive API and load balancing ("lb_ldjob_stats" also takes longer
     // words that begin with it)
-    Keyword{"lb_slave_config", gen_lb_slave_config},
-    Keyword{"existing_ips", gen_existing_ips},
-    Keyword{"lb_ldjob_stats", gen_lb_ldjob_stats, Match::prefix},
-    Keyword{"display_recvapi_state", gen_display_recvapi_state},
+    PageKeyword{"lb_slave_config", gen_lb_slave_config},
+    PageKeyword{"existing_ips", gen_existing_ips},
+    PageKeyword{"lb_ldjob_stats", gen_lb_ldjob_stats, Match::prefix},
+    PageKeyword{"display_recvapi_state", gen_display_recvapi_state},
 };
 static_assert(table.size() == 68);
 
 }  // namespace
 
-std::span<const Keyword> keyword_table() { return table; }
+std::span<const PageKeyword> keyword_table() { return table; }
+
+void PageWebscripts::run(WordList& words, Output& out) {
+  const PageKeyword* k = find_keyword(table_, words.argv[1]);
+  if (k == nullptr || k->generate == nullptr) return;
+  k->generate(out, page_, state_, words.argc, words.argv.data());
+}
 
 }  // namespace pagewright

@@ -4,14 +4,9 @@
 
 namespace pagewright {
 
-PageContext& page() {
-  static PageContext context;
-  return context;
-}
-
-int page_modem_count() {
-  static const int count = corvane::get_modem_count();
-  return count;
+int PageState::modem_count() {
+  if (!modem_count_) modem_count_ = corvane::get_modem_count();
+  return *modem_count_;
 }
 
 }  // namespace pagewright

@@ -1,9 +1,12 @@
-// The state of one page process: filled once by start-up (main.cpp), read
-// by the page generators.
+// What a page generator is handed: the page's output, the page's context
+// (filled once by start-up, main.cpp, then only read) and the page's state
+// (what changes while the page renders, across its directives).
 #pragma once
 
+#include "pagewright/engine/output.h"
 #include "pagewright/services/product_identity.h"
 
+#include <optional>
 #include <string>
 
 namespace pagewright {
@@ -15,17 +18,33 @@ struct PageContext {
   // Set at start-up from "wifi-ind-subnet" in the Wi-Fi settings.
   bool wifi_independent = false;
   ProductIdentity identity;
-  // The interface rows of a page are numbered from 1, one number per
-  // /proc/net/dev line read, shown or not, across the page's directives.
-  int interface_row = 1;
 };
 
-// The one context of this page process.
-PageContext& page();
+// Owned by whoever renders the page (main, a test) and handed to each of
+// its generators in turn.
+class PageState {
+ public:
+  // The modem count of the model file, read at the first call: the file is
+  // written at the appliance's start-up, so one page reads it once, however
+  // many of its generators ask, and not at all when none asks.
+  int modem_count();
+  // The interface rows of a page are numbered from 1, one number per
+  // /proc/net/dev line read, shown or not, across the page's directives:
+  // the next row's number.
+  int next_interface_row() { return interface_row_++; }
 
-// The modem count of the model file, read at the first call: the file is
-// written at the appliance's start-up, so one page reads it once, however
-// many of its generators ask.
-int page_modem_count();
+ private:
+  std::optional<int> modem_count_;
+  int interface_row_ = 1;
+};
+
+// Every page generator has the one form
+//
+//     void generator(Output& out, const PageContext& page, PageState& state,
+//                    int argc, char** argv);
+//
+// with the word list of its directive (pagewright/engine/dispatcher.h).
+// It prints to out only.
+using Generator = void (*)(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 }  // namespace pagewright

@@ -65,15 +65,15 @@ int message_length_limit() {
              : ascii_length_limit;
 }
 
-void print_list_row(int row, int user, int limit, std::string_view action, const std::string& message_html,
+void print_list_row(Output& out, int row, int user, int limit, std::string_view action, const std::string& message_html,
                     bool authenticated) {
   const char* authenticate = authenticated ? "Enabled" : "Disabled";
   const std::string action_attr = html_attr(action);
   const std::string action_text = html_text(action);
-  row_colour(row - 1);
-  out("<input type=hidden name=\"actn%d\" id=\"actn%d\" value=\"%s\">", row, row, action_attr.c_str());
+  row_colour(out, row - 1);
+  out.format("<input type=hidden name=\"actn%d\" id=\"actn%d\" value=\"%s\">", row, row, action_attr.c_str());
   if (row == last_action_row) {
-    out("<td class=celldown valign=top>%s</td><td class=celldown><textarea rows=3 cols=35 id=txt%d "
+    out.format("<td class=celldown valign=top>%s</td><td class=celldown><textarea rows=3 cols=35 id=txt%d "
         "class=inputbox_lan readonly onKeyDown='textCounter(this.form.txt%d,%d);' "
         "onKeyUp='textCounter(this.form.txt%d,%d);'>%s</textarea>&nbsp;&nbsp;<span id=acc%d></span></td>"
         "<td class=celldown valign=middle align=center id=auth%d>%s</td><td class=celldown id=td%d valign=middle "
@@ -82,7 +82,7 @@ void print_list_row(int row, int user, int limit, std::string_view action, const
         action_text.c_str(), row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row, user,
         row);
   } else {
-    out("<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
+    out.format("<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
         "readonly class=inputbox_lan onKeyDown='textCounter(this.form.txt%d,%d);' "
         "onKeyUp='textCounter(this.form.txt%d,%d);'>%s</textarea>&nbsp;&nbsp;<span id=acc%d></span></td>"
         "<td class=celltop valign=middle align=center id=auth%d>%s</td><td class=celltop id=td%d valign=middle "
@@ -91,34 +91,34 @@ void print_list_row(int row, int user, int limit, std::string_view action, const
         action_text.c_str(), row, row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row,
         user, row);
   }
-  out("</tr>");
+  out.format("</tr>");
 }
 
-void print_edit_form(int number, const ActionRecord& record) {
-  out("<input type=hidden name=indexno id=indexno value=\"%d\">\n", number);
+void print_edit_form(Output& out, int number, const ActionRecord& record) {
+  out.format("<input type=hidden name=indexno id=indexno value=\"%d\">\n", number);
   if (!record.encoding || !record.message) return;
   const DisplayMessage shown = display_message(*record.encoding, *record.message);
   const std::string action = html_text(fixed_action_name(number));
-  out("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Trigger Action</b></td><td class=\"celltop\" "
+  out.format("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Trigger Action</b></td><td class=\"celltop\" "
       "valign=\"top\">%s</td></tr>",
       action.c_str());
-  out("<tr><td class=\"celltop\" valign=\"top\"><b>Trigger Message</b></td><td class=\"celltop\"><textarea "
+  out.format("<tr><td class=\"celltop\" valign=\"top\"><b>Trigger Message</b></td><td class=\"celltop\"><textarea "
       "cols=\"25\" rows=\"4\" id=\"sms\" class=\"inputbox_lan\" onKeyDown=\"textCounter(this.form,maxlmt,3);\" "
       "onKeyUp=\"textCounter(this.form,maxlmt,3);\">%s</textarea>&nbsp;&nbsp;<span id=\"lan\"></span></td></tr>",
       shown.html.c_str());
-  encoding_selector(*record.encoding, 1);
+  encoding_selector(out, *record.encoding, 1);
   if (!record.authenticate) return;
   if (record.authenticate->starts_with(authenticate_on))
-    out("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
+    out.format("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
         "type=\"checkbox\" id=\"authenticate\" name=\"authenticate\" checked>&nbsp;</td></tr>");
   else
-    out("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
+    out.format("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
         "type=\"checkbox\" id=\"authenticate\" name=\"authenticate\">&nbsp;</td></tr>");
 }
 
 }  // namespace
 
-void gen_action_triggers_list(int, char**) {
+void gen_action_triggers_list(Output& out, const PageContext&, PageState&, int, char**) {
   const int user = user_id();
   if (is_error_reply(sms_server_request(ctrl_data_request))) return;
   FileSource file(ctrl_data_file);
@@ -135,18 +135,18 @@ void gen_action_triggers_list(int, char**) {
     const std::string_view fixed = fixed_action_name(action_number);
     const std::string_view action = fixed.empty() ? std::string_view(*record.action) : fixed;
     const DisplayMessage shown = display_message(*record.encoding, *record.message);
-    print_list_row(++row, user, limit, action, shown.html, *record.authenticate == authenticate_on);
+    print_list_row(out, ++row, user, limit, action, shown.html, *record.authenticate == authenticate_on);
   }
 }
 
-void gen_edit_action_trigger(int argc, char** argv) {
+void gen_edit_action_trigger(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   const int wanted = number_argument(argc, argv, 0);
   FileSource file(ctrl_data_file);
   if (!file.is_open()) return;
   RecordReader records(file);
   int number = 0;
   while (std::optional<std::string> body = records.next())
-    if (++number == wanted) print_edit_form(number, action_record(std::move(*body)));
+    if (++number == wanted) print_edit_form(out, number, action_record(std::move(*body)));
 }
 
 }  // namespace pagewright

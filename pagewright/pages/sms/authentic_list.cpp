@@ -41,35 +41,35 @@ std::string cut(std::string field) {
   return field;
 }
 
-void print_header(ListForm form) {
+void print_header(Output& out, ListForm form) {
   if (form == ListForm::delete_list)
-    out(
+    out.format(
         " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
         "<tr bgcolor=#eff3f8><td valign=\"top\" class=\"tablehdng\">Users</td>"
         "<td valign=\"top\" class=\"tablehdng\">Number</td><td class=\"tablehdng\">Delete</td></tr>");
   else
-    out(
+    out.format(
         " <table cellspacing=0 cellpadding=3 border=0 width=98%% align=left id=tab1 class=table>"
         "<tr bgcolor=#eff3f8><td valign=\"top\" class=\"tablehdng\">Users</td>"
         "<td valign=\"top\" class=\"tablehdng\">Number</td><td class=\"tablehdng\">Select</td></tr>");
 }
 
-void print_user(int number, const AuthenticUser& user) {
+void print_user(Output& out, int number, const AuthenticUser& user) {
   const std::string name = cut(user.name);
   const std::string phone = cut(user.number);
-  out("<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">", number, number, html_attr(name).c_str());
-  out("<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">", number, number, html_attr(phone).c_str());
-  row_colour(number);
-  out(
+  out.format("<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">", number, number, html_attr(name).c_str());
+  out.format("<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">", number, number, html_attr(phone).c_str());
+  row_colour(out, number);
+  out.format(
       "<td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop>"
       "<input type=checkbox name=list id=list%d></td>",
       html_text(name).c_str(), html_text(phone).c_str(), number);
-  out_raw("</tr>");
+  out.raw("</tr>");
 }
 
 // Reads the list after asking the SMS server for it and prints the users of
 // the page; nullopt when there is no list to show.
-std::optional<ListedUsers> print_users(int argc, char** argv, ListForm form) {
+std::optional<ListedUsers> print_users(Output& out, int argc, char** argv, ListForm form) {
   ListedUsers users;
   users.start = start_index(argc, argv);
   if (is_error_reply(sms_server_request(authentic_list_request))) return std::nullopt;
@@ -79,34 +79,34 @@ std::optional<ListedUsers> print_users(int argc, char** argv, ListForm form) {
   RecordReader records(file);
   AuthenticUser user;
   while (const std::optional<std::string> body = records.next()) {
-    if (users.in_file == 0) print_header(form);
+    if (users.in_file == 0) print_header(out, form);
     ++users.in_file;
     take_authentic_user(*body, user);
     if (users.in_file < users.start || users.shown >= users_per_page) continue;
     ++users.shown;
-    print_user(users.in_file, user);
+    print_user(out, users.in_file, user);
   }
   return users;
 }
 
-void print_counts(const ListedUsers& users) {
-  out("<input type=hidden name=no_elements id=no_elements value=\"%d\">", users.start + users.shown);
-  out("<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">", users.shown);
-  out("<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%d\">\n", users.start);
-  out_raw("</td></tr> <script language=\"JavaScript\">"
+void print_counts(Output& out, const ListedUsers& users) {
+  out.format("<input type=hidden name=no_elements id=no_elements value=\"%d\">", users.start + users.shown);
+  out.format("<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">", users.shown);
+  out.format("<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%d\">\n", users.start);
+  out.raw("</td></tr> <script language=\"JavaScript\">"
           "\n");
-  out_raw(
+  out.raw(
       "if((document.getElementById(\"noofusers\").value==0) || (document.getElementById(\"noofusers\").value==1))"
           "\n");
 }
 
-void print_empty_counts() {
-  out("<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">", 0);
-  out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", 0);
+void print_empty_counts(Output& out) {
+  out.format("<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">", 0);
+  out.format("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", 0);
 }
 
-void print_pagination(const ListedUsers& users, std::string_view page_name, int uid) {
-  ten_step_pagination({.page_count = (users.in_file + users_per_page - 1) / users_per_page,
+void print_pagination(Output& out, const ListedUsers& users, std::string_view page_name, int uid) {
+  ten_step_pagination(out, {.page_count = (users.in_file + users_per_page - 1) / users_per_page,
                        .search = no_search_argument,
                        .page_name = page_name,
                        .start = users.start,
@@ -116,13 +116,13 @@ void print_pagination(const ListedUsers& users, std::string_view page_name, int 
 
 }  // namespace
 
-void gen_auth_users_list(int argc, char** argv) {
+void gen_auth_users_list(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   const int uid = user_id();
-  const std::optional<ListedUsers> users = print_users(argc, argv, ListForm::delete_list);
+  const std::optional<ListedUsers> users = print_users(out, argc, argv, ListForm::delete_list);
   if (!users) return;
   if (users->in_file == 0) {
-    print_empty_counts();
-    out(
+    print_empty_counts(out);
+    out.format(
         "<tr><td colspan=4 align=left><table width=98%% cellspacing=0 cellpadding=3 class=tableborder border=0>"
         "<tr><td align=left width=58%% class=bdtext nowrap>Authentic List</td><td align=right width=40%%> <input "
         "type=button value=Add class=button "
@@ -131,8 +131,8 @@ void gen_auth_users_list(int argc, char** argv) {
         uid);
     return;
   }
-  print_counts(*users);
-  out(
+  print_counts(out, *users);
+  out.format(
       "{ document.write(\"<tr><td class=celldown colspan=3 align=left>"
       "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input "
       "type=button class=button value=Add "
@@ -140,7 +140,7 @@ void gen_auth_users_list(int argc, char** argv) {
       "history=no,resizable=1');\\\">&nbsp;&nbsp;</td><td align=right>&nbsp;&nbsp;"
       "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");",
       uid);
-  out(
+  out.format(
       "\n}  else  {  document.write(\"<tr><td class=celldown colspan=3 align=left>"
       "<table cellspacing=0 cellpadding=0 border=0 width=100%% align=left class=bdtext><tr><td><input "
       "type=button class=button value=Add "
@@ -149,37 +149,37 @@ void gen_auth_users_list(int argc, char** argv) {
       "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
       "<input type=button value='Delete'  class=button onclick='delelem();'>&nbsp;</td></tr>\");",
       uid);
-  out_raw("\n} </script></table></td></tr></table>");
-  out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
-  print_pagination(*users, authentic_list_page, uid);
+  out.raw("\n} </script></table></td></tr></table>");
+  out.format("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
+  print_pagination(out, *users, authentic_list_page, uid);
 }
 
-void gen_pop_auth_list(int argc, char** argv) {
+void gen_pop_auth_list(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   const int uid = user_id();
-  const std::optional<ListedUsers> users = print_users(argc, argv, ListForm::pick_list);
+  const std::optional<ListedUsers> users = print_users(out, argc, argv, ListForm::pick_list);
   if (!users) return;
   if (users->in_file == 0) {
-    print_empty_counts();
-    out_raw(
+    print_empty_counts(out);
+    out.raw(
         "<tr><td colspan=4 align=left><p class=bdtext align=center><b>Authentic List is Empty.</b><br>"
         "<input type=button class=button value=Close onclick='self.close();'></p></td></tr></table>");
     return;
   }
-  print_counts(*users);
-  out_raw(
+  print_counts(out, *users);
+  out.raw(
       "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;"
       "<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");"
           "\n");
-  out_raw("}\n\t else \n\t{");
-  out_raw(
+  out.raw("}\n\t else \n\t{");
+  out.raw(
       "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All"
       "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
       "<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");"
           "\n");
-  out_raw("\n} </script></table></td></tr></table>");
-  out("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
-  print_pagination(*users, authentic_pick_list_page, uid);
-  out_raw("<br><p align=right><input type=button class=button value=Close onclick='self.close();'></p>");
+  out.raw("\n} </script></table></td></tr></table>");
+  out.format("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
+  print_pagination(out, *users, authentic_pick_list_page, uid);
+  out.raw("<br><p align=right><input type=button class=button value=Close onclick='self.close();'></p>");
 }
 
 }  // namespace pagewright

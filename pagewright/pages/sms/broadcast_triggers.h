@@ -1,11 +1,13 @@
 // The broadcast trigger pages.
-// Each takes the dispatcher's word list (pagewright/engine/dispatcher.h).
+// Each has the generator form of pagewright/pages/page_context.h.
 #pragma once
+
+#include "pagewright/pages/page_context.h"
 
 namespace pagewright {
 
-void gen_sms_trigger_list(int argc, char** argv);
-void gen_edit_broadcast_trigger(int argc, char** argv);
-void gen_auth_list_broadcast(int argc, char** argv);
+void gen_sms_trigger_list(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_edit_broadcast_trigger(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_auth_list_broadcast(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 }  // namespace pagewright

@@ -1,11 +1,13 @@
 // The group pages.
-// Each takes the dispatcher's word list (pagewright/engine/dispatcher.h).
+// Each has the generator form of pagewright/pages/page_context.h.
 #pragma once
+
+#include "pagewright/pages/page_context.h"
 
 namespace pagewright {
 
-void gen_group_list(int argc, char** argv);
-void gen_group(int argc, char** argv);
-void gen_group_display(int argc, char** argv);
+void gen_group_list(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_group(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_group_display(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 }  // namespace pagewright

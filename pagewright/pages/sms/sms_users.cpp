@@ -35,33 +35,33 @@ int configured_users() {
 
 // The Add control of the "Users" bar (no user listed) or of the list's last
 // row: refused once the limit is reached.
-void print_users_bar(bool full, int uid) {
+void print_users_bar(Output& out, bool full, int uid) {
   if (full)
-    out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
+    out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
         "class=bdtext>Users</td><td align=right><input type=button value=Add class=button "
         "onclick=\"javascript:alert('Maximum Configurable SMS Users(%d) is reached');\"></td></tr></table>",
         max_sms_users);
   else
-    out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
+    out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
         "class=bdtext>Users</td><td align=right><input type=button value=Add "
         "onClick=javascript:window.location.href='smsAdduser.html?%d' class=button></td></tr></table>",
         uid);
 }
 
-void print_add_row(bool full, int uid) {
+void print_add_row(Output& out, bool full, int uid) {
   if (full)
-    out("<tr><td colspan=4 align=left class=celldown><input type=button value=Add class=button "
+    out.format("<tr><td colspan=4 align=left class=celldown><input type=button value=Add class=button "
         "onclick=\"javascript:alert('Maximum Configurable SMS Users(%d) is reached');\"></td></tr></table>",
         max_sms_users);
   else
-    out("<tr><td colspan=4 align=left class=celldown><input type=button value=Add "
+    out.format("<tr><td colspan=4 align=left class=celldown><input type=button value=Add "
         "onClick=javascript:window.location.href='smsAdduser.html?%d' class=button></td></tr></table>",
         uid);
 }
 
 }  // namespace
 
-void gen_sms_users(int argc, char** argv) {
+void gen_sms_users(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   trace_words(argc, argv);
 
   // A request without the start index shows the first page.
@@ -77,25 +77,25 @@ void gen_sms_users(int argc, char** argv) {
   for (std::optional<std::string> line = next_settings_line(file, user_line_max); line && !line->empty();
        line = next_settings_line(file, user_line_max)) {
     if (listed == 0)
-      out_raw("<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=table><tr bgcolor=#eff3f8>"
+      out.raw("<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=table><tr bgcolor=#eff3f8>"
               "<td class=tablehdng>User Name</td><td class=tablehdng>Delete</td></tr>");
     ++listed;
     name = user_name_of(*line, name);
     if (listed < start || shown >= users_per_page) continue;
     // All rows of a page have the colour of the row before its first.
-    row_colour(start == INT_MIN ? start : start - 1);
+    row_colour(out, start == INT_MIN ? start : start - 1);
     ++shown;
-    out("<td class=celltop valign=\"top\">%s</td><td class=celltop><input type=checkbox name=list id=list%d "
+    out.format("<td class=celltop valign=\"top\">%s</td><td class=celltop><input type=checkbox name=list id=list%d "
         "onclick=\"delelem('%s','%d');\"></td></tr>",
         html_text(name).c_str(), shown, js_string(name).c_str(), shown);
   }
 
   if (listed == 0) {
-    print_users_bar(full, uid);
+    print_users_bar(out, full, uid);
     return;
   }
-  print_add_row(full, uid);
-  ten_step_pagination({.page_count = (listed + users_per_page - 1) / users_per_page,
+  print_add_row(out, full, uid);
+  ten_step_pagination(out, {.page_count = (listed + users_per_page - 1) / users_per_page,
                        .search = no_search_argument,
                        .page_name = sms_users_page,
                        .start = start,

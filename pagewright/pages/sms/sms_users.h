@@ -1,9 +1,11 @@
 // The SMS users page.
-// Each takes the dispatcher's word list (pagewright/engine/dispatcher.h).
+// Each has the generator form of pagewright/pages/page_context.h.
 #pragma once
+
+#include "pagewright/pages/page_context.h"
 
 namespace pagewright {
 
-void gen_sms_users(int argc, char** argv);
+void gen_sms_users(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 }  // namespace pagewright

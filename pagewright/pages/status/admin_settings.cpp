@@ -36,19 +36,19 @@ constexpr EmailEvent email_events[] = {
     {"Wan_Link_Down", "Wan Link Down", true},
 };
 
-bool has_second_wan() { return page().identity.wan_count == 2; }
-bool has_separate_wireless() { return page().identity.wifi_variant == 1 && page().wifi_independent; }
+bool has_second_wan(const PageContext& page) { return page.identity.wan_count == 2; }
+bool has_separate_wireless(const PageContext& page) { return page.identity.wifi_variant == 1 && page.wifi_independent; }
 
 // Names and addresses come from settings files: escaped for their place.
-void option(std::string_view value, std::string_view text) {
-  out("<option value=\"%s\">%s\n", html_attr(value).c_str(), html_text(text).c_str());
+void option(Output& out, std::string_view value, std::string_view text) {
+  out.format("<option value=\"%s\">%s\n", html_attr(value).c_str(), html_text(text).c_str());
 }
 
 bool exists(const char* path) { return ::access(path, F_OK) == 0; }
 
 }  // namespace
 
-void gen_admin_networks(int argc, char** argv) {
+void gen_admin_networks(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   const std::string_view which = argv[2];
   const bool want_allowed = which == allowed_word;
@@ -62,42 +62,42 @@ void gen_admin_networks(int argc, char** argv) {
 
   for (const std::string_view read : line_reads(*networks, networks_read_size)) {
     const std::optional<std::string_view> name = network_name_of_read(read);
-    if (!name || !network_shown(*name, has_second_wan(), has_separate_wireless())) continue;
+    if (!name || !network_shown(*name, has_second_wan(page), has_separate_wireless(page))) continue;
     const bool allowed = std::find(admin_lines.begin(), admin_lines.end(), *name) != admin_lines.end();
-    if (allowed == want_allowed) option(*name, *name);
+    if (allowed == want_allowed) option(out, *name, *name);
   }
 }
 
-void gen_allowednetworks(int, char**) {
+void gen_allowednetworks(Output& out, const PageContext&, PageState&, int, char**) {
   const std::optional<std::string> text = read_text_file(allowed_networks_file);
   if (!text) return;
   int row = 0;
   for (const auto& [network, mask] : allowed_network_pairs(*text)) {
-    row_colour(row);
-    out("<td id='td%d0' class=\"celltop\"> %d</td>\n", row, row + 1);
-    out("<td id='td%d1' class=\"celltop\"> %s</td>\n", row, html_text(network).c_str());
-    out("<td id='td%d2' class=\"celltop\"> %s</td>\n", row, html_text(mask).c_str());
+    row_colour(out, row);
+    out.format("<td id='td%d0' class=\"celltop\"> %d</td>\n", row, row + 1);
+    out.format("<td id='td%d1' class=\"celltop\"> %s</td>\n", row, html_text(network).c_str());
+    out.format("<td id='td%d2' class=\"celltop\"> %s</td>\n", row, html_text(mask).c_str());
     if (row == 0) {
-      out("<td id='td%d3' class=\"celltop\" align=\"center\" colspan=\"2\">Static\n", row);
+      out.format("<td id='td%d3' class=\"celltop\" align=\"center\" colspan=\"2\">Static\n", row);
     } else {
-      out("<td id='td%d3' class=\"celltop\" align=\"center\"><b><a href=\"javascript: callShowEdit('td%d');\">Edit</a></b>\n",
+      out.format("<td id='td%d3' class=\"celltop\" align=\"center\"><b><a href=\"javascript: callShowEdit('td%d');\">Edit</a></b>\n",
           row, row);
-      out("<td id='td%d4' class=\"celltop\" align=\"center\"><b><a href=\"javascript: frameDelete('td%d');\">Delete</a></b>\n",
+      out.format("<td id='td%d4' class=\"celltop\" align=\"center\"><b><a href=\"javascript: frameDelete('td%d');\">Delete</a></b>\n",
           row, row);
     }
-    out_raw("</td>\n");
-    out_raw("</tr>\n");
+    out.raw("</td>\n");
+    out.raw("</tr>\n");
     ++row;
   }
 }
 
-void gen_admin_emailid(int, char**) {
+void gen_admin_emailid(Output& out, const PageContext&, PageState&, int, char**) {
   const std::optional<std::string> text = read_text_file(admin_emailid_file);
   if (!text) return;
-  for (const std::string_view address : email_address_lines(*text)) option(address, address);
+  for (const std::string_view address : email_address_lines(*text)) option(out, address, address);
 }
 
-void gen_admin_email_notify(int argc, char** argv) {
+void gen_admin_email_notify(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   const std::string_view which = argv[2];
   std::string_view wanted;
@@ -109,28 +109,28 @@ void gen_admin_email_notify(int argc, char** argv) {
     return;
   }
   for (const EmailEvent& event : email_events) {
-    if (event.needs_second_wan && !has_second_wan()) continue;
+    if (event.needs_second_wan && !has_second_wan(page)) continue;
     // A missing key means the event is not reported.
     std::string value(event_not_sent);
     read_config(email_notify_file, event.key, value);
-    if (value == wanted) out("<option value=\"%s\">%s\n", event.key, event.label);
+    if (value == wanted) out.format("<option value=\"%s\">%s\n", event.key, event.label);
   }
 }
 
-void gen_confFileName(int, char**) {
+void gen_confFileName(Output& out, const PageContext&, PageState& state, int, char**) {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (::gmtime_r(&now, &utc) == nullptr) return;
-  const char* prefix = page_modem_count() == 1 ? backup_prefix_single : backup_prefix_multi;
-  out_raw(backup_file_name(prefix, utc));
+  const char* prefix = state.modem_count() == 1 ? backup_prefix_single : backup_prefix_multi;
+  out.raw(backup_file_name(prefix, utc));
 }
 
-void gen_get_csv_file_name(int, char**) {
-  out("csvFileflag = \"%s\";\n", exists(csv_export_flag_file) ? "1" : "0");
-  out("csvFileName = \"%s\";\n", exists(csv_export_archive) ? "1" : "0");
+void gen_get_csv_file_name(Output& out, const PageContext&, PageState&, int, char**) {
+  out.format("csvFileflag = \"%s\";\n", exists(csv_export_flag_file) ? "1" : "0");
+  out.format("csvFileName = \"%s\";\n", exists(csv_export_archive) ? "1" : "0");
 }
 
-void gen_get_csv_file(int, char**) {
+void gen_get_csv_file(Output&, const PageContext&, PageState&, int, char**) {
   // In place of "rm -f /var/run/csv_export": the same effect, no shell.
   if (exists(csv_export_flag_file)) ::unlink(csv_export_flag_file);
 }

@@ -61,10 +61,10 @@ void keep_system_year(const std::string& year) {
 }
 
 // Prints the socket messages of the exchange; true when it was answered.
-bool report_exchange(SqlDisplayStatus status) {
+bool report_exchange(Output& out, SqlDisplayStatus status) {
   switch (status) {
-    case SqlDisplayStatus::socket_error: out("Socket creation error\n"); return false;
-    case SqlDisplayStatus::bind_error: out("Socket bind error\n"); return false;
+    case SqlDisplayStatus::socket_error: out.format("Socket creation error\n"); return false;
+    case SqlDisplayStatus::bind_error: out.format("Socket bind error\n"); return false;
     case SqlDisplayStatus::no_answer: return false;
     case SqlDisplayStatus::answered:
     case SqlDisplayStatus::refused_name: return true;
@@ -74,40 +74,40 @@ bool report_exchange(SqlDisplayStatus status) {
 
 // A message text as the inbox shows it, escaped for its textarea. The
 // Unicode forms are built in encoded (kept from row to row).
-void print_inbox_text(Output& page, const InboxFields& m, std::string& encoded) {
+void print_inbox_text(Output& out, const InboxFields& m, std::string& encoded) {
   if (m.encoding != encoding_unicode_hex) {
-    page.html_text(m.text);
+    out.html_text(m.text);
     return;
   }
   character_reference_encode(m.text, encoded);
-  page.raw(text_of(encoded));
+  out.raw(text_of(encoded));
 }
 
-void print_outbox_text(Output& page, const OutboxFields& m, std::string& encoded) {
+void print_outbox_text(Output& out, const OutboxFields& m, std::string& encoded) {
   switch (m.encoding) {
     case encoding_unicode_hex: hex_list_encode(m.text, encoded); break;
     case encoding_unicode_decimal: decimal_list_encode(m.text, encoded); break;
     case encoding_unicode_arabic:
     case encoding_unicode_hindi:
     case encoding_unicode_any: character_reference_encode(m.text, encoded); break;
-    default: page.html_text(m.text); return;
+    default: out.html_text(m.text); return;
   }
-  page.raw(text_of(encoded));
+  out.raw(text_of(encoded));
 }
 
 // A date's parts and separators escaped for a cell (nothing when none is
 // shown): put together first where it fits, so that it is escaped at once.
-void print_date(Output& page, const ShownDate& date) {
+void print_date(Output& out, const ShownDate& date) {
   if (!date.shown) return;
   const char separator[1] = {date.separator};
   char joined[64];
   const std::size_t length = date.first.size() + date.second.size() + date.third.size() + 2;
   if (length > sizeof joined) {
-    page.html_text(date.first);
-    page.raw({separator, 1});
-    page.html_text(date.second);
-    page.raw({separator, 1});
-    page.html_text(date.third);
+    out.html_text(date.first);
+    out.raw({separator, 1});
+    out.html_text(date.second);
+    out.raw({separator, 1});
+    out.html_text(date.third);
     return;
   }
   char* at = joined;
@@ -120,25 +120,25 @@ void print_date(Output& page, const ShownDate& date) {
   put(date.second);
   *at++ = date.separator;
   put(date.third);
-  page.html_text({joined, length});
+  out.html_text({joined, length});
 }
 
 // The message number as "%4d" prints it.
-void print_id(Output& page, int id) {
+void print_id(Output& out, int id) {
   constexpr int id_width = 4;
   char digits[16];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, id);
   const auto length = int(end - digits);
-  if (length < id_width) page.raw(std::string_view("    ", std::size_t(id_width - length)));
-  page.raw({digits, std::size_t(length)});
+  if (length < id_width) out.raw(std::string_view("    ", std::size_t(id_width - length)));
+  out.raw({digits, std::size_t(length)});
   (void)error;
 }
 
-void print_inbox_empty() { out("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
+void print_inbox_empty(Output& out) { out.format("<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>"); }
 
 }  // namespace
 
-void gen_get_sms_inbox(int argc, char** argv) {
+void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const int uid = user_id();
   const int start = start_argument(argc, argv);
   const std::string_view modem_word = argc > 3 ? argv[3] : default_modem_argument;
@@ -147,30 +147,29 @@ void gen_get_sms_inbox(int argc, char** argv) {
   const std::string year = current_year();
   keep_system_year(year);
 
-  out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
-  out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>");
-  modem_tabs(TabsCell::one_column, modem);
-  out("</table></td></tr>");
-  out("<tr><td>&nbsp;</td></tr>");
+  out.format("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
+  out.format("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>");
+  modem_tabs(out, state, TabsCell::one_column, modem);
+  out.format("</table></td></tr>");
+  out.format("<tr><td>&nbsp;</td></tr>");
 
   if (!is_modem_argument(modem_word)) {
-    print_inbox_empty();
+    print_inbox_empty(out);
     return;
   }
   const SqlDisplayResult sql = process_sql(inbox_sql_addresses, modem_word, start);
-  if (!report_exchange(sql.status)) {
-    out("<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
+  if (!report_exchange(out, sql.status)) {
+    out.format("<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
         "secs...</b></p></td>");
     return;
   }
   ReplyFile reply;
   if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
-    print_inbox_empty();
+    print_inbox_empty(out);
     return;
   }
   const std::string modem_text(modem_word);
   ReplyRecordReader records(reply);
-  Output& page = page_output();
   int printed = 0;
   std::string_view record;
   std::string encoded;
@@ -178,36 +177,36 @@ void gen_get_sms_inbox(int argc, char** argv) {
   const std::string_view row_start = row_colour_text(one_before(start));
   while (records.next(record)) {
     if (printed++ == 0) {
-      out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
+      out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
           "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
           "onClick=\"cleanInbox(%s)\" class=button></td></tr></table><br><br><table cellspacing=\"0\" "
           "cellpadding=\"0\" border=\"0\" width=\"100%%\" align=\"center\" id=\"tab1\"><tr><td>",
           modem_text.c_str());
-      out("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+      out.format("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
           "bgcolor=#eff3f8><td class=tablehdng>From</td><td class=tablehdng>SMS</td><td "
           "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
     }
     const InboxFields m = inbox_fields_of(record);
-    page.raw(row_start);
-    page.raw("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
-    page.html_text(m.sender);
-    page.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+    out.raw(row_start);
+    out.raw("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
+    out.html_text(m.sender);
+    out.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
              "class=inputbox_lan>");
-    print_inbox_text(page, m, encoded);
-    page.raw("</textarea></td><td class=celltop>");
-    print_date(page, inbox_shown_date(m.date, format, year));
-    page.raw("</td><td class=celltop>");
-    page.html_text(m.time);
-    page.raw("</td></tr>");
+    print_inbox_text(out, m, encoded);
+    out.raw("</textarea></td><td class=celltop>");
+    print_date(out, inbox_shown_date(m.date, format, year));
+    out.raw("</td><td class=celltop>");
+    out.html_text(m.time);
+    out.raw("</td></tr>");
   }
   reply.close();
   remove_reply_file(sql.answer.reply_path);
   if (printed == 0) {
-    out("<tr><td><p class=bdtext align=center><b>Inbox is Empty.</b></p></tr></td>");
+    out.format("<tr><td><p class=bdtext align=center><b>Inbox is Empty.</b></p></tr></td>");
     return;
   }
-  out("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
-  page_of_pages_pagination_modem({.page_count = page_count(sql.answer.count),
+  out.format("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
+  page_of_pages_pagination_modem(out, {.page_count = page_count(sql.answer.count),
                                   .search = no_search_argument,
                                   .page_name = inbox_page,
                                   .start = start,
@@ -216,7 +215,7 @@ void gen_get_sms_inbox(int argc, char** argv) {
                                  modem);
 }
 
-void gen_get_sms_outbox(int argc, char** argv) {
+void gen_get_sms_outbox(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   const int uid = user_id();
   std::string user;
   read_config(session_user_file, user_name_key, user);
@@ -225,16 +224,15 @@ void gen_get_sms_outbox(int argc, char** argv) {
 
   // The service counts from 0; a start of 0 stays 0.
   const SqlDisplayResult sql = process_sql(outbox_sql_addresses, user, start == 0 ? 0 : one_before(start));
-  if (!report_exchange(sql.status)) return;
+  if (!report_exchange(out, sql.status)) return;
   const DateFormat format = outbox_date_format_of(first_line(date_format_file, outbox_format_line_limit));
 
   ReplyFile reply;
   if (sql.answer.count == 0 || !open_reply_file(sql.answer.reply_path, reply)) {
-    out("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
+    out.format("<p class=bdtext align=center><b>Outbox is Empty.</b></p>");
     return;
   }
   ReplyRecordReader records(reply);
-  Output& page = page_output();
   bool first = true;
   std::string_view record;
   std::string encoded;
@@ -242,50 +240,50 @@ void gen_get_sms_outbox(int argc, char** argv) {
   while (records.next(record)) {
     if (first) {
       first = false;
-      out("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
+      out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
           "align=left class=bdtext>Clear Outbox</td><td align=right><input type=button value=Clear "
           "onClick=\"cleanOutbox('%s')\" class=button></td></tr></table><br><br><table cellspacing=\"0\" "
           "cellpadding=\"0\" border=\"0\" width=\"100%%\" align=\"left\" id=\"tab1\"><tr><td>",
           js_string(user).c_str());
       if (administrator)
-        out("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+        out.format("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
             "bgcolor=#eff3f8><td class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td "
             "class=tablehdng>User</td><td class=tablehdng>To</td><td class=tablehdng>SMS</td><td "
             "class=tablehdng>Date</td><td class=tablehdng>Time</td>");
       else
-        out("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+        out.format("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
             "bgcolor=#eff3f8><td class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td "
             "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
             "class=tablehdng>Time</td>");
     }
     const OutboxFields m = outbox_fields_of(record);
-    page.raw(row_start);
-    page.raw("<td class=celltop>");
-    print_id(page, m.id);
-    page.raw("</td><td class=celltop>");
-    page.html_text(m.handled_by);
+    out.raw(row_start);
+    out.raw("<td class=celltop>");
+    print_id(out, m.id);
+    out.raw("</td><td class=celltop>");
+    out.html_text(m.handled_by);
     if (administrator) {
-      page.raw("</td><td class=celltop>");
-      page.html_text(m.user);
+      out.raw("</td><td class=celltop>");
+      out.html_text(m.user);
     }
-    page.raw("</td><td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
-    page.html_text(m.to);
-    page.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+    out.raw("</td><td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
+    out.html_text(m.to);
+    out.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
              "class=inputbox_lan>");
-    print_outbox_text(page, m, encoded);
-    page.raw("</textarea></td><td class=celltop>");
-    print_date(page, outbox_shown_date(m.date, format));
-    page.raw("</td><td class=celltop>");
-    page.html_text(m.time);
-    page.raw("</td></tr>");
+    print_outbox_text(out, m, encoded);
+    out.raw("</textarea></td><td class=celltop>");
+    print_date(out, outbox_shown_date(m.date, format));
+    out.raw("</td><td class=celltop>");
+    out.html_text(m.time);
+    out.raw("</td></tr>");
   }
   reply.close();
   remove_reply_file(sql.answer.reply_path);
   if (administrator)
-    out("<tr><td colspan=7 class=celldown>&nbsp;</td></tr></table>");
+    out.format("<tr><td colspan=7 class=celldown>&nbsp;</td></tr></table>");
   else
-    out("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
-  page_of_pages_pagination({.page_count = page_count(sql.answer.count),
+    out.format("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
+  page_of_pages_pagination(out, {.page_count = page_count(sql.answer.count),
                             .search = no_search_argument,
                             .page_name = outbox_page,
                             .start = start,

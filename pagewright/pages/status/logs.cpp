@@ -14,7 +14,7 @@ namespace {
 
 constexpr int first_modem_number = 1;
 constexpr int last_modem_number = 8;
-constexpr std::size_t log_read_size = 16 * 1024;
+constexpr std::size_t log_read_size = std::size_t{16} * 1024;
 
 // The logs of each modem daemon, by the modem's index 0 to 7.
 struct ModemLog {
@@ -64,30 +64,30 @@ std::optional<LogChoice> log_choice(std::string_view name, std::optional<std::st
   return std::nullopt;
 }
 
-void show_log_file(const char* path) {
+void show_log_file(Output& out, const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  out_raw("<PRE>\n");
+  out.raw("<PRE>\n");
   std::string block(log_read_size, '\0');
   for (;;) {
     const ssize_t n = ::read(fd, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     // Log lines carry SMS texts from any sender: never markup.
-    out_html_text(std::string_view(block.data(), std::size_t(n)));
+    out.html_text(std::string_view(block.data(), std::size_t(n)));
   }
   ::close(fd);
-  out_raw("</PRE>\n");
+  out.raw("</PRE>\n");
 }
 
-void gen_logs(int argc, char** argv) {
+void gen_logs(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   const std::optional<std::string_view> modem_word =
       argc > 3 ? std::optional<std::string_view>(argv[3]) : std::nullopt;
   const std::optional<LogChoice> choice = log_choice(argv[2], modem_word);
   if (!choice) return;
   if (choice->rebuild) rebuild_api_log(*choice->rebuild);
-  show_log_file(choice->path.c_str());
+  show_log_file(out, choice->path.c_str());
 }
 
 }  // namespace pagewright

@@ -1,7 +1,8 @@
 // The log viewer.
-// Each takes the dispatcher's word list (pagewright/engine/dispatcher.h).
+// Each has the generator form of pagewright/pages/page_context.h.
 #pragma once
 
+#include "pagewright/pages/page_context.h"
 #include "pagewright/services/logs_api_status.h"
 
 #include <optional>
@@ -11,7 +12,7 @@
 namespace pagewright {
 
 // "logs" <name> [<modem number>]: one log file in a preformatted block.
-void gen_logs(int argc, char** argv);
+void gen_logs(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 // The file a log name shows, and the API log rebuilt into it first.
 struct LogChoice {
@@ -27,6 +28,6 @@ std::optional<LogChoice> log_choice(std::string_view name, std::optional<std::st
 // Prints the log block of the file at path: "<PRE>", a line break, the
 // file's text as HTML text, "</PRE>", a line break. A file that cannot be
 // opened prints nothing.
-void show_log_file(const char* path);
+void show_log_file(Output& out, const char* path);
 
 }  // namespace pagewright

@@ -59,109 +59,109 @@ ModemSettings read_modem_settings(int number) {
   return s;
 }
 
-void cancel_row(const char* label_row, CancelClass c, int number) {
-  out_raw(label_row);
+void cancel_row(Output& out, const char* label_row, CancelClass c, int number) {
+  out.raw(label_row);
   if (c == CancelClass::low)
-    out("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d, %d);\">&nbsp;", number, int(c));
+    out.format("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d, %d);\">&nbsp;", number, int(c));
   else
-    out("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d,%d);\">&nbsp;", number, int(c));
-  out_raw("</td></tr>");
+    out.format("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d,%d);\">&nbsp;", number, int(c));
+  out.raw("</td></tr>");
 }
 
-void cell_table_start() {
-  out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
+void cell_table_start(Output& out) {
+  out.format("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
 }
 
-void next_section() {
-  out_raw("</table></td></tr>");
-  out_raw("<tr><td>&nbsp;</td></tr>");
-  cell_table_start();
+void next_section(Output& out) {
+  out.raw("</table></td></tr>");
+  out.raw("<tr><td>&nbsp;</td></tr>");
+  cell_table_start(out);
 }
 
 }  // namespace
 
-void gen_get_adminModem(int argc, char** argv) {
+void gen_get_adminModem(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const std::optional<ModemArgument> modem = modem_argument(argc, argv);
   if (!modem) return;
   const int m = modem->number;
 
-  out("<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
-  out_raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Reset Modem</td></tr>");
-  out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
-  out("<input type=\"hidden\" name=\"modem\" id=\"modem\" value=\"%d\">", m);
-  modem_tabs(TabsCell::none, m);
-  out_raw("</td></tr>");
+  out.format("<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
+  out.raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Reset Modem</td></tr>");
+  out.raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
+  out.format("<input type=\"hidden\" name=\"modem\" id=\"modem\" value=\"%d\">", m);
+  modem_tabs(out, state, TabsCell::none, m);
+  out.raw("</td></tr>");
 
-  out_raw("<tr><td>&nbsp;&nbsp;&nbsp;Reset the Modem</td><td align=\"right\">");
-  out("<input class=button type=\"button\" value=\"Reset\" onclick=\"resetModem(%d);\">&nbsp;", m);
-  out_raw("</td></tr>");
-  out_raw("</table>");
-  out_raw("<br></br>");
-  out_raw("<br></br>");
+  out.raw("<tr><td>&nbsp;&nbsp;&nbsp;Reset the Modem</td><td align=\"right\">");
+  out.format("<input class=button type=\"button\" value=\"Reset\" onclick=\"resetModem(%d);\">&nbsp;", m);
+  out.raw("</td></tr>");
+  out.raw("</table>");
+  out.raw("<br></br>");
+  out.raw("<br></br>");
 
-  out("<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
-  out_raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Cancel Jobs</td></tr>");
-  out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
-  out_raw("</td></tr>");
+  out.format("<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
+  out.raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Cancel Jobs</td></tr>");
+  out.raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
+  out.raw("</td></tr>");
 
-  cancel_row("<tr><td>&nbsp;&nbsp;&nbsp;Cancel All Jobs</td><td align=\"right\">", CancelClass::all, m);
-  cancel_row("<tr><td>&nbsp;&nbsp;&nbsp;Cancel Low Priority Jobs</td><td align=\"right\">", CancelClass::low, m);
-  cancel_row("<tr><td>&nbsp;&nbsp;&nbsp;Cancel Normal Priority Jobs</td><td align=\"right\">", CancelClass::normal, m);
-  cancel_row("<tr><td>&nbsp;&nbsp;&nbsp;Cancel High Priority Jobs</td><td align=\"right\">", CancelClass::high, m);
-  out_raw("</table>");
+  cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel All Jobs</td><td align=\"right\">", CancelClass::all, m);
+  cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel Low Priority Jobs</td><td align=\"right\">", CancelClass::low, m);
+  cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel Normal Priority Jobs</td><td align=\"right\">", CancelClass::normal, m);
+  cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel High Priority Jobs</td><td align=\"right\">", CancelClass::high, m);
+  out.raw("</table>");
 }
 
-void gen_get_cellModem(int argc, char** argv) {
+void gen_get_cellModem(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const std::optional<ModemArgument> modem = modem_argument(argc, argv);
   if (!modem) return;
   const ModemSettings s = read_modem_settings(modem->number);
   const char* arg = modem->script_text.c_str();
 
-  cell_table_start();
-  out_raw("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Network Setup >> Cellular Modem</td></tr>");
-  if (page_modem_count() != 1) {
-    out_raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
-    modem_tabs(TabsCell::none, modem->number);
-    out_raw("</td></tr>");
+  cell_table_start(out);
+  out.raw("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Network Setup >> Cellular Modem</td></tr>");
+  if (state.modem_count() != 1) {
+    out.raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
+    modem_tabs(out, state, TabsCell::none, modem->number);
+    out.raw("</td></tr>");
   }
 
-  next_section();
-  out_raw("<tr><td bgcolor=#4f7db0 class=pghdng colspan=3>&nbsp;&nbsp;Status</td></tr>");
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Modem Status</td><td width=40%%><input type=checkbox name=\"mstat\" %s></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemStatus(\"%s\")></td></tr>",
+  next_section(out);
+  out.raw("<tr><td bgcolor=#4f7db0 class=pghdng colspan=3>&nbsp;&nbsp;Status</td></tr>");
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Modem Status</td><td width=40%%><input type=checkbox name=\"mstat\" %s></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemStatus(\"%s\")></td></tr>",
       modem_status_enabled(s.status) ? "checked" : "", arg);
 
-  next_section();
-  out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Modem Initialization String</td></tr>");
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 1</td><td><input type=text class=inputbox name=\"SimInitString1\" id=\"SimInitString1\" value=\"%s\" size=\"20\"></td><td align=left></td></tr>",
+  next_section(out);
+  out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Modem Initialization String</td></tr>");
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 1</td><td><input type=text class=inputbox name=\"SimInitString1\" id=\"SimInitString1\" value=\"%s\" size=\"20\"></td><td align=left></td></tr>",
       s.init1.c_str());
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 2</td><td><input type=text class=inputbox name=\"SimInitString2\" id=\"SimInitString2\" value=\"%s\" size=20></td><td align=left></td></tr>",
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 2</td><td><input type=text class=inputbox name=\"SimInitString2\" id=\"SimInitString2\" value=\"%s\" size=20></td><td align=left></td></tr>",
       s.init2.c_str());
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 3</td><td><input type=text class=inputbox name=\"SimInitString3\" id=\"SimInitString3\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemInitStrings(\"%s\")></td></tr>",
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 3</td><td><input type=text class=inputbox name=\"SimInitString3\" id=\"SimInitString3\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemInitStrings(\"%s\")></td></tr>",
       s.init3.c_str(), arg);
 
-  next_section();
-  out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Signal Strength</td></tr>");
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Command</td><td><input type=text class=inputbox name=\"SimInitString4\" id=\"SimInitString4\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setSignalStrengthCmd(\"%s\")></td></tr>",
+  next_section(out);
+  out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Signal Strength</td></tr>");
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Command</td><td><input type=text class=inputbox name=\"SimInitString4\" id=\"SimInitString4\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setSignalStrengthCmd(\"%s\")></td></tr>",
       s.signal_command.c_str(), arg);
 
-  next_section();
-  out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SIM Number</td></tr>");
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;SIM Number</td><td><input type=text class=inputbox name=\"SimInitString5\" id=\"SimInitString5\" maxlength=50 value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"   Save  \" onClick=setSimno(\"%s\",\"%d\")></td></tr>",
-      s.sim_number.c_str(), arg, page_modem_count());
+  next_section(out);
+  out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SIM Number</td></tr>");
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;SIM Number</td><td><input type=text class=inputbox name=\"SimInitString5\" id=\"SimInitString5\" maxlength=50 value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"   Save  \" onClick=setSimno(\"%s\",\"%d\")></td></tr>",
+      s.sim_number.c_str(), arg, state.modem_count());
 
-  next_section();
-  out_raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;TCP Connection</td></tr>");
+  next_section(out);
+  out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;TCP Connection</td></tr>");
   if (s.dialout_auth == setting_enable)
-    out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=\"radio\" name=\"telnetdial\" id=\"telnetdial1\" checked onclick=\"activate('checked');\"> Enable &nbsp;&nbsp; <input type=\"radio\" name=\"telnetdial\" id=\"telnetdial2\" onclick=\"activate('');\"> Disable<br></td><td align=\"right\">&nbsp;<br></td></tr>");
+    out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=\"radio\" name=\"telnetdial\" id=\"telnetdial1\" checked onclick=\"activate('checked');\"> Enable &nbsp;&nbsp; <input type=\"radio\" name=\"telnetdial\" id=\"telnetdial2\" onclick=\"activate('');\"> Disable<br></td><td align=\"right\">&nbsp;<br></td></tr>");
   else if (s.dialout_auth == setting_disable)
-    out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=radio name=telnetdial id=telnetdial1 onclick=activate(\"checked\");> Enable &nbsp;&nbsp; <input type=radio name=telnetdial id=telnetdial2 checked onclick=activate(\"\");> Disable<br></td><td align=right>&nbsp;<br></td></tr>");
+    out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=radio name=telnetdial id=telnetdial1 onclick=activate(\"checked\");> Enable &nbsp;&nbsp; <input type=radio name=telnetdial id=telnetdial2 checked onclick=activate(\"\");> Disable<br></td><td align=right>&nbsp;<br></td></tr>");
   const std::optional<std::string> table = read_text_file(service_table_file);
   const std::string port = html_attr(table ? dialout_port(*table, modem->number) : std::string());
-  out("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection Port</td><td><input type=text class=Inputbox name=telnetport id=telnetport value=\"%s\" maxlength=5 size=20><br></td><td align=center><input type=button class=button value=\"  Save   \" onclick=saveform(\"%s\")>&nbsp;<br></td></tr>",
+  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection Port</td><td><input type=text class=Inputbox name=telnetport id=telnetport value=\"%s\" maxlength=5 size=20><br></td><td align=center><input type=button class=button value=\"  Save   \" onclick=saveform(\"%s\")>&nbsp;<br></td></tr>",
       port.c_str(), arg);
 
-  out_raw("</table></td></tr>");
-  out_raw("</table>");
+  out.raw("</table></td></tr>");
+  out.raw("</table>");
 }
 
 }  // namespace pagewright

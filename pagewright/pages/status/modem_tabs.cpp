@@ -6,18 +6,18 @@
 
 namespace pagewright {
 
-void modem_tabs(TabsCell cell, int selected) {
-  const int modems = page_modem_count();
+void modem_tabs(Output& out, PageState& state, TabsCell cell, int selected) {
+  const int modems = state.modem_count();
   if (modems == 1) return;
-  if (cell == TabsCell::one_column) out("<tr><td bgcolor=#4f7db0 class=pghdng>");
-  if (cell == TabsCell::three_columns) out("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
+  if (cell == TabsCell::one_column) out.format("<tr><td bgcolor=#4f7db0 class=pghdng>");
+  if (cell == TabsCell::three_columns) out.format("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng>");
   for (int i = 1; i <= modems; ++i) {
     if (i == selected)
-      out("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
+      out.format("<span id=anch%d><a class=\"test\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
     else
-      out("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
+      out.format("<span id=anch%d><a class=\"tab\" href=\"#\" onclick=changeColor(%d)>Modem%d</a></span>", i, i, i);
   }
-  if (cell != TabsCell::none) out("</td></tr>");
+  if (cell != TabsCell::none) out.format("</td></tr>");
 }
 
 }  // namespace pagewright

@@ -3,12 +3,14 @@
 // one-modem box.
 #pragma once
 
+#include "pagewright/pages/page_context.h"
+
 namespace pagewright {
 
 // The cell the tabs stand in: none (the page has opened it), or a heading
 // row of one or of three columns that the tabs open and close.
 enum class TabsCell { none, one_column, three_columns };
 
-void modem_tabs(TabsCell cell, int selected);
+void modem_tabs(Output& out, PageState& state, TabsCell cell, int selected);
 
 }  // namespace pagewright

@@ -79,7 +79,7 @@ struct Found {
   Access access;
 };
 
-Found find_access(const char* networks_path, const char* interface_path, WanOrder order) {
+Found find_access(const PageContext& page, const char* networks_path, const char* interface_path, WanOrder order) {
   Found found;
   found.accessed = accessed_address();
   const std::string networks = file_text(networks_path), interfaces = file_text(interface_path);
@@ -89,8 +89,8 @@ Found find_access(const char* networks_path, const char* interface_path, WanOrde
   sources.interfaces = interfaces;
   sources.wan1_dynamic = dynamic_addresses(wan1_dynamic_sources);
   sources.wan2_dynamic = dynamic_addresses(wan2_dynamic_sources);
-  sources.wireless = page().identity.wifi_variant == 1;
-  sources.wifi_independent = page().wifi_independent;
+  sources.wireless = page.identity.wifi_variant == 1;
+  sources.wifi_independent = page.wifi_independent;
   found.access = accessing_network(sources, order);
   return found;
 }
@@ -100,44 +100,44 @@ const char* upgrade_or_current(const SettingsPair& pair) {
 }
 
 // A bare value for the template's scripts and links.
-void print_value(std::string_view value) {
+void print_value(Output& out, std::string_view value) {
   const std::string text = js_string(value);
-  out("%s", text.c_str());
+  out.format("%s", text.c_str());
 }
 
 }  // namespace
 
-void gen_redirect(int argc, char** argv) {
+void gen_redirect(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   const std::string_view what = argv[2];
   if (what == "redirectport") {
-    print_value(web_server_port());
+    print_value(out, web_server_port());
   } else if (what == "redirectip") {
     if (exists(factory_image_marker)) {
-      out("%s", factory_address);
+      out.format("%s", factory_address);
       return;
     }
-    const Found found = find_access(upgrade_or_current(networks_files),
+    const Found found = find_access(page, upgrade_or_current(networks_files),
                                     upgrade_or_current(interface_files), WanOrder::wan2_wins);
-    print_value(redirect_address(found.access, found.accessed, wan_fixed("WAN1", wan1_pppoe_settings),
+    print_value(out, redirect_address(found.access, found.accessed, wan_fixed("WAN1", wan1_pppoe_settings),
                                  wan_fixed("WAN2", wan2_pppoe_settings)));
   }
 }
 
-void gen_ip_redirect(int argc, char** argv) {
+void gen_ip_redirect(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   for (const PreparedValue& prepared : prepared_values) {
     if (argv[2] != prepared.argument) continue;
     std::string value;
     read_config(prepared_redirect_file, prepared.key, value);
-    print_value(std::string_view(value).substr(0, prepared_value_max));
+    print_value(out, std::string_view(value).substr(0, prepared_value_max));
     return;
   }
 }
 
-void gen_http_access(int, char**) {
-  const Found found = find_access(networks_files.current, interface_files.current, WanOrder::first_match);
-  print_value(found.access.network);
+void gen_http_access(Output& out, const PageContext& page, PageState&, int, char**) {
+  const Found found = find_access(page, networks_files.current, interface_files.current, WanOrder::first_match);
+  print_value(out, found.access.network);
 }
 
 }  // namespace pagewright

@@ -1,11 +1,13 @@
 // Redirect and HTTP access.
-// Each takes the dispatcher's word list (pagewright/engine/dispatcher.h).
+// Each has the generator form of pagewright/pages/page_context.h.
 #pragma once
+
+#include "pagewright/pages/page_context.h"
 
 namespace pagewright {
 
-void gen_redirect(int argc, char** argv);
-void gen_ip_redirect(int argc, char** argv);
-void gen_http_access(int argc, char** argv);
+void gen_redirect(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_ip_redirect(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_http_access(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 }  // namespace pagewright

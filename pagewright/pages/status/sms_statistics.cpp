@@ -41,13 +41,13 @@ constexpr int difference_index = 10;
 
 int modem_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(argv[2]) : 1; }
 
-void open_statistics_table() {
-  out("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
+void open_statistics_table(Output& out) {
+  out.format("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
 }
 
-void close_statistics_table() {
-  out("</table></td></tr>");
-  out("<tr><td>&nbsp;</td></tr>");
+void close_statistics_table(Output& out) {
+  out.format("</table></td></tr>");
+  out.format("<tr><td>&nbsp;</td></tr>");
 }
 
 // Asks the selected modem's daemon to rewrite its statistics file and waits
@@ -105,106 +105,106 @@ int outbox_count() {
   return text ? leading_decimal(*text) : 0;
 }
 
-void sms_statistics_rows(int modem) {
+void sms_statistics_rows(Output& out, int modem) {
   const ModemStatistics s = read_modem_statistics(modem);
   const int inbox = modem >= 1 ? count_in_file(inbox_count_file, std::size_t(modem - 1)) : 0;
   std::string signal = html_text(s.signal);
   if (is_weak_signal(s.signal)) signal += weak_signal_mark;
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;SIM Status</td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;SIM Status</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%s</td></tr><tr><td colspan=\"2\"></td></tr>",
       html_text(s.sim_status).c_str());
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Signal Strength</td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Signal Strength</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%s</td></tr><tr><td colspan=\"2\"></td></tr>",
       signal.c_str());
-  out("<tr><td nowrap>&nbsp;&nbsp;&nbsp;Messages in Inbox </td><td align=\"center\" "
+  out.format("<tr><td nowrap>&nbsp;&nbsp;&nbsp;Messages in Inbox </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       inbox);
-  out("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Messages Sent</td><td align=\"center\" "
+  out.format("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Messages Sent</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       s.sms_count);
-  out("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Sent Messages</td><td align=\"center\" "
+  out.format("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Sent Messages</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</script></td></tr><tr><td colspan=\"2\"></td></tr>",
       s.send_rate);
-  out("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Received Messages</td><td align=\"center\" "
+  out.format("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Received Messages</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       s.recv_rate);
 }
 
-void trigger_rows(int configured) {
+void trigger_rows(Output& out, int configured) {
   const int broadcast = count_in_file(trigger_count_file, 0);
   const int action = count_in_file(trigger_count_file, 1);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Configured </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Configured </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       configured);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Received </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Received </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       broadcast);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Action Triggers Received </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Action Triggers Received </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       action);
 }
 
-void job_rows() {
+void job_rows(Output& out) {
   const int outbox = outbox_count();
   const JobCounters jobs = read_job_counters();
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Entries in Outbox </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Entries in Outbox </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       outbox);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Low Priority Jobs Queued </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Low Priority Jobs Queued </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.low);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Normal Priority Jobs Queued </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Normal Priority Jobs Queued </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.normal);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;High Priority Jobs Queued </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;High Priority Jobs Queued </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.high);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Distributed </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Distributed </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.distributed);
-  out("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Dispatched </td><td align=\"center\" "
+  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Dispatched </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.dispatched);
 }
 
 }  // namespace
 
-void gen_get_sms_stats(int argc, char** argv) {
+void gen_get_sms_stats(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const int modem = modem_argument(argc, argv);
-  open_statistics_table();
-  out("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Statistics & Logs >> SMS Statistics</td></tr>");
-  close_statistics_table();
+  open_statistics_table(out);
+  out.format("<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;Statistics & Logs >> SMS Statistics</td></tr>");
+  close_statistics_table(out);
 
-  open_statistics_table();
-  out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SMS Statistics</td></tr>");
-  modem_tabs(TabsCell::three_columns, modem);
+  open_statistics_table(out);
+  out.format("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SMS Statistics</td></tr>");
+  modem_tabs(out, state, TabsCell::three_columns, modem);
   if (!refresh_statistics(modem)) return;
-  sms_statistics_rows(modem);
-  close_statistics_table();
+  sms_statistics_rows(out, modem);
+  close_statistics_table(out);
 
   const std::optional<std::string> configured = sms_server_request(trigger_total_request);
   if (!configured) return;
-  open_statistics_table();
-  out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Triggers Statistics</td></tr>");
-  trigger_rows(leading_decimal(*configured));
-  close_statistics_table();
+  open_statistics_table(out);
+  out.format("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Triggers Statistics</td></tr>");
+  trigger_rows(out, leading_decimal(*configured));
+  close_statistics_table(out);
 
-  open_statistics_table();
-  out("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Job Statistics</td></tr>");
-  job_rows();
-  close_statistics_table();
+  open_statistics_table(out);
+  out.format("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Job Statistics</td></tr>");
+  job_rows(out);
+  close_statistics_table(out);
 }
 
-void gen_sms_stats(int, char**) {
+void gen_sms_stats(Output& out, const PageContext&, PageState&, int, char**) {
   int index = 0;
   for (const char* kind : counted_kinds) {
     const std::optional<std::string> answer =
         sms_server_request(std::string(total_entries_request) + kind + corvane::field_separator);
     // Without an answer the entry is empty: no count is made up.
-    out("sms_stat[%d]= \"%s\";", index++, js_string(answer.value_or("")).c_str());
+    out.format("sms_stat[%d]= \"%s\";", index++, js_string(answer.value_or("")).c_str());
   }
-  out("sms_stat[%d]= \"%d\";", inbox_data_index, count_in_file(inbox_data_file, 0));
-  out("sms_stat[%d]= \"%d\";", outbox_data_index, count_in_file(outbox_data_file, 0));
+  out.format("sms_stat[%d]= \"%d\";", inbox_data_index, count_in_file(inbox_data_file, 0));
+  out.format("sms_stat[%d]= \"%d\";", outbox_data_index, count_in_file(outbox_data_file, 0));
 
   NumberFile history(sms_stats_history_file);
   if (!history.opened()) return;
@@ -213,24 +213,24 @@ void gen_sms_stats(int, char**) {
     // Wraps like the appliance's 32-bit arithmetic instead of overflowing.
     const std::int32_t shown =
         index == difference_index ? std::int32_t(std::uint32_t(value) - std::uint32_t(previous)) : value;
-    out("sms_stat[%d]= \"%d\";", index, int(shown));
+    out.format("sms_stat[%d]= \"%d\";", index, int(shown));
     previous = value;
   }
 }
 
-void gen_international_dialing(int, char**) {
+void gen_international_dialing(Output& out, const PageContext&, PageState&, int, char**) {
   const auto text = read_file_bytes(international_dialing_file, settings_file_limit);
   if (!text) return;
   const InternationalDialing setting = international_dialing_of(*text);
   if (setting.disabled)
-    out("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
+    out.format("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
         "class=celltop><input type=checkbox name=\"intldial\" id=\"intldial\" onclick=\"enablefld();\" "
         "checked></td></tr>");
   else
-    out("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
+    out.format("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
         "class=celltop><input type=checkbox name=\"intldial\" id=\"intldial\" onclick=\"enablefld();\" "
         "></td></tr>");
-  out("<tr><td width=40%% class=celltop><b>Maximum Digits</b></td><td align=left class=celltop><input "
+  out.format("<tr><td width=40%% class=celltop><b>Maximum Digits</b></td><td align=left class=celltop><input "
       "type=text name=maxdigits id=maxdigits maxLength=4 size=5 value=\"%d\" class=inputbox></td></td></tr>",
       setting.max_digits);
 }

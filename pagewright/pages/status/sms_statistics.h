@@ -1,11 +1,13 @@
 // The SMS statistics and signal pages.
-// Each takes the dispatcher's word list (pagewright/engine/dispatcher.h).
+// Each has the generator form of pagewright/pages/page_context.h.
 #pragma once
+
+#include "pagewright/pages/page_context.h"
 
 namespace pagewright {
 
-void gen_sms_stats(int argc, char** argv);
-void gen_get_sms_stats(int argc, char** argv);
-void gen_international_dialing(int argc, char** argv);
+void gen_sms_stats(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_get_sms_stats(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
+void gen_international_dialing(Output& out, const PageContext& page, PageState& state, int argc, char** argv);
 
 }  // namespace pagewright

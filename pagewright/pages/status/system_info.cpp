@@ -58,7 +58,7 @@ SystemFact fact_of(std::string_view argument) {
   return SystemFact::other;
 }
 
-bool two_wans() { return page().identity.wan_count == 2; }
+bool two_wans(const PageContext& page) { return page.identity.wan_count == 2; }
 
 // Runs the boot loader's configuration listing into its file; false when
 // the file cannot be opened afterwards.
@@ -81,12 +81,12 @@ std::string firmware_version() {
   return version_without_line;
 }
 
-void print_text(std::string_view text) {
+void print_text(Output& out, std::string_view text) {
   const std::string shown = html_text(text);
-  out("%s", shown.c_str());
+  out.format("%s", shown.c_str());
 }
 
-void print_date() {
+void print_date(Output& out) {
   // The clock the date tool reads: time() may read a coarser one that lags
   // a tick behind, a second behind at a second's turn.
   timespec clock{};
@@ -95,65 +95,65 @@ void print_date() {
   ::tzset();
   std::tm local{};
   if (::localtime_r(&now, &local) == nullptr) return;
-  print_text(date_line(local));
+  print_text(out, date_line(local));
 }
 
-void print_uptime() {
+void print_uptime(Output& out) {
   const std::optional<std::string> text = read_file_text(proc_uptime_file);
   if (!text) return;
   const unsigned long s = uptime_seconds(*text);
-  out("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60,
+  out.format("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60,
       s % 60);
 }
 
-void print_memory() {
+void print_memory(Output& out) {
   const std::optional<std::string> text = read_file_text(proc_meminfo_file);
   if (!text) return;
   for (const std::string& line : memory_lines(*text)) {
     const std::string shown = html_text(line);
-    out("%s<br>", shown.c_str());
+    out.format("%s<br>", shown.c_str());
   }
 }
 
-void print_free_blocks() {
+void print_free_blocks(Output& out) {
   const std::optional<std::string> text = read_file_text(proc_meminfo_file);
   if (!text) return;
   for (const std::string& word : free_block_words(*text)) {
     const std::string shown = html_text(word);
-    out("%s<br>", shown.c_str());
+    out.format("%s<br>", shown.c_str());
   }
 }
 
-void print_product_model() {
+void print_product_model(Output& out, const PageContext& page) {
   std::string boot_model;
   boot_loader_model(boot_model);
   std::string model(65, '\0');
   corvane::detect_model_no(model.data(), 64);
-  print_text(product_model(model.c_str(), boot_model, page().identity.model_number));
+  print_text(out, product_model(model.c_str(), boot_model, page.identity.model_number));
 }
 
 // One MAC address row of the system page.
-void mac_row(const char* label_cell, std::string_view mac) {
+void mac_row(Output& out, const char* label_cell, std::string_view mac) {
   const std::string shown = html_text(mac);
-  out("%s<TD class=\"normal2bold\">%s</TD></TR><TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>",
+  out.format("%s<TD class=\"normal2bold\">%s</TD></TR><TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>",
       label_cell, shown.c_str());
 }
 
-void print_mac(SystemFact fact) {
+void print_mac(Output& out, const PageContext& page, SystemFact fact) {
   if (!load_boot_loader_settings()) return;
   switch (fact) {
-    case SystemFact::wan1_mac_addr: print_text(boot_loader_setting(eth1_mac_key)); break;
-    case SystemFact::lan_mac_addr: print_text(boot_loader_setting(eth0_mac_key)); break;
+    case SystemFact::wan1_mac_addr: print_text(out, boot_loader_setting(eth1_mac_key)); break;
+    case SystemFact::lan_mac_addr: print_text(out, boot_loader_setting(eth0_mac_key)); break;
     case SystemFact::wan2_mac_addr:
-      if (two_wans())
-        mac_row("<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>",
+      if (two_wans(page))
+        mac_row(out, "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>",
                 boot_loader_setting(eth2_mac_key));
       break;
     case SystemFact::wlan_mac_addr:
-      if (page().identity.wifi_variant == 1) {
+      if (page.identity.wifi_variant == 1) {
         std::string mac;
         read_config(wifi_mac_file, wifi_mac_key, mac);
-        mac_row("<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WLAN</TD>", mac);
+        mac_row(out, "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WLAN</TD>", mac);
       }
       break;
     default: break;
@@ -161,69 +161,69 @@ void print_mac(SystemFact fact) {
 }
 
 // The row label of an interface, or nullptr for one not shown.
-const char* interface_label(std::string_view name) {
+const char* interface_label(const PageContext& page, std::string_view name) {
   if (name == "eth1") return "LAN";
   if (name == "eth0") return "WAN1";
-  if (name == "eth2" && two_wans()) return "WAN2";
+  if (name == "eth2" && two_wans(page)) return "WAN2";
   return nullptr;
 }
 
 }  // namespace
 
-void gen_system_info(int argc, char** argv) {
+void gen_system_info(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   switch (const SystemFact fact = fact_of(argv[2])) {
-    case SystemFact::date_and_time: print_date(); break;
-    case SystemFact::uptime: print_uptime(); break;
-    case SystemFact::mem_info: print_memory(); break;
-    case SystemFact::mem_info_free_blocks: print_free_blocks(); break;
-    case SystemFact::product_model_no: print_product_model(); break;
-    case SystemFact::product_version: print_text(firmware_version()); break;
-    default: print_mac(fact); break;
+    case SystemFact::date_and_time: print_date(out); break;
+    case SystemFact::uptime: print_uptime(out); break;
+    case SystemFact::mem_info: print_memory(out); break;
+    case SystemFact::mem_info_free_blocks: print_free_blocks(out); break;
+    case SystemFact::product_model_no: print_product_model(out, page); break;
+    case SystemFact::product_version: print_text(out, firmware_version()); break;
+    default: print_mac(out, page, fact); break;
   }
 }
 
-void gen_interface_info(int, char**) {
+void gen_interface_info(Output& out, const PageContext& page, PageState& state, int, char**) {
   const std::optional<std::string> net_dev = read_file_text(proc_net_dev_file);
   if (!net_dev) return;
   for (const std::string_view interface : {"eth1", "eth0", "eth2"}) {
     for (const std::string& read : interface_reads(*net_dev, interface)) {
-      const int row = page().interface_row++;
+      const int row = state.next_interface_row();
       const std::optional<InterfaceCounters> c = interface_counters(read);
-      const char* label = c ? interface_label(c->name) : nullptr;
+      const char* label = c ? interface_label(page, c->name) : nullptr;
       if (label == nullptr) continue;
-      row_colour(row);
+      row_colour(out, row);
       const std::string cells[] = {label, c->packets_received, c->packets_sent, c->bytes_received,
                                    c->bytes_sent};
       for (const std::string& cell : cells) {
         const std::string shown = html_text(cell);
-        out("<td class=\"normal\">%s</td>\n", shown.c_str());
+        out.format("<td class=\"normal\">%s</td>\n", shown.c_str());
       }
-      out_raw("</td></tr>\n");
+      out.raw("</td></tr>\n");
     }
   }
 }
 
-void gen_product_info(int, char**) {
+void gen_product_info(Output& out, const PageContext& page, PageState&, int, char**) {
   if (!load_boot_loader_settings()) return;
   const std::string lan = html_text(boot_loader_setting(eth1_mac_key));
   const std::string wan1 = html_text(boot_loader_setting(eth0_mac_key));
   const std::string version = html_text(firmware_version());
-  out_raw("<table><tr><td colspan=\"2\" class=\"normal2bold\">Product Information Page</td></tr> <tr>");
-  out_raw(two_wans() ? "<td class=\"normal2bold\">Model Number</td> <td>: KB550 </td>"
+  out.raw("<table><tr><td colspan=\"2\" class=\"normal2bold\">Product Information Page</td></tr> <tr>");
+  out.raw(two_wans(page) ? "<td class=\"normal2bold\">Model Number</td> <td>: KB550 </td>"
                      : "<td class=\"normal2bold\">Model Number</td> <td>: KB540 </td>");
-  out_raw("</tr> <tr>");
-  out("<td class=\"normal2bold\">Firmware Version</td> <td>: %s</td>", version.c_str());
-  out_raw("</tr> <tr>");
-  out("<td class=\"normal2bold\">LAN MAC Address</td> <td>: %s</td>", lan.c_str());
-  out_raw("</tr> <tr>");
-  out("<td class=\"normal2bold\">WAN1 MAC Address</td> <td>: %s</td>", wan1.c_str());
-  if (two_wans()) {
+  out.raw("</tr> <tr>");
+  out.format("<td class=\"normal2bold\">Firmware Version</td> <td>: %s</td>", version.c_str());
+  out.raw("</tr> <tr>");
+  out.format("<td class=\"normal2bold\">LAN MAC Address</td> <td>: %s</td>", lan.c_str());
+  out.raw("</tr> <tr>");
+  out.format("<td class=\"normal2bold\">WAN1 MAC Address</td> <td>: %s</td>", wan1.c_str());
+  if (two_wans(page)) {
     const std::string wan2 = html_text(boot_loader_setting(eth2_mac_key));
-    out_raw("</tr> <tr>");
-    out("<td class=\"normal2bold\">WAN2 MAC Address\t</td><td>: %s</td>", wan2.c_str());
+    out.raw("</tr> <tr>");
+    out.format("<td class=\"normal2bold\">WAN2 MAC Address\t</td><td>: %s</td>", wan2.c_str());
   }
-  out_raw("</tr> </table>");
+  out.raw("</tr> </table>");
 }
 
 }  // namespace pagewright

@@ -1,6 +1,8 @@
 // Word splitting, keyword lookup and dispatch.
 #include "pagewright/constants.h"
+#include "pagewright/engine/directive.h"
 #include "pagewright/engine/dispatcher.h"
+#include "pagewright/engine/output.h"
 #include "pagewright/pages/keyword_table.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +65,7 @@ TEST(KeywordTable, HoldsTheKeywordsOfThePages) {
       "international-dialing", "get_sms_inbox", "get_sms_outbox", "lb_slave_config",
       "existing_ips", "lb_ldjob_stats", "display_recvapi_state"};
   std::multiset<std::string> names;
-  for (const Keyword& k : keyword_table()) {
+  for (const PageKeyword& k : keyword_table()) {
     names.emplace(k.name);
     EXPECT_NE(k.generate, nullptr) << k.name;
     EXPECT_EQ(k.match == Match::prefix, k.name == "lb_ldjob_stats") << k.name;
@@ -90,7 +92,7 @@ TEST(FindKeyword, ExactCaseSensitiveAndOnePrefixKeyword) {
       {"", nullptr},
   };
   for (const Case& c : cases) {
-    const Keyword* k = find_keyword(table, c.word);
+    const PageKeyword* k = find_keyword(table, c.word);
     if (c.found == nullptr) {
       EXPECT_EQ(k, nullptr) << c.word;
     } else {
@@ -100,39 +102,66 @@ TEST(FindKeyword, ExactCaseSensitiveAndOnePrefixKeyword) {
   }
 }
 
-// A generator that records the word list it was given.
+// A generator that records the word list it was given and prints a mark.
 std::vector<std::vector<std::string>> calls;
-void recording(int argc, char** argv) {
+void recording(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
   EXPECT_EQ(argv[argc], nullptr);
   calls.push_back(words);
+  out.raw("[recorded]");
 }
-void other(int, char**) { calls.push_back({"other"}); }
+void other(Output&, const PageContext&, PageState&, int, char**) { calls.push_back({"other"}); }
+
+// The page's webscript directives, run through the engine into a string.
+std::string run_directives(std::span<const PageKeyword> table, std::initializer_list<const char*> directives,
+                           const PageContext& page, PageState& state) {
+  PageWebscripts webscripts(page, state, table);
+  const DirectiveHandlers handlers{&webscripts, nullptr};
+  std::string printed;
+  Output out(printed);
+  for (const char* directive : directives) run_directive(out, directive, "", handlers);
+  out.flush();
+  return printed;
+}
 
 TEST(Dispatch, ExactBeforePrefixAndTheWordListAsSplit) {
   // The prefix row comes first in the table, but an exact row wins.
-  const Keyword table[] = {
+  const PageKeyword table[] = {
       {"lb_", other, Match::prefix},
       {"lb_exact", recording},
       {"show", recording},
+      {"unbound", nullptr},
   };
   calls.clear();
-  std::string text = "webscript lb_exact";
-  dispatch(text.data(), table);
-  text = "webscript lb_other x";
-  dispatch(text.data(), table);
-  text = "webscript show a  b 4 1 \n";
-  dispatch(text.data(), table);
-  text = "webscript";
-  dispatch(text.data(), table);
-  text = "webscript Show";
-  dispatch(text.data(), table);
+  PageState state;
+  const std::string printed =
+      run_directives(table,
+                     {"webscript lb_exact", "webscript lb_other x", "webscript show a  b 4 1 \n", "webscript ",
+                      "webscript Show", "webscript unbound"},
+                     PageContext{}, state);
   EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{
                        {"webscript", "lb_exact"},
                        {"other"},
                        {"webscript", "show", "a", "b", "4", "1"},
                    }));
+  EXPECT_EQ(printed, "[recorded][recorded]");
+}
+
+// Every generator of a page is handed the page's context and the one state
+// that runs across its directives.
+void numbering(Output& out, const PageContext& page, PageState& state, int, char**) {
+  out.format("%s%d ", page.argument_string.c_str(), state.next_interface_row());
+}
+
+TEST(Dispatch, TheStateRunsAcrossThePagesDirectives) {
+  const PageKeyword table[] = {{"row", numbering}};
+  PageContext page;
+  page.argument_string = "row";
+  PageState state;
+  EXPECT_EQ(run_directives(table, {"webscript row", "webscript row", "webscript row"}, page, state),
+            "row1 row2 row3 ");
+  EXPECT_EQ(state.next_interface_row(), 4);
 }
 
 }  // namespace

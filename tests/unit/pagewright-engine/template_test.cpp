@@ -5,8 +5,8 @@
 #include "pagewright/engine/directive_scanner.h"
 #include "pagewright/engine/model_blocks.h"
 #include "pagewright/engine/piece_reader.h"
+#include "pagewright/engine/output.h"
 #include "pagewright/engine/template_processor.h"
-#include "tests/support/captured_page.h"
 
 #include <gtest/gtest.h>
 
@@ -277,9 +277,11 @@ TEST(Template, TheQueriesOfThePageAreToldBeforeAnyIsAnswered) {
   ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
   ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
   RecordingGets gets;
-  testsupport::CapturedStdout capture;
-  process_template(fd, " 7 ", DirectiveHandlers{{}, &gets});
-  const std::string page = capture.finish();
+  std::string page;
+  {
+    Output out(page);
+    process_template(out, fd, " 7 ", DirectiveHandlers{nullptr, &gets});
+  }
   ::close(fd);
   ::unlink(path);
   EXPECT_EQ(gets.calls, (std::vector<std::string>{"expect get one 7 ", "expect get two 7 ", "expect get one 7 ",

@@ -34,7 +34,8 @@ class Bytes {
   std::string bytes_;
 };
 
-struct RecordSpec {
+// The fields of one API status record as the test writes it.
+struct StatusRecordFields {
   std::int32_t id = 1;
   int code = 0;
   std::int32_t tm[9] = {8, 49, 21, 30, 5, 93, 3, 180, 0};  // Wed Jun 30 21:49:08 1993
@@ -45,7 +46,7 @@ struct RecordSpec {
   int entries = 0;
 };
 
-std::string record(const RecordSpec& s) {
+std::string record(const StatusRecordFields& s) {
   Bytes b(72);
   b.put<std::int32_t>(0, s.id).put<std::uint16_t>(4, std::uint16_t((s.code << 6) | 0x2a));
   for (int i = 0; i < 9; ++i) b.put<std::int32_t>(8 + 4 * std::size_t(i), s.tm[i]);
@@ -106,7 +107,7 @@ TEST(LogChoice, OnlyTheViewersNamesSelectAFile) {
 }
 
 TEST(ApiStatusRecord, ReadsEveryFieldAtItsOffset) {
-  RecordSpec s;
+  StatusRecordFields s;
   s.id = -70000;
   s.code = 1023;
   s.slave = 7;
@@ -129,7 +130,7 @@ TEST(ApiStatusRecord, ReadsEveryFieldAtItsOffset) {
 }
 
 TEST(ApiStatusRecord, OnlyWholeRecordsAreRead) {
-  RecordSpec a, b;
+  StatusRecordFields a, b;
   a.id = 1;
   b.id = 2;
   const std::string two = record(a) + record(b);
@@ -233,26 +234,26 @@ TEST(SlaveList, RunsOfOneSlaveShareBrackets) {
 
 TEST(ApiLogLine, EachFormat) {
   const std::string when = "[Wed Jun 30 21:49:08 1993] : [MSG ID] : ";
-  RecordSpec six;
+  StatusRecordFields six;
   six.id = 42;
   six.code = 6;
   six.slave = 3;
   six.reference = 15;
-  RecordSpec six_listed = six;
+  StatusRecordFields six_listed = six;
   six_listed.entries = 2;
-  RecordSpec eight = six_listed;
+  StatusRecordFields eight = six_listed;
   eight.code = 8;
-  RecordSpec eight_unlisted = eight;
+  StatusRecordFields eight_unlisted = eight;
   eight_unlisted.entries = 0;
-  RecordSpec plain;
+  StatusRecordFields plain;
   plain.id = 123456;
   plain.code = 2;
-  RecordSpec failed;
+  StatusRecordFields failed;
   failed.id = -7;
   failed.code = 601;
   const std::string list = " 192.168.1.1[5,6]";
   struct Case {
-    RecordSpec r;
+    StatusRecordFields r;
     std::optional<std::string> list;
     std::string line;
     bool wants_list;
