@@ -9,7 +9,6 @@
 //
 // It wires the layers: the engine renders, the services answer "get"
 // directives, the pages' keyword table answers "webscript" directives.
-#include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/engine/page_rules.h"
 #include "pagewright/engine/template_processor.h"
@@ -25,6 +24,12 @@
 #include <vector>
 
 namespace {
+
+// Rewritten by every run: the word count and the words of the call.
+constexpr const char* trace_file = "/var/run/page_wright_test";
+// Printed when the call names no template.
+constexpr const char* usage_line_1 = "Error: Too few argument(s)";
+constexpr const char* usage_line_2 = "Usage: pagewright <source.html> [...]";
 
 using namespace pagewright;
 

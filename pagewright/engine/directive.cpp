@@ -3,8 +3,16 @@
 #include "output.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace pagewright {
+
+namespace {
+
+constexpr std::string_view get_prefix = "get ";
+constexpr std::string_view webscript_prefix = "webscript ";
+
+}  // namespace
 
 DirectiveKind directive_kind(std::string_view directive) {
   if (directive.starts_with(get_prefix)) return DirectiveKind::get;

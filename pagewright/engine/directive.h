@@ -7,11 +7,17 @@
 #include "dispatcher.h"
 #include "output.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
+
+// The directive buffer's size: a directive (at most piece_max - 2
+// characters) with the argument string (at most argument_string_max)
+// appended always fits.
+inline constexpr std::size_t directive_buffer_size = 1024;
 
 // What answers the page's "get" directives. Before the page is rendered
 // the engine tells it every query the page will make, in template order

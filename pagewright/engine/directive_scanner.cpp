@@ -1,7 +1,5 @@
 #include "directive_scanner.h"
 
-#include "pagewright/constants.h"
-
 namespace pagewright {
 
 void scan_piece(std::string_view piece, PieceSink& sink) {

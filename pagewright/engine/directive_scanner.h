@@ -8,6 +8,9 @@
 
 namespace pagewright {
 
+// A directive stands between two of these within one piece.
+inline constexpr char directive_delimiter = '~';
+
 class PieceSink {
  public:
   // Text to copy to the page.

@@ -12,13 +12,15 @@
 // binds the keywords of the pages).
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 namespace pagewright {
+
+// The most words a "webscript" directive passes to its generator.
+inline constexpr std::size_t max_words = 10;
 
 enum class Match {
   exact,   // word 1 equals the keyword

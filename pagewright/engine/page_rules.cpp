@@ -1,11 +1,15 @@
 #include "page_rules.h"
 
-#include "pagewright/constants.h"
-
 #include <array>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// The request path that sends an SMS instead of rendering a page.
+constexpr std::string_view sendmsg_path = "/sendmsg";
+// The request is "send-sms %s" with the first argument.
+constexpr std::string_view sendmsg_request_prefix = "send-sms ";
 
 enum class Take {
   exactly,          // k arguments when there are exactly k, else none

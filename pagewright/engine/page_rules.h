@@ -8,11 +8,19 @@
 // fit and every one after it are dropped.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
+
+// The "/sendmsg" request holds at most sendmsg_request_size - 1 (255)
+// characters.
+inline constexpr std::size_t sendmsg_request_size = 256;
+
+// The argument string holds at most 258 characters.
+inline constexpr std::size_t argument_string_max = 258;
 
 enum class PageKind {
   render,   // process the template

@@ -1,7 +1,5 @@
 #include "piece_reader.h"
 
-#include "pagewright/constants.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

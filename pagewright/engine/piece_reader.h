@@ -9,6 +9,10 @@
 
 namespace pagewright {
 
+// A template is read in pieces of at most 254 characters; a longer line
+// goes on in the next piece.
+inline constexpr std::size_t piece_max = 254;
+
 // Length of the piece at the start of rest, when rest holds at least
 // piece_max bytes or everything up to the end of the template; 0 only for an
 // empty rest. Bytes are bytes: NUL bytes are part of a piece.

@@ -8,7 +8,6 @@
 #include "piece_reader.h"
 
 #include "common-corvane/parsing/parsing.h"
-#include "pagewright/constants.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

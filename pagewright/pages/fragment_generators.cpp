@@ -4,12 +4,13 @@
 #include "selectors.h"
 
 #include "pagewright/pages/page_context.h"
-#include "pagewright/constants.h"
+#include "pagewright/pages/api_settings.h"
+#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/line_reader.h"
 
-
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,6 +20,16 @@
 
 namespace pagewright {
 namespace {
+
+// A status key of api_settings_file.
+constexpr const char* unicode_status_key = "unicode-status";
+
+// The CSV import page: the preview lines (read 1999 characters at a time),
+// the trace of the last line's fields, and the format flag.
+constexpr const char* csv_preview_file = "/var/run/max_filled_row";
+constexpr std::size_t csv_line_read_size = 2000;
+constexpr const char* csv_trace_file = "/var/run/hp_trg";
+constexpr const char* csv_format_flag_file = "/var/run/csv_format";
 
 bool setting_enabled(const char* key) {
   std::string value;

@@ -1,6 +1,6 @@
 #include "fragments.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 

@@ -1,11 +1,11 @@
 #include "header_generators.h"
 
-#include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/daemon_link.h"
 #include "pagewright/services/user_context.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +13,15 @@
 
 namespace pagewright {
 namespace {
+
+// The access check rewrites one of these with the user line that decided it.
+constexpr const char* ordinary_access_trace = "/var/run/tmp";
+constexpr const char* administrator_access_trace = "/var/run/tmpp";
+
+// The signal file: line 1 the signal strength, line 2 the sent total, each
+// read 255 characters at a time.
+constexpr const char* signal_file = "/var/run/sigStrength";
+constexpr std::size_t signal_line_read_size = 256;
 
 // The scripts of one role header, printed in order without newlines.
 struct RoleHeader {

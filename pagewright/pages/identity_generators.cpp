@@ -1,13 +1,30 @@
 #include "identity_generators.h"
 
-#include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "page_context.h"
-
 
 #include <string_view>
 
 namespace pagewright {
+
+namespace {
+
+// The words of the model information and the hidden product-variant fields.
+constexpr std::string_view model_info_wireless = "wireless";
+constexpr std::string_view model_info_wifi_independent = "wifi-independant";
+
+constexpr const char* prod_variant_single =
+    "<input type=\"hidden\" name=\"prod_variant\" id=\"prod_variant\" value=\"GW1MD\">";
+constexpr const char* prod_variant_multi =
+    "<input type=\"hidden\" name=\"prod_variant\" id=\"prod_variant\" value=\"GW4MD-8MD\">";
+constexpr const char* spec_prod_variant_one =
+    "<input type=\"hidden\" name=\"spec_prod_variant\" id=\"spec_prod_variant\" value=\"GW1MD\">";
+constexpr const char* spec_prod_variant_four =
+    "<input type=\"hidden\" name=\"spec_prod_variant\" id=\"spec_prod_variant\" value=\"GW4MD\">";
+constexpr const char* spec_prod_variant_eight =
+    "<input type=\"hidden\" name=\"spec_prod_variant\" id=\"spec_prod_variant\" value=\"GW8MD\">";
+
+}  // namespace
 
 void gen_modelno(Output& out, const PageContext& page, PageState&, int, char**) { out.format("%u", unsigned(page.identity.model_number)); }
 

@@ -18,7 +18,7 @@ constexpr const char* function_name = "cli_set_parameter";
 // Waits for the reply and traces it; "" when none comes.
 std::string receive_reply(UdpSocket& socket) {
   const std::optional<std::string> received = socket.receive(cli_reply_limit, sms_reply_timeout());
-  const std::string reply(received ? text_of(*received) : std::string_view());
+  std::string reply(received ? text_of(*received) : std::string_view());
   ::syslog(LOG_DEBUG, "debug: %s: %s: recvfrom smsserver n:%d, buff:[%s]", __FILE__, function_name,
            received ? int(received->size()) : -1, reply.c_str());
   return reply;

@@ -1,13 +1,17 @@
 #include "config_reader.h"
 
-#include "pagewright/constants.h"
-
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+constexpr const char* boa_config_upgrade = "/var/upgrade/config/boa.conf";
+constexpr const char* boa_config = "/var/config/boa.conf";
+constexpr std::string_view boa_port_prefix = "Port ";
+constexpr const char* default_web_port = "80";
 
 class ConfigFile {
  public:

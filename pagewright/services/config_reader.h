@@ -1,11 +1,19 @@
 // Readers of the appliance's settings files.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
+
+// Settings files are read in pieces of at most config_read_size - 1 (255)
+// characters; a longer line goes on in the next piece.
+inline constexpr std::size_t config_read_size = 256;
+
+// The web server port text counts at most 511 characters.
+inline constexpr std::size_t web_port_max = 511;
 
 // The line rule of a key=value settings file. chunk is one read of at most
 // config_read_size - 1 characters (a whole line, or a part of a longer one).

@@ -5,15 +5,29 @@
 
 #include "common-corvane/parsing/parsing.h"
 
-#include "pagewright/constants.h"
+#include "run_files.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// One 20-byte record per modem daemon, written by the daemon.
+constexpr const char* pid_file = "/var/run/mdmrelay_pid_file";
+// A page signals only a process of this name ("/proc/<pid>/comm"); the
+// state word of "/proc/<pid>/status" tells a zombie.
+constexpr std::string_view proc_directory = "/proc/";
+constexpr const char* proc_comm_leaf = "comm";
+constexpr const char* proc_status_leaf = "status";
+constexpr std::string_view daemon_process_name = "mdmrelay";
+constexpr std::string_view state_prefix = "State:";
+constexpr std::string_view zombie_state = "zombie";
+// The factor of the page's waits for a daemon (tests only).
+constexpr const char* time_scale_variable = "PAGEWRIGHT_TIME_SCALE";
 
 constexpr std::size_t pid_record_device_size = 16;
 constexpr std::size_t pid_record_pid_offset = 16;
@@ -81,7 +95,7 @@ bool ask_for_statistics(pid_t pid) {
   return is_modem_daemon(pid) && ::kill(pid, SIGUSR1) == 0;
 }
 
-std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds prescribed) {
+std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds wait) {
   double scale = 1.0;
   if (const char* value = std::getenv(time_scale_variable)) {
     char* end = nullptr;
@@ -89,7 +103,7 @@ std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds prescribe
     if (end != value && *end == '\0' && parsed > 0 && parsed <= 1000) scale = parsed;
   }
   return std::chrono::ceil<std::chrono::milliseconds>(
-      std::chrono::duration<double, std::milli>(double(prescribed.count()) * scale));
+      std::chrono::duration<double, std::milli>(double(wait.count()) * scale));
 }
 
 std::string statistics_file_of_device(std::string_view device) {

@@ -45,10 +45,10 @@ bool is_modem_daemon(pid_t pid);
 // name another program, which the signal would end. True when sent.
 bool ask_for_statistics(pid_t pid);
 
-// The page's prescribed wait for a daemon as it holds in this run:
-// prescribed times the factor of PAGEWRIGHT_TIME_SCALE (a positive decimal,
-// tests only; 1 when unset or invalid).
-std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds prescribed);
+// The page's wait for a daemon as it holds in this run: wait times the
+// factor of PAGEWRIGHT_TIME_SCALE (a positive decimal, tests only; 1 when
+// unset or invalid).
+std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds wait);
 
 // The statistics file of the daemon of a serial device
 // ("/var/run/sms_stats_modem<modem index>").

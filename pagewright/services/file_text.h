@@ -8,7 +8,7 @@
 namespace pagewright {
 
 // Run files are small; a larger one is read this far only.
-inline constexpr std::size_t run_file_read_limit = 1024 * 1024;
+inline constexpr std::size_t run_file_read_limit = std::size_t{1024} * 1024;
 
 // The bytes of path, at most limit of them; nullopt when it cannot be
 // opened. Never blocks on a FIFO and never reads a device without end.

@@ -10,15 +10,14 @@ namespace pagewright {
 
 class BlockLineReader {
  public:
-  static constexpr std::size_t default_block = 32 * 1024;
+  static constexpr std::size_t default_block = std::size_t{32} * 1024;
   // Reads fd (left open); block is the read size, at least the longest
   // piece asked for.
   explicit BlockLineReader(int fd, std::size_t block = default_block) : fd_(fd), buffer_(block) {}
 
-  // The next piece as fgets() with a buffer of limit + 1 bytes reads it:
-  // up to and including a newline, at most limit bytes (a longer line
-  // comes in several pieces), the last bytes of a file without a final
-  // newline as they are. NUL bytes are kept. False at the end of the file
+  // The next piece: up to and including a newline, at most limit bytes (a
+  // longer line comes in several pieces), the last bytes of a file without a
+  // final newline as they are. NUL bytes are kept. False at the end of the file
   // (or a read error). The view is valid until the next call.
   bool next(std::string_view& piece, std::size_t limit);
 

@@ -9,8 +9,6 @@
 // IPv4 addresses in network byte order.
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -17,8 +17,8 @@ int sorting_allowed(std::optional<std::string_view> first_line) {
 int pending_jobs_check_at(const std::string& path) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
   if (!file) return sorting_allowed(std::nullopt);
-  // The first line, as a 10-byte line reader gives it: at most 9
-  // characters, its newline included when it fits.
+  // The first line: at most job_stats_line_limit (9) characters, its
+  // newline included when it fits.
   std::string line;
   for (int c; line.size() < job_stats_line_limit && (c = std::fgetc(file.get())) != EOF;) {
     line.push_back(char(c));

@@ -3,16 +3,32 @@
 #include "program_run.h"
 
 #include "config_reader.h"
-#include "pagewright/constants.h"
 
 #include "common-corvane/parsing/appliance_paths.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// The Wi-Fi independence flag: set when this key's value begins with 'e'.
+constexpr const char* wifi_ap_config = "/var/config/wifi_ap_config";
+constexpr const char* wifi_independence_key = "wifi-ind-subnet";
+constexpr char wifi_independence_on = 'e';
+
+// The parts of a product code that tell the WAN ports and Wi-Fi radios.
+constexpr std::string_view wan_two_code = "-P2";
+constexpr std::string_view wan_one_code = "-P1";
+constexpr std::string_view wifi_one_code = "-Q1";
+constexpr std::string_view wifi_two_code = "-Q2";
+
+// The boot loader's model query and the file its answer goes to.
+constexpr std::array<const char*, 4> boot_loader_query = {"redboot_config", "-r", "-n", "model_number"};
+constexpr const char* boot_loader_answer = "/var/run/config-model";
+constexpr std::string_view boot_loader_ignored_prefix = "KBZVPN";
 
 struct ModelRow {
   std::string_view model;

@@ -2,12 +2,18 @@
 // model file, and the model the boot loader holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
+
+// Of the boot loader's model answer, at most 63 characters of the first
+// line count; "AUTO" is the model it gives when it names none.
+inline constexpr std::size_t boot_loader_model_max = 63;
+inline constexpr const char* boot_loader_auto = "AUTO";
 
 struct ProductIdentity {
   std::uint8_t model_number = 1;  // printed by "modelno"; 4 marks a four-modem box

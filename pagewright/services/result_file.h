@@ -83,7 +83,7 @@ enum class ReadEnd {
 //
 // Bodies longer than 511 bytes keep their first 511 bytes; the rest of the
 // body is skipped so that the next record is still found. A body ends at its
-// first zero byte, as it does in the zeroed buffer the pages read it into.
+// first zero byte.
 // A record of length 3 has an empty body and is given as an empty entry.
 class RecordReader {
  public:

@@ -1,9 +1,7 @@
-// What pagewright relies on when it talks to the SMS server and the value
-// service, and the run files that go with those requests: addresses, ports,
-// verbs, limits, paths.
+// What pagewright relies on when it talks to the SMS server, and the run
+// files that go with those requests: address, port, verbs, request texts,
+// reply texts, result files, limits, paths.
 #pragma once
-
-#include "pagewright/constants.h"
 
 #include <array>
 #include <chrono>
@@ -13,27 +11,23 @@
 
 namespace pagewright {
 
-// The SMS server; the value service's address, port and datagram size are
-// in pagewright/constants.h.
+// The SMS server.
 inline constexpr const char* sms_server_address = "127.0.0.1";
 inline constexpr std::uint16_t sms_server_port = 20205;
 
-// The request client's reply buffer holds this many reply bytes (plus the
-// terminator of the text).
+// A reply to the request client counts at most this many bytes.
 inline constexpr std::size_t sms_reply_limit = 1024;
-// cli_set_parameter receives into a zeroed 1024-byte buffer and keeps its
-// last byte for the terminator.
+// A reply to cli_set_parameter counts at most this many bytes.
 inline constexpr std::size_t cli_reply_limit = 1023;
 
-// The length datagram is written into a zeroed 6-byte buffer: at most five
-// digits and a terminator.
+// The length datagram is 6 bytes: the request's length in at most five
+// digits, then zero bytes.
 inline constexpr std::size_t length_buffer_size = 6;
 // The largest request text that can travel: the largest UDP payload over
-// IPv4. Its length always fits the five digits of the length buffer.
+// IPv4. Its length always fits the five digits of the length datagram.
 inline constexpr std::size_t max_request_size = 65507;
 
-// Result files: a record body is kept in a zeroed 512-byte buffer, so at
-// most 511 bytes of it count; the record that begins with the total prefix
+// Result files: at most 511 bytes of a record body count; the record that begins with the total prefix
 // carries the number of entries matching the request and ends the file.
 inline constexpr std::size_t result_body_limit = 511;
 inline constexpr std::string_view total_prefix = "MAX_ELEMENTS=";
@@ -95,14 +89,11 @@ inline constexpr const char* job_stats_file = "/var/run/job_stats_file";
 inline constexpr std::size_t job_stats_line_limit = 9;
 
 // How long a request waits for the reply before it gives up: a silent
-// service must not hang the page. Tests shorten the waits with the
-// environment variables below (milliseconds, 1 to 60000); the appliance
-// never sets them.
+// server must not hang the page. Tests shorten the wait with the
+// environment variable below (milliseconds, 1 to max_reply_timeout); the
+// appliance never sets it.
 inline constexpr std::chrono::milliseconds sms_default_reply_timeout{5000};
-inline constexpr std::chrono::milliseconds value_default_reply_timeout{3000};
-inline constexpr std::chrono::milliseconds max_reply_timeout{60000};
 inline constexpr const char* sms_timeout_variable = "PAGEWRIGHT_SMS_TIMEOUT_MS";
-inline constexpr const char* value_timeout_variable = "PAGEWRIGHT_GET_TIMEOUT_MS";
 
 // The login session identity of a "/sendmsg" request, set by the web front
 // from the request's login session (decimal, 32 bits).

@@ -1,6 +1,7 @@
 #include "udp_exchange.h"
 
 #include "sms_contract.h"
+#include "value_query.h"
 
 #include <arpa/inet.h>
 #include <algorithm>

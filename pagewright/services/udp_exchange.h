@@ -41,6 +41,9 @@ class UdpSocket {
   int fd_ = -1;
 };
 
+// The longest reply time-out a test variable can set.
+inline constexpr std::chrono::milliseconds max_reply_timeout{60000};
+
 // A reply time-out given by the value of a test variable (nullptr when
 // unset): a decimal number of milliseconds from 1 to max_reply_timeout;
 // anything else gives fallback.

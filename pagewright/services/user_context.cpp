@@ -4,11 +4,16 @@
 #include "file_text.h"
 #include "request_text.h"
 
-#include "pagewright/constants.h"
+#include "run_files.h"
 
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+constexpr std::string_view remote_address_prefix = "RADDR=";
+constexpr std::string_view user_name_prefix = "username=";
+constexpr std::string_view administrator_user_name = "admin";
 
 bool holds(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
 

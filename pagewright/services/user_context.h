@@ -2,12 +2,16 @@
 // id file and the session user file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pagewright {
+
+// The session user file's lines count at most 49 characters.
+inline constexpr std::size_t session_line_limit = 49;
 
 // The user id: key "id" of "/var/run/user_id" read as a decimal number; 0
 // when the file or the key is missing. Pages number their links with it.

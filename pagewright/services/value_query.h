@@ -5,12 +5,23 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pagewright {
+
+// The value service: where it listens, the size of every request datagram
+// and of the largest answer taken, and how long a query waits for the
+// answer (tests shorten the wait with the variable, in milliseconds from 1
+// to max_reply_timeout; the appliance never sets it).
+inline constexpr const char* value_service_address = "127.0.0.1";
+inline constexpr std::uint16_t value_service_port = 32000;
+inline constexpr std::size_t value_datagram_size = 1024;
+inline constexpr std::chrono::milliseconds value_default_reply_timeout{3000};
+inline constexpr const char* value_timeout_variable = "PAGEWRIGHT_GET_TIMEOUT_MS";
 
 // The value service's request datagram: request cut to
 // value_datagram_size - 1 bytes, then zero bytes up to exactly

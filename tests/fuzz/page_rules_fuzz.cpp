@@ -3,7 +3,6 @@
 // limit, and a send request within its buffer.
 #include "fuzz_target.h"
 
-#include "pagewright/constants.h"
 #include "pagewright/engine/page_rules.h"
 
 #include <string_view>

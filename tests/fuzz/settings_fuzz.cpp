@@ -4,7 +4,6 @@
 #include "fuzz_target.h"
 
 #include "common-corvane/parsing/parsing.h"
-#include "pagewright/constants.h"
 #include "pagewright/services/config_reader.h"
 
 #include <array>

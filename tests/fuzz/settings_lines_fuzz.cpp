@@ -6,10 +6,10 @@
 
 #include "pagewright/pages/sms/broadcast_triggers_records.h"
 #include "pagewright/pages/sms/sms_users_files.h"
-#include "pagewright/services/modem_settings.h"
-#include "pagewright/services/network_lists.h"
+#include "pagewright/services/modem_settings_data.h"
+#include "pagewright/services/network_lists_data.h"
 #include "pagewright/services/result_file.h"
-#include "pagewright/services/system_info.h"
+#include "pagewright/services/system_info_data.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // outbox messages and their dates.
 #include "fuzz_target.h"
 
-#include "pagewright/services/inbox_outbox.h"
+#include "pagewright/services/inbox_outbox_data.h"
 
 #include <sstream>
 #include <string>

@@ -2,7 +2,6 @@
 // word splitting and the keyword lookup, on any template bytes.
 #include "fuzz_target.h"
 
-#include "pagewright/constants.h"
 #include "pagewright/engine/directive.h"
 #include "pagewright/engine/directive_scanner.h"
 #include "pagewright/engine/dispatcher.h"

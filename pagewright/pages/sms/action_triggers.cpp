@@ -2,7 +2,8 @@
 
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/api_settings.h"
+#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"

@@ -2,7 +2,7 @@
 
 #include "address_book_listing.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -20,6 +20,11 @@
 
 namespace pagewright {
 namespace {
+
+// The pick lists, as their pagination bars link back to them.
+constexpr std::string_view pick_list_page = "viewPhoneBook.html";
+constexpr std::string_view pick_list_add_page = "viewPhone.html";
+constexpr std::string_view pick_list_authusr_page = "viewPhAuthusrs.html";
 
 constexpr std::string_view pick_list_add_keyword = "phone_book_display_add";
 constexpr std::string_view pick_list_authusr_keyword = "phone_book_display_authusr";

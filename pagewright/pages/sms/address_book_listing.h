@@ -18,8 +18,7 @@ namespace pagewright {
 // List pages show this many entries (and groups, members) per page.
 inline constexpr int list_page_size = 10;
 
-// Field widths the pages handle (the buffers they are read into); longer
-// fields are cut to these.
+// Field widths the pages handle; longer fields are cut to these.
 inline constexpr std::size_t entry_name_limit = 51;
 inline constexpr std::size_t entry_number_limit = 51;
 inline constexpr std::size_t entry_description_limit = 203;

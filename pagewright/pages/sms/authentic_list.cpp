@@ -3,7 +3,7 @@
 #include "authentic_list_records.h"
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -13,9 +13,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// The list pages, as their pagination bars link back to them.
+constexpr std::string_view authentic_list_page = "trigAuthlist.html";
+constexpr std::string_view authentic_pick_list_page = "viewAuthlist.html";
 
 constexpr int users_per_page = 10;
 

@@ -4,7 +4,8 @@
 #include "broadcast_triggers_records.h"
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
+#include "pagewright/services/run_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -19,10 +20,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pagewright {
 namespace {
+
+// The list page, as its pagination bar links back to it.
+constexpr std::string_view broadcast_trigger_list_page = "trigSms.html";
 
 constexpr int triggers_per_page = 5;
 // The SMS server keeps at most this many broadcast triggers.

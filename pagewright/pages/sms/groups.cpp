@@ -2,7 +2,7 @@
 
 #include "address_book_listing.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -19,6 +19,10 @@
 
 namespace pagewright {
 namespace {
+
+// The list pages, as their pagination bars link back to them.
+constexpr std::string_view group_list_page = "smsGroups.html";
+constexpr std::string_view group_display_page = "viewGrp.html";
 
 // The pages' own links to the group list pass "0" through to its bar.
 constexpr std::string_view group_list_first_word = "0";

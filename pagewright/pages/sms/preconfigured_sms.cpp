@@ -2,7 +2,7 @@
 
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -17,6 +17,10 @@
 
 namespace pagewright {
 namespace {
+
+// The list pages, as their pagination bars link back to them.
+constexpr std::string_view preconf_list_page = "trigPreconfsms.html";
+constexpr std::string_view preconf_pop_up_page = "viewPreconfsms.html";
 
 constexpr int messages_per_page = 5;
 // The server keeps at most this many messages; the list refuses to add more.

@@ -3,7 +3,7 @@
 #include "preconfigured_sms_display.h"
 #include "sms_users_files.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
@@ -13,9 +13,20 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// Appended to before the "sms_users" generator runs.
+constexpr const char* sms_users_trace_file = "/var/run/mypagewright";
+
+// The list page, as its pagination bar links back to it.
+constexpr std::string_view sms_users_page = "smsUsers.html";
+
+// The configured SMS users and the list the page keeps of them.
+constexpr const char* configured_sms_users_file = "/var/config/sms-users";
+constexpr const char* listed_sms_users_file = "/var/config/user-sms";
 
 constexpr int users_per_page = 10;
 

@@ -6,7 +6,6 @@
 // Both end at their first empty line (a line holding only its newline).
 #pragma once
 
-#include "pagewright/constants.h"
 #include "pagewright/services/result_file.h"
 
 #include <cstddef>

@@ -1,13 +1,12 @@
 #include "admin_settings.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/status/network_files.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
-#include "pagewright/services/admin_settings.h"
+#include "pagewright/services/admin_settings_data.h"
 #include "pagewright/services/config_reader.h"
-
 
 #include <algorithm>
 #include <ctime>
@@ -15,6 +14,16 @@
 
 namespace pagewright {
 namespace {
+
+constexpr const char* admin_networks_file = "/var/config/admin_networks";
+constexpr const char* allowed_networks_file = "/var/config/allowed_networks";
+constexpr const char* admin_emailid_file = "/var/config/admin_emailid";
+constexpr const char* email_notify_file = "/var/config/email_notify";
+constexpr const char* csv_export_flag_file = "/var/run/csv_export";
+constexpr const char* csv_export_archive = "/var/run/ab_csv.tar.gz";
+// The configuration backup's file name begins with the product variant.
+constexpr const char* backup_prefix_single = "GW1MD";
+constexpr const char* backup_prefix_multi = "GW4MD-8MD";
 
 constexpr std::string_view allowed_word = "allowed";
 constexpr std::string_view available_word = "available";

@@ -1,14 +1,15 @@
 #include "inbox_outbox.h"
 #include "modem_tabs.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/list_pages.h"
+#include "pagewright/services/run_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/config_reader.h"
-#include "pagewright/services/inbox_outbox.h"
+#include "pagewright/services/inbox_outbox_data.h"
 #include "pagewright/services/request_text.h"
-#include "pagewright/services/sms_statistics.h"
+#include "pagewright/services/sms_statistics_data.h"
 #include "pagewright/services/udp_exchange.h"
 #include "pagewright/services/user_context.h"
 
@@ -18,9 +19,21 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// The user name line of the session user file as a key, for the key=value
+// reader.
+constexpr const char* user_name_key = "username";
+
+// The inbox page, as its pagination bar links back to it.
+constexpr std::string_view inbox_page = "smsInbox.html";
+
+constexpr const char* date_format_file = "/var/config/date_format";
+// Kept for whatever reads the year the inbox last showed.
+constexpr const char* system_year_file = "/var/run/system_year";
 
 constexpr int messages_per_page = 10;
 constexpr const char* default_modem_argument = "1";

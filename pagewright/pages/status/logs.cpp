@@ -1,16 +1,26 @@
 #include "logs.h"
 
 #include "logs_api_rebuild.h"
-#include "pagewright/constants.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/services/request_text.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace pagewright {
 namespace {
+
+// "/var/log/modem<modem number - 1>_<kind>.log"
+constexpr std::string_view modem_log_prefix = "/var/log/modem";
+constexpr std::string_view modem_log_suffix = ".log";
+constexpr const char* load_balance_log = "/var/log/loadbalance_live.log";
+constexpr const char* recv_api_fail_log = "/var/log/recv_api_fail.log";
+constexpr const char* recv_api_live_log = "/var/log/recv_api_live.log";
+constexpr const char* system_log = "/var/log/system.log";
+constexpr const char* send_http_api_live_log = "/var/log/send_http_api_live.log";
+constexpr const char* send_tcp_api_live_log = "/var/log/send_tcp_api_live.log";
 
 constexpr int first_modem_number = 1;
 constexpr int last_modem_number = 8;

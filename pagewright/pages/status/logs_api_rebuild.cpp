@@ -2,17 +2,25 @@
 
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/request_text.h"
+#include "pagewright/pages/api_settings.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pagewright {
 namespace {
+
+// The send interface's binary status files (api_settings_file holds the
+// key api_last_done_key: the message id up to which it has finished).
+constexpr const char* api_status_file = "/var/config/api_stat.st";
+constexpr const char* api_slave_ids_file = "/var/config/api_slavemsgid_stat.st";
+constexpr std::string_view api_last_done_key = "last-done";
 
 // Records read from the status file per read.
 constexpr std::size_t records_per_read = 256;

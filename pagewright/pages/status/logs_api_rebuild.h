@@ -6,6 +6,10 @@
 
 namespace pagewright {
 
+// The text logs rebuilt from the send interface's status files.
+inline constexpr const char* http_sent_log = "/var/run/http-sent-logs";
+inline constexpr const char* http_send_failure_log = "/var/run/http-send-failure-log";
+
 // The rebuilt file of a log.
 const char* rebuilt_log_path(ApiLog log);
 

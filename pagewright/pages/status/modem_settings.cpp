@@ -2,20 +2,34 @@
 #include "modem_tabs.h"
 
 #include "pagewright/pages/page_context.h"
-#include "pagewright/constants.h"
+#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
-#include "pagewright/services/admin_settings.h"
+#include "pagewright/services/admin_settings_data.h"
 #include "pagewright/services/config_reader.h"
-#include "pagewright/services/modem_settings.h"
+#include "pagewright/services/modem_settings_data.h"
 #include "pagewright/services/request_text.h"
-
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// "/var/config/mdm<modem number - 1>_initstrings"
+constexpr std::string_view modem_settings_prefix = "/var/config/mdm";
+constexpr std::string_view modem_settings_suffix = "_initstrings";
+constexpr std::string_view init_string_1_key = "initstring1";
+constexpr std::string_view init_string_2_key = "initstring2";
+constexpr std::string_view init_string_3_key = "initstring3";
+constexpr std::string_view signal_command_key = "signal_strength_cmd";
+constexpr std::string_view sim_number_key = "sim_number";
+constexpr std::string_view modem_status_key = "status";
+constexpr const char* dialout_auth_file = "/var/config/admin_dialout_auth";
+// "auth<modem number - 1>"
+constexpr std::string_view dialout_auth_key_prefix = "auth";
+constexpr const char* service_table_file = "/var/config/inetd.conf";
 
 // Cancel classes of "cancelJobs".
 enum class CancelClass : int { all = 0, low = 1, normal = 2, high = 3 };

@@ -1,10 +1,10 @@
 #include "network_lists.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/status/network_files.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/engine/escape.h"
-#include "pagewright/services/network_lists.h"
+#include "pagewright/services/network_lists_data.h"
 
 #include <array>
 #include <string>
@@ -12,6 +12,11 @@
 
 namespace pagewright {
 namespace {
+
+constexpr const char* services_file = "/var/config/services";
+constexpr const char* resolver_file = "/var/config/resolv.conf";
+constexpr const char* wins_file = "/var/config/wins";
+constexpr const char* alias_file = "/var/config/if-aliases";
 
 InterfacePresence presence(const PageContext& page) {
   return {page.identity.wan_count == 2, page.identity.wifi_variant == 1, page.wifi_independent};

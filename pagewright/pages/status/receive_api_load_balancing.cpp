@@ -3,15 +3,19 @@
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
-#include "pagewright/services/admin_settings.h"
-#include "pagewright/services/receive_api_load_balancing.h"
+#include "pagewright/services/admin_settings_data.h"
+#include "pagewright/services/receive_api_load_balancing_data.h"
 #include "pagewright/services/request_text.h"
-#include "pagewright/services/sms_statistics.h"
+#include "pagewright/services/sms_statistics_data.h"
+#include "pagewright/pages/status/network_files.h"
+#include "pagewright/services/settings_files.h"
 
 #include <string>
 
 namespace pagewright {
 namespace {
+
+constexpr const char* job_distribution_file = "/var/tmp/ld_n_job_stats";
 
 constexpr int slave_count = 4;
 constexpr std::string_view slave_name_prefix = "slave";

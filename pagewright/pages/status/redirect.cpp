@@ -1,13 +1,14 @@
 #include "redirect.h"
 
-#include "pagewright/constants.h"
+#include "pagewright/pages/status/network_files.h"
+#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/file_text.h"
-#include "pagewright/services/network_lists.h"
-#include "pagewright/services/redirect.h"
+#include "pagewright/services/network_lists_data.h"
+#include "pagewright/services/redirect_data.h"
 
 #include <sys/stat.h>
 
@@ -16,6 +17,34 @@
 
 namespace pagewright {
 namespace {
+
+// The settings about to take effect after an upgrade.
+constexpr const char* networks_upgrade_file = "/var/upgrade/config/networks";
+constexpr const char* interface_upgrade_file = "/var/upgrade/config/interface";
+
+constexpr const char* http_access_file = "/var/run/http_access_ip";
+// Present while the appliance runs its factory image, which answers here.
+constexpr const char* factory_image_marker = "/var/run/o-binimage";
+constexpr const char* factory_address = "192.168.2.1";
+
+// The dynamic WAN addresses: the DHCP client's and the PPP link's files.
+constexpr const char* wan1_dhcp_info_file = "/var/run/dhcpc/dhcpcd-eth0.info";
+constexpr const char* wan1_ppp_info_file = "/var/run/ppp-eth0.info";
+constexpr const char* wan2_dhcp_info_file = "/var/run/dhcpc/dhcpcd-eth2.info";
+constexpr const char* wan2_ppp_info_file = "/var/run/ppp-eth2.info";
+constexpr const char* dhcp_address_key = "IPADDR";
+constexpr const char* ppp_address_key = "localip";
+
+constexpr const char* dhcp_client_settings = "/var/config/dhcpcd_conf";
+constexpr const char* wan1_pppoe_settings = "/var/config/wan1_pppoe_conf";
+constexpr const char* wan2_pppoe_settings = "/var/config/wan2_pppoe_conf";
+constexpr const char* pppoe_status_key = "pppoe_status";
+
+// The prepared redirect and its keys.
+constexpr const char* prepared_redirect_file = "/var/run/ip-redirect";
+constexpr const char* redirect_address_key = "ip-address";
+constexpr const char* redirect_port_key = "port";
+constexpr const char* redirect_page_key = "page";
 
 // The settings about to take effect, and those in effect.
 struct SettingsPair {
@@ -41,7 +70,7 @@ struct PreparedValue {
 };
 constexpr PreparedValue prepared_values[] = {
     {"redirectip", redirect_address_key}, {"redirectport", redirect_port_key}, {"httppage", redirect_page_key}};
-// The prepared values are read into 32-byte buffers.
+// A prepared value counts at most 31 characters.
 constexpr std::size_t prepared_value_max = 31;
 
 bool exists(const char* path) {

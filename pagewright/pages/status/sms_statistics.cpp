@@ -7,7 +7,7 @@
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/sms_contract.h"
-#include "pagewright/services/sms_statistics.h"
+#include "pagewright/services/sms_statistics_data.h"
 
 #include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
@@ -23,6 +23,17 @@
 
 namespace pagewright {
 namespace {
+
+// The count and data files the statistics page reads.
+constexpr const char* inbox_count_file = "/var/Inbox/inbox_count";
+constexpr const char* trigger_count_file = "/var/run/trig_stat";
+constexpr const char* outbox_count_file = "/var/run/outbox_count";
+constexpr const char* inbox_data_file = "/var/Inbox/smsinbox.dat";
+constexpr const char* outbox_data_file = "/var/Outbox/smsoutbox_new.dat";
+constexpr const char* sms_stats_history_file = "/var/config/sms_stats_file";
+
+// The international-dialing setting.
+constexpr const char* international_dialing_file = "/var/config/international_dialing";
 
 // The daemon rewrites its statistics file at once on SIGUSR1; the page
 // gives it at most this long.

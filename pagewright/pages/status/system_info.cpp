@@ -1,25 +1,40 @@
 #include "system_info.h"
 
-#include "pagewright/constants.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/pages/page_context.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/file_text.h"
-#include "pagewright/services/network_lists.h"
+#include "pagewright/services/network_lists_data.h"
 #include "pagewright/services/product_identity.h"
 #include "pagewright/services/program_run.h"
-#include "pagewright/services/system_info.h"
+#include "pagewright/services/system_info_data.h"
 
 #include "common-corvane/parsing/parsing.h"
 
+#include <array>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 namespace pagewright {
 namespace {
+
+constexpr const char* proc_uptime_file = "/proc/uptime";
+constexpr const char* proc_meminfo_file = "/proc/meminfo";
+constexpr const char* proc_net_dev_file = "/proc/net/dev";
+constexpr const char* version_file = "/var/config/version";
+constexpr const char* wifi_mac_file = "/var/run/wifi-mac";
+constexpr const char* wifi_mac_key = "wifi-mac";
+
+// The boot loader's configuration, caught in a file that stays in place.
+// The tool's words: it is run directly, its output into the file.
+constexpr std::array<const char*, 2> boot_loader_settings_query = {"redboot_config", "-s"};
+constexpr const char* boot_loader_settings_file = "/var/run/prod_info_tmp_file";
+constexpr const char* eth0_mac_key = "npe_eth0_esa";
+constexpr const char* eth1_mac_key = "npe_eth1_esa";
+constexpr const char* eth2_mac_key = "npe_eth2_esa";
 
 enum class SystemFact {
   date_and_time,

@@ -1,5 +1,4 @@
 // Word splitting, keyword lookup and dispatch.
-#include "pagewright/constants.h"
 #include "pagewright/engine/directive.h"
 #include "pagewright/engine/dispatcher.h"
 #include "pagewright/engine/output.h"

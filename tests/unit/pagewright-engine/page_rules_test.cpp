@@ -1,5 +1,4 @@
 // Page rules: the argument string each template path passes on.
-#include "pagewright/constants.h"
 #include "pagewright/engine/page_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Template pieces, model blocks and directive scanning.
-#include "pagewright/constants.h"
+#include "pagewright/engine/page_rules.h"
 #include "pagewright/engine/directive.h"
 #include "pagewright/engine/dispatcher.h"
 #include "pagewright/engine/directive_scanner.h"

@@ -1,6 +1,6 @@
 // The administrator settings readers: networks file reads, allowed-network
 // pairs, e-mail address lines and the backup file name.
-#include "pagewright/services/admin_settings.h"
+#include "pagewright/services/admin_settings_data.h"
 
 #include <gtest/gtest.h>
 

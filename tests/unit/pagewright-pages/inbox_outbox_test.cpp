@@ -1,6 +1,6 @@
 // The SQL display service's forms: request, answer, reply-file records,
 // message fields, dates and the reply-file paths taken apart for deletion.
-#include "pagewright/services/inbox_outbox.h"
+#include "pagewright/services/inbox_outbox_data.h"
 #include "tests/support/byte_order.h"
 
 #include <gtest/gtest.h>

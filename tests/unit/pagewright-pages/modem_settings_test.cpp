@@ -1,6 +1,6 @@
 // The cellular-modem page's readers: shown values, the status word and the
 // dial-out port of the service table.
-#include "pagewright/services/modem_settings.h"
+#include "pagewright/services/modem_settings_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pagewright/services/network_lists.h"
+#include "pagewright/services/network_lists_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The load-balancing file's lines and the job distribution lines.
-#include "pagewright/services/receive_api_load_balancing.h"
+#include "pagewright/services/receive_api_load_balancing_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pagewright/services/redirect.h"
+#include "pagewright/services/redirect_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The statistics readers: the key-value rule over a statistics file's
 // text, the weak-signal mark, count files, job counters and the
 // international-dialing setting.
-#include "pagewright/services/sms_statistics.h"
+#include "pagewright/services/sms_statistics_data.h"
 #include "tests/support/byte_order.h"
 
 #include <gtest/gtest.h>

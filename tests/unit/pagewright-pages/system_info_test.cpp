@@ -1,4 +1,4 @@
-#include "pagewright/services/system_info.h"
+#include "pagewright/services/system_info_data.h"
 
 #include <gtest/gtest.h>
 

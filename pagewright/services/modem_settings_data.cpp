@@ -1,7 +1,13 @@
-#include "modem_settings.h"
+#include "modem_settings_data.h"
+
+#include "settings_files.h"
+
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+constexpr std::string_view dialout_service = "telnet-dialout";
 
 // The service name is compared over its first 13 letters.
 constexpr std::size_t dialout_service_compared = 13;

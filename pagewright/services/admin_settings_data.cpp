@@ -1,6 +1,7 @@
-#include "admin_settings.h"
+#include "admin_settings_data.h"
 
 #include "file_text.h"
+#include "network_names.h"
 
 #include <array>
 #include <cstdio>

@@ -4,8 +4,6 @@
 // values out.
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <ctime>
 #include <cstddef>
 #include <optional>

@@ -2,8 +2,6 @@
 // key=value files and the load-balancing file of six-word lines.
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,7 +10,7 @@
 
 namespace pagewright {
 
-// Receive-API values are kept in 50-byte buffers: at most 49 characters.
+// A receive-API value counts at most 49 characters.
 inline constexpr std::size_t receive_api_value_limit = 49;
 
 struct ReceiveApiSettings {

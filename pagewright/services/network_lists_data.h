@@ -12,13 +12,13 @@
 
 namespace pagewright {
 
-// Settings lines are read 255 characters at a time (a 256-byte line
-// buffer): a longer line gives several reads, each taken on its own.
+// Settings lines are read in pieces of at most settings_line_read - 1 (255)
+// characters: a longer line gives several reads, each taken on its own.
 inline constexpr std::size_t settings_line_read = 256;
 
-// Reads a text file the way a line reader with a settings_line_read buffer
-// does: one line with its newline, or a settings_line_read - 1 character
-// part of a longer line. A read ends at a NUL byte.
+// Reads a text file in those pieces: one line with its newline, or a
+// settings_line_read - 1 character part of a longer line. A read ends at a
+// NUL byte.
 class SettingsLines {
  public:
   explicit SettingsLines(const char* path);

@@ -1,14 +1,32 @@
-#include "receive_api_load_balancing.h"
+#include "receive_api_load_balancing_data.h"
 
 #include "config_reader.h"
 #include "request_text.h"
-#include "sms_statistics.h"
+#include "sms_statistics_data.h"
+#include "settings_files.h"
+
+#include <string_view>
 
 namespace pagewright {
 namespace {
 
+// The receive-API settings: the first file and the server file.
+constexpr const char* receive_api_file = "/var/config/http_server_conf";
+constexpr const char* receive_api_server_file = "/var/config/http_server_conf_1";
+// Keys of the first file.
+constexpr std::string_view receive_api_status_key = "status";
+constexpr std::string_view receive_api_protocol_key = "protocol";
+constexpr std::string_view receive_api_timeout_key = "timeout";
+// Keys of the server file.
+constexpr std::string_view receive_api_hostname_key = "hostname";
+constexpr std::string_view receive_api_port_key = "port";
+constexpr std::string_view receive_api_default_page_key = "default-page";
+constexpr std::string_view receive_api_authentication_key = "authentication";
+constexpr std::string_view receive_api_username_key = "username";
+constexpr std::string_view receive_api_password_key = "password";
+
 // The load-balancing file holds a few short lines.
-constexpr std::size_t lb_conf_limit = 64 * 1024;
+constexpr std::size_t lb_conf_limit = std::size_t{64} * 1024;
 constexpr std::string_view blanks = " \t\n\v\f\r";
 constexpr std::string_view checked = "checked";
 

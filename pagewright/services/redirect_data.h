@@ -3,8 +3,6 @@
 // networks file, the interface file and the dynamic WAN addresses.
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <optional>
 #include <string>
 #include <string_view>

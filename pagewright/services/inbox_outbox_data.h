@@ -3,8 +3,6 @@
 // the message records in them and the date forms of the two lists.
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,15 @@
 #include <vector>
 
 namespace pagewright {
+
+// The SQL display service's sockets: the page binds the client address; the
+// service listens on its own.
+inline constexpr const char* inbox_sql_client = "/var/run/INBOXSQL_HTML_CM_TEMP";
+inline constexpr const char* inbox_sql_service = "/var/run/INBOXSQL_HTML_CM";
+inline constexpr const char* outbox_sql_client = "/var/run/SQL_HTML_CM_TEMP";
+inline constexpr const char* outbox_sql_service = "/var/run/SQL_HTML_CM";
+// The test hook that shortens the wait for the service's answer.
+inline constexpr const char* sql_timeout_variable = "PAGEWRIGHT_SQL_TIMEOUT_MS";
 
 // --- The exchange -------------------------------------------------------------
 
@@ -69,7 +76,7 @@ SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_v
 
 // --- Reply files ------------------------------------------------------------------
 
-// The message text buffer: zeroed, 2800 bytes, so at most 2799 bytes count.
+// Of a message text, at most 2799 bytes count.
 inline constexpr std::size_t message_text_limit = 2799;
 
 // A reply file's records: a 4-byte signed length in machine byte order, then
@@ -108,7 +115,7 @@ class ReplyFile {
   bool fill();
   int fd_ = -1;
   // A reply file of 20,000 messages is some 2.5 MB: read in 32 KiB blocks.
-  std::array<char, 32 * 1024> block_{};
+  std::array<char, std::size_t{32} * 1024> block_{};
   std::size_t at_ = 0, end_ = 0;
 };
 

@@ -1,11 +1,18 @@
-#include "redirect.h"
+#include "redirect_data.h"
 
-#include "network_lists.h"
+#include "network_lists_data.h"
+#include "network_names.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// The network names of the appliance's LAN and WAN1 interfaces (WAN2 and
+// WLAN: network_names.h).
+constexpr std::string_view lan_network = "LANInterface";
+constexpr std::string_view wan1_network = "WAN1Interface";
 
 // The first word of the first line whose second word is address.
 std::optional<std::string_view> first_with_address(std::string_view text, std::string_view address) {

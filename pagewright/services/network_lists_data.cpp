@@ -1,12 +1,22 @@
-#include "network_lists.h"
+#include "network_lists_data.h"
 
-#include "pagewright/constants.h"
+#include "network_names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace pagewright {
+
+namespace {
+
+// The short name of WAN1 that the settings files also use, and the word
+// for any network.
+constexpr std::string_view wan1_short_network = "WAN1";
+constexpr std::string_view any_network = "Any";
+
+}  // namespace
 
 SettingsLines::SettingsLines(const char* path) : file_(std::fopen(path, "r")) {}
 

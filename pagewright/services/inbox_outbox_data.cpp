@@ -1,4 +1,4 @@
-#include "inbox_outbox.h"
+#include "inbox_outbox_data.h"
 
 #include "request_text.h"
 #include "udp_exchange.h"

@@ -21,7 +21,7 @@ namespace pagewright {
 std::string statistics_file_of(int modem_number);
 
 // Settings and statistics files are small; more than this is never read.
-inline constexpr std::size_t settings_file_limit = 64 * 1024;
+inline constexpr std::size_t settings_file_limit = std::size_t{64} * 1024;
 
 // --- A modem's statistics file ----------------------------------------------------
 

@@ -3,8 +3,6 @@
 // table. Pure: text in, values out.
 #pragma once
 
-#include "pagewright/constants.h"
-
 #include <cstddef>
 #include <string>
 #include <string_view>

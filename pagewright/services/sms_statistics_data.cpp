@@ -1,15 +1,31 @@
-#include "sms_statistics.h"
+#include "sms_statistics_data.h"
 
 #include "file_text.h"
 
-#include "admin_settings.h"
+#include "admin_settings_data.h"
 #include "request_text.h"
+#include "run_files.h"
+#include "settings_files.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace pagewright {
 namespace {
+
+// The keys of a modem's statistics file.
+constexpr std::string_view signal_key = "sigVal";
+constexpr std::string_view sms_count_key = "smsCount";
+constexpr std::string_view send_rate_key = "send_rate";
+constexpr std::string_view recv_rate_key = "recv_rate";
+constexpr std::string_view sim_status_key = "sim_status";
+
+// The lines of the international-dialing setting.
+constexpr std::string_view int_dialing_marker = "int-dialing";
+constexpr std::string_view int_dialing_prefix = "int-dialing=";
+constexpr std::string_view max_digits_marker = "max-digits";
+constexpr std::string_view max_digits_prefix = "max-digits=";
 
 // The key-value reader reads 1023 characters at a time.
 constexpr std::size_t key_value_line_limit = 1023;

@@ -1,8 +1,8 @@
-#include "system_info.h"
+#include "system_info_data.h"
 
-#include "network_lists.h"
+#include "network_lists_data.h"
 
-#include "pagewright/constants.h"
+#include "product_identity.h"
 
 #include "common-corvane/parsing/appliance_paths.h"
 
