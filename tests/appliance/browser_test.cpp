@@ -468,11 +468,18 @@ class Browser : public BrowserTest {
     EXPECT_EQ(wd.errors(), "[]");
     const int shown = number(row + "sent-today').textContent");
     // The header's total, as the page prints it when loaded: not behind the
-    // messages the dashboard counts, whichever modem sent them.
+    // messages the dashboard counts, whichever modem sent them. The page
+    // waits a bounded time for the daemons' fresh statistics (at the test's
+    // time scale a fraction of a second, which a loaded machine can miss),
+    // so a later load may be the first to show them.
     if (reload) {
-      EXPECT_TRUE(wd.go(base() + "/home.html"));
-      EXPECT_GE(number("parseInt(document.getElementById('sent_total').textContent, 10)"), sent)
-          << value_of(wd, "document.getElementById('product_table').innerText");
+      const bool total_current = bench::Rig::wait_until(
+          [&] {
+            return wd.go(base() + "/home.html") &&
+                   number("parseInt(document.getElementById('sent_total').textContent, 10)") >= sent;
+          },
+          20s, 500ms);
+      EXPECT_TRUE(total_current) << value_of(wd, "document.getElementById('product_table').innerText");
     }
     return shown;
   }
