@@ -149,7 +149,7 @@ std::string write_file_atomically(const std::string& path, std::string_view cont
     if (!write_all(fd.get(), content)) return failed("write " + tmp);
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string err = failed("rename " + tmp);
+    std::string err = failed("rename " + tmp);
     ::unlink(tmp.c_str());
     return err;
   }
@@ -232,7 +232,7 @@ std::string write_numbered_job(const std::string& path, int encoding, std::strin
     std::string chunk = job_file_header(encoding, text);
     for (std::size_t i = 0; i < count; ++i) {
       chunk += job_number_record(std::string(prefix) + std::to_string(first + i));
-      if (chunk.size() >= 64 * 1024) {
+      if (chunk.size() >= std::size_t{64} * 1024) {
         if (!write_all(fd.get(), chunk)) return failed("write " + tmp);
         chunk.clear();
       }

@@ -55,9 +55,43 @@ std::vector<std::string> environment_for(const Launch& l) {
 
 std::vector<char*> c_strings(std::vector<std::string>& v) {
   std::vector<char*> out;
+  out.reserve(v.size() + 1);
   for (auto& s : v) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
+}
+
+// In the child after fork(): standard input from /dev/null, output to its
+// files (or standard output into pipe_end), then the program.
+[[noreturn]] void become_program(const char* out_path, int pipe_end, const char* err_path,
+                                 const std::optional<RunAs>& run_as, std::vector<char*>& cargv,
+                                 std::vector<char*>& cenv) {
+  // A bench that dies leaves nothing running behind it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int in = ::open("/dev/null", O_RDONLY);
+  if (in >= 0) ::dup2(in, 0);
+  if (out_path != nullptr) {
+    const int fd = ::open(out_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) ::dup2(fd, 1);
+  } else {
+    ::dup2(pipe_end, 1);
+  }
+  if (err_path != nullptr) {
+    const int fd = ::open(err_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) ::dup2(fd, 2);
+  }
+  if (run_as && !take_on(*run_as)) {
+    static const char failed[] = "cannot take on the process's user and group\n";
+    if (::write(2, failed, sizeof failed - 1) < 0) {
+    }
+    ::_exit(126);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execve(cargv[0], cargv.data(), cenv.data());
+  ::_exit(127);
 }
 
 }  // namespace
@@ -80,34 +114,7 @@ std::string Process::start(const Launch& l, const std::optional<RunAs>& run_as) 
   const char* out_path = l.stdout_path.empty() ? nullptr : l.stdout_path.c_str();
   const char* err_path = l.stderr_path.empty() ? nullptr : l.stderr_path.c_str();
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    // A bench that dies leaves nothing running behind it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (in >= 0) ::dup2(in, 0);
-    if (out_path != nullptr) {
-      const int fd = ::open(out_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-      if (fd >= 0) ::dup2(fd, 1);
-    } else {
-      ::dup2(out[1], 1);
-    }
-    if (err_path != nullptr) {
-      const int fd = ::open(err_path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-      if (fd >= 0) ::dup2(fd, 2);
-    }
-    if (run_as && !take_on(*run_as)) {
-      static const char failed[] = "cannot take on the process's user and group\n";
-      if (::write(2, failed, sizeof failed - 1) < 0) {
-      }
-      ::_exit(126);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::execve(cargv[0], cargv.data(), cenv.data());
-    ::_exit(127);
-  }
+  if (pid == 0) become_program(out_path, out[1], err_path, run_as, cargv, cenv);
   if (out[1] >= 0) ::close(out[1]);
   if (pid < 0) {
     if (out[0] >= 0) ::close(out[0]);

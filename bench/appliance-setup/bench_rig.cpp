@@ -40,7 +40,7 @@ std::string time_scale_text(double scale) {
   return buf;
 }
 
-constexpr std::size_t diagnostics_part_max = 24 * 1024;
+constexpr std::size_t diagnostics_part_max = std::size_t{24} * 1024;
 
 }  // namespace
 
@@ -293,7 +293,7 @@ std::optional<ProcessUsage> Rig::daemon_usage(int index) const {
 std::string Rig::write_job(const std::string& name, int encoding, std::string_view text,
                            const std::vector<std::string>& numbers,
                            std::optional<std::uint32_t> declared_length) {
-  const std::string path = !name.empty() && name[0] == '/' ? name : job_dir() + "/" + name;
+  std::string path = !name.empty() && name[0] == '/' ? name : job_dir() + "/" + name;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (!write_file_atomically(path, job_file_bytes(encoding, text, numbers, declared_length)).empty())

@@ -33,7 +33,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,46 +74,77 @@ bool unescaped(const char* text, std::string& out) {
   return true;
 }
 
-int setup(int argc, char** argv, int i) {
-  bench::SetupOptions o;
+// The options that turn one piece of the set-up on or off.
+struct SetupSwitch {
+  std::string_view option;
+  bool bench::SetupOptions::*piece;
+  bool value;
+};
+constexpr SetupSwitch setup_switches[] = {
+    {"--fifo", &bench::SetupOptions::fifo, true},
+    {"--no-model-file", &bench::SetupOptions::model_file, false},
+    {"--no-pid-file", &bench::SetupOptions::pid_file, false},
+    {"--no-status-segment", &bench::SetupOptions::status_segment, false},
+    {"--no-hint-segment", &bench::SetupOptions::hint_segment, false},
+};
+
+// The settings file an option with one TEXT writes, or nullptr.
+const char* settings_file_of(const std::string& option) {
+  if (option == "--international-dialing") return "international_dialing";
+  if (option == "--mung") return "mung.conf";
+  if (option == "--http-server-conf") return "http_server_conf";
+  return nullptr;
+}
+
+// What the setup command lays out: the appliance's pieces and the settings
+// files (name, content).
+struct SetupRequest {
+  bench::SetupOptions options;
   std::vector<std::pair<std::string, std::string>> files;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    std::string text;
-    long n = 0;
-    if (a == "--model" && i + 1 < argc) {
-      o.model = argv[++i];
-    } else if (a == "--hint" && i + 1 < argc && to_int(argv[i + 1], n)) {
-      o.encoding_hint = int(n);
-      ++i;
-    } else if (a == "--fifo") {
-      o.fifo = true;
-    } else if (a == "--no-model-file") {
-      o.model_file = false;
-    } else if (a == "--no-pid-file") {
-      o.pid_file = false;
-    } else if (a == "--no-status-segment") {
-      o.status_segment = false;
-    } else if (a == "--no-hint-segment") {
-      o.hint_segment = false;
-    } else if (a == "--initstrings" && i + 2 < argc && to_int(argv[i + 1], n) && n >= 0 && n < 8) {
-      if (!unescaped(argv[i + 2], text)) return 2;
-      files.emplace_back("mdm" + std::to_string(n) + "_initstrings", text);
-      i += 2;
-    } else if ((a == "--international-dialing" || a == "--mung" || a == "--http-server-conf") &&
-               i + 1 < argc) {
-      if (!unescaped(argv[++i], text)) return 2;
-      const char* name = a == "--mung" ? "mung.conf"
-                         : a == "--http-server-conf" ? "http_server_conf"
-                                                     : "international_dialing";
-      files.emplace_back(name, text);
-    } else {
-      return bench::refuse_option("appliance-setup", a, usage_text);
+};
+
+// Reads the option at argv[i] into r, moving i onto its last value; the
+// exit status when the command ends here (--help, a bad command line).
+std::optional<int> read_setup_option(int argc, char** argv, int& i, SetupRequest& r) {
+  const std::string a = argv[i];
+  std::string text;
+  long n = 0;
+  for (const auto& s : setup_switches) {
+    if (a == s.option) {
+      r.options.*s.piece = s.value;
+      return std::nullopt;
     }
   }
-  if (int r = check(bench::setup_appliance(o)); r != 0) return r;
-  for (const auto& [name, text] : files)
-    if (int r = check(bench::write_config_file(name, text)); r != 0) return r;
+  if (a == "--model" && i + 1 < argc) {
+    r.options.model = argv[++i];
+    return std::nullopt;
+  }
+  if (a == "--hint" && i + 1 < argc && to_int(argv[i + 1], n)) {
+    r.options.encoding_hint = int(n);
+    ++i;
+    return std::nullopt;
+  }
+  if (a == "--initstrings" && i + 2 < argc && to_int(argv[i + 1], n) && n >= 0 && n < 8) {
+    if (!unescaped(argv[i + 2], text)) return 2;
+    r.files.emplace_back("mdm" + std::to_string(n) + "_initstrings", text);
+    i += 2;
+    return std::nullopt;
+  }
+  if (const char* name = settings_file_of(a); name != nullptr && i + 1 < argc) {
+    if (!unescaped(argv[++i], text)) return 2;
+    r.files.emplace_back(name, text);
+    return std::nullopt;
+  }
+  return bench::refuse_option("appliance-setup", a, usage_text);
+}
+
+int setup(int argc, char** argv, int i) {
+  SetupRequest r;
+  for (; i < argc; ++i)
+    if (auto status = read_setup_option(argc, argv, i, r)) return *status;
+  if (int status = check(bench::setup_appliance(r.options)); status != 0) return status;
+  for (const auto& [name, text] : r.files)
+    if (int status = check(bench::write_config_file(name, text)); status != 0) return status;
   return 0;
 }
 

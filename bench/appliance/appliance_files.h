@@ -45,8 +45,8 @@ struct WebFrontSettings {
   std::string pagewright;
   std::string bin;
   double time_scale = 1;
-  long session_idle_seconds = 30 * 60;
-  long session_lifetime_seconds = 12 * 3600;
+  long session_idle_seconds = 30L * 60;
+  long session_lifetime_seconds = 12L * 3600;
 };
 // The inbox and outbox pages' 20 s wait for the SQL display service is
 // scaled with the appliance's times, as the daemons' waits are.

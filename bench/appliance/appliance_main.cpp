@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -85,8 +86,8 @@ struct Options {
   std::string admin_password = "admin";
   std::string user_password = "user";
   bool walkthrough = false;
-  long session_idle_seconds = 30 * 60;
-  long session_lifetime_seconds = 12 * 3600;
+  long session_idle_seconds = 30L * 60;
+  long session_lifetime_seconds = 12L * 3600;
   appliance::ForwardLimits forward_limits;
 };
 
@@ -415,61 +416,199 @@ int stop_box(pid_t child) {
   }
 }
 
+// How an option's value was read.
+enum class ValueRead { taken, refused, not_an_option };
+
+ValueRead read_port(const char* text, int& port) {
+  char* end = nullptr;
+  const long p = std::strtol(text, &end, 10);
+  if (*end != '\0' || p < 0 || p > 65535) return ValueRead::refused;
+  port = int(p);
+  return ValueRead::taken;
+}
+
+ValueRead read_seconds(const char* text, long& seconds) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (*end != '\0' || v < 1) return ValueRead::refused;
+  seconds = v;
+  return ValueRead::taken;
+}
+
+// How long the forwarder lets a client sit on an unfinished request.
+ValueRead read_client_idle(const char* text, appliance::ForwardLimits& limits) {
+  const double seconds = std::strtod(text, nullptr);
+  if (!(seconds > 0) || seconds > 55) return ValueRead::refused;
+  limits.client_idle = std::chrono::milliseconds(long(seconds * 1000));
+  return ValueRead::taken;
+}
+
+ValueRead read_exchange(const char* text, std::string& exchange) {
+  exchange = text;
+  return exchange == "timed" || exchange == "complete" ? ValueRead::taken : ValueRead::refused;
+}
+
+// The option a that takes a value, with that value, into o.
+ValueRead read_value(const std::string& a, const char* value, Options& o) {
+  if (a == "--port") return read_port(value, o.port);
+  if (a == "--exchange") return read_exchange(value, o.exchange);
+  if (a == "--session-idle") return read_seconds(value, o.session_idle_seconds);
+  if (a == "--session-lifetime") return read_seconds(value, o.session_lifetime_seconds);
+  if (a == "--client-idle") return read_client_idle(value, o.forward_limits);
+  if (a == "--build") {
+    o.build = value;
+  } else if (a == "--modems") {
+    o.modems = std::atoi(value);
+  } else if (a == "--time-scale") {
+    o.time_scale = std::strtod(value, nullptr);
+  } else if (a == "--admin-password") {
+    o.admin_password = value;
+  } else if (a == "--user-password") {
+    o.user_password = value;
+  } else {
+    return ValueRead::not_an_option;
+  }
+  return ValueRead::taken;
+}
+
+// Reads the option at argv[i] into o, moving i onto its value; the exit
+// status when the command ends here (--help, a bad command line).
+std::optional<int> read_option(int argc, char** argv, int& i, Options& o) {
+  const std::string a = argv[i];
+  const bool has_value = i + 1 < argc;
+  if (a == "--help") return bench::show_help(usage_text);
+  if (has_value) {
+    if (const auto why = appliance::refused_value(a, argv[i + 1])) {
+      std::fprintf(stderr, "appliance: %s\n", why->c_str());
+      return bench::exit_usage;
+    }
+  }
+  if (a == "--walkthrough") {
+    o.walkthrough = true;
+    return std::nullopt;
+  }
+  if (has_value) {
+    switch (read_value(a, argv[i + 1], o)) {
+      case ValueRead::taken:
+        ++i;
+        return std::nullopt;
+      case ValueRead::refused:
+        return usage();
+      case ValueRead::not_an_option:
+        break;
+    }
+  }
+  return bench::refuse_option("appliance", a, usage_text);
+}
+
+// The command line into o; the exit status when the command ends there.
+std::optional<int> read_options(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i)
+    if (auto status = read_option(argc, argv, i, o)) return status;
+  if (o.build.empty() || (o.modems != 1 && o.modems != 4 && o.modems != 8) || !(o.time_scale > 0)) return usage();
+  o.build = fs::absolute(o.build).string();
+  return std::nullopt;
+}
+
+bool tools_present() {
+  for (const char* tool : {lighttpd_program, rsyslog_program})
+    if (::access(tool, X_OK) != 0) {
+      std::fprintf(stderr, "appliance: %s is missing (Debian packages lighttpd and rsyslog)\n", tool);
+      return false;
+    }
+  return true;
+}
+
+void catch_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction sc {};
+  sc.sa_handler = on_child;
+  ::sigaction(SIGCHLD, &sc, nullptr);
+}
+
+// Forks the box, which reports on the pipe's write end; the box's pid, or
+// -1.
+pid_t fork_box(const Options& o, const std::string& host_dir, int listener, const int report[2]) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The terminal's Ctrl-C reaches the host side only; it stops the box.
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::close(listener);
+    ::close(report[0]);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &dfl, nullptr);
+    ::_exit(run_box(o, host_dir, report[1]));
+  }
+  return child;
+}
+
+void remove_host_dir(const std::string& host_dir) {
+  std::error_code ec;
+  fs::remove_all(host_dir, ec);
+  say("== the appliance has stopped");
+}
+
+// The box walks through the appliance and ends by itself.
+int await_walkthrough(pid_t child, const std::string& host_dir) {
+  int st = 0;
+  while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+    if (interrupted) ::kill(child, SIGTERM);
+  }
+  remove_host_dir(host_dir);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 1;
+}
+
+// The box is ready: says how to reach it, then forwards the connections
+// until the appliance stops.
+void serve(const Options& o, const std::string& host_dir, int listener, pid_t child) {
+  // For appliance-phone: the box's view of its /var is /proc/<pid>/root.
+  if (auto e = bench::write_file_atomically(host_dir + "/box-pid", std::to_string(child) + "\n"); !e.empty())
+    std::fprintf(stderr, "appliance: %s\n", e.c_str());
+  say("");
+  say("A simulated phone sends an SMS in: " + o.build + "/bench/appliance/appliance-phone " + host_dir +
+      " send 1 +4915255501 'Hello'  (or use the Simulated phones page)");
+  say("The appliance is up; Ctrl-C stops it.");
+  say("Open http://127.0.0.1:" + std::to_string(o.port) + "/");
+  say("  administrator: admin / " + o.admin_password);
+  say("  ordinary user: user / " + o.user_password);
+  if (auto e = appliance::forward(listener, host_dir + "/web.sock", stop_forwarding, o.forward_limits); !e.empty())
+    std::fprintf(stderr, "appliance: %s\n", e.c_str());
+}
+
+// Brings up the box, serves (or walks through) it, and stops it.
+int run_appliance(const Options& o, int listener, const std::string& host_dir) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return 1;
+  say("== bringing up the appliance (" + std::to_string(o.modems) + " modem(s)) in a box of its own");
+  const pid_t child = fork_box(o, host_dir, listener, report);
+  if (child < 0) return 1;
+  ::close(report[1]);
+  const std::string r = read_report(report[0], std::chrono::duration_cast<std::chrono::seconds>(start_timeout * 2));
+  int status = 0;
+  if (r == "walk") return await_walkthrough(child, host_dir);
+  if (r == "ready") {
+    serve(o, host_dir, listener, child);
+  } else if (interrupted == 0) {
+    std::fprintf(stderr, "appliance: %s\n", r.c_str());
+    status = 1;
+  }
+  ::close(listener);
+  const int box_status = stop_box(child);
+  remove_host_dir(host_dir);
+  return status != 0 ? status : box_status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (a == "--help") return bench::show_help(usage_text);
-    if (has_value) {
-      if (const auto why = appliance::refused_value(a, argv[i + 1])) {
-        std::fprintf(stderr, "appliance: %s\n", why->c_str());
-        return bench::exit_usage;
-      }
-    }
-    if (a == "--build" && has_value) {
-      o.build = argv[++i];
-    } else if (a == "--modems" && has_value) {
-      o.modems = std::atoi(argv[++i]);
-    } else if (a == "--port" && has_value) {
-      char* end = nullptr;
-      const long p = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || p < 0 || p > 65535) return usage();
-      o.port = int(p);
-    } else if (a == "--time-scale" && has_value) {
-      o.time_scale = std::strtod(argv[++i], nullptr);
-    } else if (a == "--exchange" && has_value) {
-      o.exchange = argv[++i];
-      if (o.exchange != "timed" && o.exchange != "complete") return usage();
-    } else if (a == "--walkthrough") {
-      o.walkthrough = true;
-    } else if (a == "--admin-password" && has_value) {
-      o.admin_password = argv[++i];
-    } else if (a == "--user-password" && has_value) {
-      o.user_password = argv[++i];
-    } else if ((a == "--session-idle" || a == "--session-lifetime") && has_value) {
-      char* end = nullptr;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || v < 1) return usage();
-      (a == "--session-idle" ? o.session_idle_seconds : o.session_lifetime_seconds) = v;
-    } else if (a == "--client-idle" && has_value) {
-      // How long the forwarder lets a client sit on an unfinished request.
-      const double seconds = std::strtod(argv[++i], nullptr);
-      if (!(seconds > 0) || seconds > 55) return usage();
-      o.forward_limits.client_idle = std::chrono::milliseconds(long(seconds * 1000));
-    } else {
-      return bench::refuse_option("appliance", a, usage_text);
-    }
-  }
-  if (o.build.empty() || (o.modems != 1 && o.modems != 4 && o.modems != 8) || !(o.time_scale > 0)) return usage();
-  o.build = fs::absolute(o.build).string();
-  for (const char* tool : {lighttpd_program, rsyslog_program})
-    if (::access(tool, X_OK) != 0) {
-      std::fprintf(stderr, "appliance: %s is missing (Debian packages lighttpd and rsyslog)\n", tool);
-      return 1;
-    }
+  if (auto status = read_options(argc, argv, o)) return *status;
+  if (!tools_present()) return 1;
 
   std::string error;
   int listener = appliance::listen_loopback(o.port, o.port, error);
@@ -483,65 +622,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string host_dir = dir_template;
-  struct sigaction sa {};
-  sa.sa_handler = on_stop;
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  struct sigaction sc {};
-  sc.sa_handler = on_child;
-  ::sigaction(SIGCHLD, &sc, nullptr);
-
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return 1;
-  say("== bringing up the appliance (" + std::to_string(o.modems) + " modem(s)) in a box of its own");
-  const pid_t child = ::fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    // The terminal's Ctrl-C reaches the host side only; it stops the box.
-    ::setsid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    ::close(listener);
-    ::close(report[0]);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGCHLD, &dfl, nullptr);
-    ::_exit(run_box(o, host_dir, report[1]));
-  }
-  ::close(report[1]);
-  const std::string r = read_report(report[0], std::chrono::duration_cast<std::chrono::seconds>(start_timeout * 2));
-  int status = 0;
-  if (r == "walk") {
-    // The box walks through the appliance and ends by itself.
-    int st = 0;
-    while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
-      if (interrupted) ::kill(child, SIGTERM);
-    }
-    std::error_code ec;
-    fs::remove_all(host_dir, ec);
-    say("== the appliance has stopped");
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 1;
-  }
-  if (r == "ready") {
-    // For appliance-phone: the box's view of its /var is /proc/<pid>/root.
-    if (auto e = bench::write_file_atomically(host_dir + "/box-pid", std::to_string(child) + "\n"); !e.empty())
-      std::fprintf(stderr, "appliance: %s\n", e.c_str());
-    say("");
-    say("A simulated phone sends an SMS in: " + o.build + "/bench/appliance/appliance-phone " + host_dir +
-        " send 1 +4915255501 'Hello'  (or use the Simulated phones page)");
-    say("The appliance is up; Ctrl-C stops it.");
-    say("Open http://127.0.0.1:" + std::to_string(o.port) + "/");
-    say("  administrator: admin / " + o.admin_password);
-    say("  ordinary user: user / " + o.user_password);
-    if (auto e = appliance::forward(listener, host_dir + "/web.sock", stop_forwarding, o.forward_limits); !e.empty())
-      std::fprintf(stderr, "appliance: %s\n", e.c_str());
-  } else if (interrupted == 0) {
-    std::fprintf(stderr, "appliance: %s\n", r.c_str());
-    status = 1;
-  }
-  ::close(listener);
-  const int box_status = stop_box(child);
-  std::error_code ec;
-  fs::remove_all(host_dir, ec);
-  say("== the appliance has stopped");
-  return status != 0 ? status : box_status;
+  catch_signals();
+  return run_appliance(o, listener, host_dir);
 }

@@ -17,7 +17,7 @@
 namespace appliance {
 namespace {
 
-constexpr std::size_t max_buffered = 256 * 1024;
+constexpr std::size_t max_buffered = std::size_t{256} * 1024;
 constexpr int poll_interval_ms = 200;
 
 // One direction of a connection: bytes read from `from`, waiting for `to`.
@@ -131,80 +131,111 @@ void refuse(int client) {
   ::close(client);
 }
 
-std::string forward(int listener, const std::string& unix_socket, const volatile std::sig_atomic_t& stop,
-                    const ForwardLimits& limits) {
+namespace {
+
+// The forwarder's connections, and how many each client address holds.
+struct Connections {
   std::list<Pair> pairs;
   std::map<std::uint32_t, std::size_t> per_client;
-  while (stop == 0) {
-    std::vector<pollfd> fds;
-    // Always accepting: a connection beyond a cap is answered and closed,
-    // never left in the backlog.
-    fds.push_back({listener, POLLIN, 0});
-    for (auto& p : pairs) {
-      short cev = 0, sev = 0;
-      if (!p.up.eof && p.up.pending.size() < max_buffered) cev |= POLLIN;
-      if (!p.down.pending.empty()) cev |= POLLOUT;
-      if (!p.down.eof && p.down.pending.size() < max_buffered) sev |= POLLIN;
-      if (!p.up.pending.empty()) sev |= POLLOUT;
-      fds.push_back({p.client, cev, 0});
-      fds.push_back({p.server, sev, 0});
+};
+
+// What poll() waits for: the listener first, then each pair's client and
+// server.
+std::vector<pollfd> poll_set(int listener, const std::list<Pair>& pairs) {
+  std::vector<pollfd> fds;
+  fds.reserve(1 + 2 * pairs.size());
+  // Always accepting: a connection beyond a cap is answered and closed,
+  // never left in the backlog.
+  fds.push_back({listener, POLLIN, 0});
+  for (const auto& p : pairs) {
+    short cev = 0, sev = 0;
+    if (!p.up.eof && p.up.pending.size() < max_buffered) cev |= POLLIN;
+    if (!p.down.pending.empty()) cev |= POLLOUT;
+    if (!p.down.eof && p.down.pending.size() < max_buffered) sev |= POLLIN;
+    if (!p.up.pending.empty()) sev |= POLLOUT;
+    fds.push_back({p.client, cev, 0});
+    fds.push_back({p.server, sev, 0});
+  }
+  return fds;
+}
+
+// Passes on what the pair's ends have for each other; marks the pair dead
+// when it failed, both sides are done, the client hung up after the whole
+// answer, or the client owes bytes and has sat idle too long.
+void pass_on(Pair& p, const pollfd& c, const pollfd& s, const ForwardLimits& limits) {
+  bool ok = true;
+  const std::size_t had_up = p.up.pending.size(), had_down = p.down.pending.size();
+  if (c.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.client, p.up);
+  if (p.up.pending.size() > had_up) p.request.feed(std::string_view(p.up.pending).substr(had_up));
+  if (s.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.server, p.down);
+  const std::size_t got_down = p.down.pending.size();
+  ok = ok && push(p.server, p.up) && push(p.client, p.down);
+  const auto now = Clock::now();
+  if (p.up.pending.size() > had_up || p.down.pending.size() < std::max(had_down, got_down)) p.client_seen = now;
+  const bool client_owes = p.request.awaiting_client() || !p.down.pending.empty();
+  if (!ok || (p.up.shut && p.down.shut) ||
+      (p.down.eof && p.down.pending.empty() && (c.revents & (POLLHUP | POLLERR))) ||
+      (client_owes && !p.up.eof && now - p.client_seen > limits.client_idle))
+    p.dead = true;
+}
+
+void remove_dead(Connections& all) {
+  all.pairs.remove_if([&](const Pair& p) {
+    if (p.dead && --all.per_client[p.address] == 0) all.per_client.erase(p.address);
+    return p.dead;
+  });
+}
+
+// Takes every waiting connection: joined to a new connection to the web
+// server, or refused beyond a cap.
+void accept_all(int listener, const std::string& unix_socket, const ForwardLimits& limits, Connections& all) {
+  for (;;) {
+    sockaddr_in from{}, here{};
+    socklen_t from_len = sizeof from, here_len = sizeof here;
+    const int client =
+        ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &from_len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) break;
+    const std::uint32_t address = ntohl(from.sin_addr.s_addr);
+    if (all.pairs.size() >= limits.max_connections || all.per_client[address] >= limits.max_per_client) {
+      if (all.per_client[address] == 0) all.per_client.erase(address);
+      refuse(client);
+      continue;
     }
+    const int server = connect_unix(unix_socket);
+    if (server < 0) {
+      ::close(client);
+      continue;
+    }
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&here), &here_len);
+    all.pairs.emplace_back();
+    Pair& p = all.pairs.back();
+    p.client = client;
+    p.server = server;
+    p.address = address;
+    ++all.per_client[address];
+    p.up.pending = proxy_line(address, ntohs(from.sin_port), ntohl(here.sin_addr.s_addr), ntohs(here.sin_port));
+  }
+}
+
+}  // namespace
+
+std::string forward(int listener, const std::string& unix_socket, const volatile std::sig_atomic_t& stop,
+                    const ForwardLimits& limits) {
+  Connections all;
+  while (stop == 0) {
+    std::vector<pollfd> fds = poll_set(listener, all.pairs);
     const int r = ::poll(fds.data(), fds.size(), poll_interval_ms);
     if (r < 0) {
       if (errno == EINTR) continue;
       return std::string("poll: ") + std::strerror(errno);
     }
     std::size_t k = 1;
-    for (auto& p : pairs) {
-      const pollfd& c = fds[k++];
-      const pollfd& s = fds[k++];
-      bool ok = true;
-      const std::size_t had_up = p.up.pending.size(), had_down = p.down.pending.size();
-      if (c.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.client, p.up);
-      if (p.up.pending.size() > had_up) p.request.feed(std::string_view(p.up.pending).substr(had_up));
-      if (s.revents & (POLLIN | POLLHUP | POLLERR)) ok = ok && pull(p.server, p.down);
-      const std::size_t got_down = p.down.pending.size();
-      ok = ok && push(p.server, p.up) && push(p.client, p.down);
-      const auto now = Clock::now();
-      if (p.up.pending.size() > had_up || p.down.pending.size() < std::max(had_down, got_down)) p.client_seen = now;
-      const bool client_owes = p.request.awaiting_client() || !p.down.pending.empty();
-      if (!ok || (p.up.shut && p.down.shut) ||
-          (p.down.eof && p.down.pending.empty() && (c.revents & (POLLHUP | POLLERR))) ||
-          (client_owes && !p.up.eof && now - p.client_seen > limits.client_idle))
-        p.dead = true;
+    for (auto& p : all.pairs) {
+      pass_on(p, fds[k], fds[k + 1], limits);
+      k += 2;
     }
-    pairs.remove_if([&](const Pair& p) {
-      if (p.dead && --per_client[p.address] == 0) per_client.erase(p.address);
-      return p.dead;
-    });
-    if (fds[0].revents & POLLIN) {
-      for (;;) {
-        sockaddr_in from{}, here{};
-        socklen_t from_len = sizeof from, here_len = sizeof here;
-        const int client =
-            ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &from_len, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) break;
-        const std::uint32_t address = ntohl(from.sin_addr.s_addr);
-        if (pairs.size() >= limits.max_connections || per_client[address] >= limits.max_per_client) {
-          if (per_client[address] == 0) per_client.erase(address);
-          refuse(client);
-          continue;
-        }
-        const int server = connect_unix(unix_socket);
-        if (server < 0) {
-          ::close(client);
-          continue;
-        }
-        ::getsockname(client, reinterpret_cast<sockaddr*>(&here), &here_len);
-        pairs.emplace_back();
-        Pair& p = pairs.back();
-        p.client = client;
-        p.server = server;
-        p.address = address;
-        ++per_client[address];
-        p.up.pending = proxy_line(address, ntohs(from.sin_port), ntohl(here.sin_addr.s_addr), ntohs(here.sin_port));
-      }
-    }
+    remove_dead(all);
+    if (fds[0].revents & POLLIN) accept_all(listener, unix_socket, limits, all);
   }
   return "";
 }

@@ -74,6 +74,7 @@ void storm(int port, double seconds, const std::string& admin) {
   std::atomic<bool> on{true};
   std::atomic<int> failures{0};
   std::vector<std::thread> clients;
+  clients.reserve(16);
   for (int t = 0; t < 16; ++t)
     clients.emplace_back([&, t] {
       for (int i = 0; on; ++i)
@@ -98,6 +99,7 @@ void storm(int port, double seconds, const std::string& admin) {
 
 void flood(int port, const std::string& admin) {
   std::vector<std::string> cookies;
+  cookies.reserve(1000);
   for (int i = 0; i < 1000; ++i) cookies.push_back(login("127.0.0.1", port, "user", "user"));
   int kept = 0;
   for (const auto& c : cookies) kept += status_of(http("127.0.0.1", port, "GET", "/home.html", c)) == 200;

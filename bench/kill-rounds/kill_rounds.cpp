@@ -33,6 +33,7 @@ std::string job_name(std::uint32_t id, int numbers) {
 
 std::vector<std::string> job_numbers(std::uint32_t id, int count) {
   std::vector<std::string> out;
+  out.reserve(std::size_t(std::max(count, 0)));
   for (int k = 0; k < count; ++k) out.push_back("+49" + std::to_string(id) + std::to_string(100 + k));
   return out;
 }
@@ -112,7 +113,12 @@ class Run {
   std::string start_daemons();
   std::string queued_round();
   void random_rounds();
+  // The figures from what the modems, the load distributor and the SMS
+  // server saw.
   void count();
+  std::map<std::string, int> count_sends();
+  void count_numbers(const std::map<std::string, int>& sends);
+  void count_jobs();
 
   Options o_;
   bench::Rig rig_;
@@ -177,7 +183,9 @@ void Run::random_rounds() {
   }
 }
 
-void Run::count() {
+// How often each number of the jobs went out, over all modems; also the
+// sends beyond one per kill of each daemon.
+std::map<std::string, int> Run::count_sends() {
   std::map<std::string, int> sends;
   for (int i = 0; i < o_.daemons; ++i) {
     std::map<std::string, int> here;
@@ -195,6 +203,10 @@ void Run::count() {
     }
     f_.extra_beyond_kills += std::max(0, extra - kills_of_[std::size_t(i)]);
   }
+  return sends;
+}
+
+void Run::count_numbers(const std::map<std::string, int>& sends) {
   for (const auto& [number, job] : job_of_number_) {
     const int c = sends.count(number) ? sends.at(number) : 0;
     if (c == 0) ++f_.numbers_lost;
@@ -203,6 +215,11 @@ void Run::count() {
     if (c > 2) ++f_.numbers_more;
     if (c > 1) f_.extra_sends += c - 1;
   }
+}
+
+// The jobs' results at the load distributor and their API reports at the
+// SMS server.
+void Run::count_jobs() {
   const auto results = results_by_job(rig_);
   std::map<std::string, int> api;
   for (const auto& r : rig_.sms_reports())
@@ -220,6 +237,11 @@ void Run::count() {
     if (a == api.end()) ++f_.api_reports_missing;
     else if (a->second > 1) ++f_.api_reports_twice;
   }
+}
+
+void Run::count() {
+  count_numbers(count_sends());
+  count_jobs();
   const std::string ld_stderr = bench::read_whole_file(std::string(bench::bench_dir) + "/load-distributor.stderr").value_or("");
   for (std::size_t at = 0; (at = ld_stderr.find("handed again", at)) != std::string::npos; ++at) ++f_.handed_again;
 }

@@ -38,77 +38,93 @@ bool positive(const char* text, int& out) {
   return true;
 }
 
+// What the command line asks for.
+struct Command {
+  std::string build;
+  int runs = 5;
+  kill_rounds::Options options;
+};
+
+// The option a with its value v into c; false when refused.
+bool read_option(const std::string& a, const char* v, Command& c) {
+  kill_rounds::Options& o = c.options;
+  if (a == "--build") c.build = v;
+  else if (a == "--runs") return positive(v, c.runs);
+  else if (a == "--daemons") return positive(v, o.daemons) && o.daemons <= 8;
+  else if (a == "--jobs") return positive(v, o.jobs);
+  else if (a == "--numbers") return positive(v, o.numbers_per_job);
+  else if (a == "--rounds") return positive(v, o.rounds);
+  else if (a == "--scale") return (o.time_scale = std::strtod(v, nullptr)) > 0;
+  else if (a == "--seed") o.seed = std::uint32_t(std::strtoul(v, nullptr, 10));
+  else return false;
+  return true;
+}
+
+// The command line into c; false when it is refused.
+bool read_command(int argc, char** argv, Command& c) {
+  c.options.jobs = 48;
+  c.options.numbers_per_job = 20;
+  c.options.rounds = 16;
+  for (int i = 1; i < argc; i += 2)
+    if (i + 1 >= argc || !read_option(argv[i], argv[i + 1], c)) return false;
+  return !c.build.empty();
+}
+
+bool sound(const kill_rounds::Figures& f) {
+  return f.numbers_lost == 0 && f.extra_beyond_kills == 0 && f.jobs_lost == 0 && f.jobs_failed == 0 &&
+         f.api_reports_missing == 0;
+}
+
+void add(kill_rounds::Figures& sum, const kill_rounds::Figures& f) {
+  sum.jobs += f.jobs;
+  sum.numbers += f.numbers;
+  sum.rounds += f.rounds;
+  sum.kills += f.kills;
+  sum.kills_with_job_queued += f.kills_with_job_queued;
+  sum.restarts += f.restarts;
+  sum.handed_again += f.handed_again;
+  sum.numbers_sent += f.numbers_sent;
+  sum.numbers_twice += f.numbers_twice;
+  sum.numbers_more += f.numbers_more;
+  sum.numbers_lost += f.numbers_lost;
+  sum.extra_sends += f.extra_sends;
+  sum.extra_beyond_kills += f.extra_beyond_kills;
+  sum.jobs_ended += f.jobs_ended;
+  sum.jobs_lost += f.jobs_lost;
+  sum.jobs_failed += f.jobs_failed;
+  sum.results_twice += f.results_twice;
+  sum.api_reports_missing += f.api_reports_missing;
+  sum.api_reports_twice += f.api_reports_twice;
+  sum.seconds += f.seconds;
+}
+
+bool failed(const std::string& error) {
+  if (error.empty()) return false;
+  std::fprintf(stderr, "kill-rounds: %s\n", error.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--help") return bench::show_help(usage_text);
-  std::string build;
-  int runs = 5;
-  kill_rounds::Options o;
-  o.jobs = 48;
-  o.numbers_per_job = 20;
-  o.rounds = 16;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok = v != nullptr;
-    if (ok && a == "--build") build = v;
-    else if (ok && a == "--runs") ok = positive(v, runs);
-    else if (ok && a == "--daemons") ok = positive(v, o.daemons) && o.daemons <= 8;
-    else if (ok && a == "--jobs") ok = positive(v, o.jobs);
-    else if (ok && a == "--numbers") ok = positive(v, o.numbers_per_job);
-    else if (ok && a == "--rounds") ok = positive(v, o.rounds);
-    else if (ok && a == "--scale") ok = (o.time_scale = std::strtod(v, nullptr)) > 0;
-    else if (ok && a == "--seed") o.seed = std::uint32_t(std::strtoul(v, nullptr, 10));
-    else ok = false;
-    if (!ok) return bench::refuse_usage(usage_text);
-    ++i;
-  }
-  if (build.empty()) return bench::refuse_usage(usage_text);
-  if (const std::string e = box::enter(); !e.empty()) {
-    std::fprintf(stderr, "kill-rounds: %s\n", e.c_str());
-    return 1;
-  }
+  Command c;
+  if (!read_command(argc, argv, c)) return bench::refuse_usage(usage_text);
+  if (failed(box::enter())) return 1;
   kill_rounds::Figures sum;
-  bool sound = true;
-  for (int r = 0; r < runs; ++r) {
-    if (const std::string e = box::reset(""); !e.empty()) {
-      std::fprintf(stderr, "kill-rounds: %s\n", e.c_str());
-      return 1;
-    }
-    kill_rounds::Options run = o;
-    if (o.seed != 0) run.seed = o.seed + std::uint32_t(r);
-    const kill_rounds::Figures f = kill_rounds::run(build, run);
-    if (!f.error.empty()) {
-      std::fprintf(stderr, "kill-rounds: %s\n", f.error.c_str());
-      return 1;
-    }
+  bool all_sound = true;
+  for (int r = 0; r < c.runs; ++r) {
+    if (failed(box::reset(""))) return 1;
+    kill_rounds::Options run = c.options;
+    if (c.options.seed != 0) run.seed = c.options.seed + std::uint32_t(r);
+    const kill_rounds::Figures f = kill_rounds::run(c.build, run);
+    if (failed(f.error)) return 1;
     std::printf("%s\n", kill_rounds::figures_line(f).c_str());
-    sound = sound && f.numbers_lost == 0 && f.extra_beyond_kills == 0 && f.jobs_lost == 0 && f.jobs_failed == 0 &&
-            f.api_reports_missing == 0;
-    sum.jobs += f.jobs;
-    sum.numbers += f.numbers;
-    sum.rounds += f.rounds;
-    sum.kills += f.kills;
-    sum.kills_with_job_queued += f.kills_with_job_queued;
-    sum.restarts += f.restarts;
-    sum.handed_again += f.handed_again;
-    sum.numbers_sent += f.numbers_sent;
-    sum.numbers_twice += f.numbers_twice;
-    sum.numbers_more += f.numbers_more;
-    sum.numbers_lost += f.numbers_lost;
-    sum.extra_sends += f.extra_sends;
-    sum.extra_beyond_kills += f.extra_beyond_kills;
-    sum.jobs_ended += f.jobs_ended;
-    sum.jobs_lost += f.jobs_lost;
-    sum.jobs_failed += f.jobs_failed;
-    sum.results_twice += f.results_twice;
-    sum.api_reports_missing += f.api_reports_missing;
-    sum.api_reports_twice += f.api_reports_twice;
-    sum.seconds += f.seconds;
+    all_sound = all_sound && sound(f);
+    add(sum, f);
   }
-  std::printf("%s\n", kill_rounds::figures_line(sum, "all " + std::to_string(runs) + " runs").c_str());
-  return sound ? 0 : 1;
+  std::printf("%s\n", kill_rounds::figures_line(sum, "all " + std::to_string(c.runs) + " runs").c_str());
+  return all_sound ? 0 : 1;
 }

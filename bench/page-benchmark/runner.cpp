@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -172,9 +173,12 @@ unsigned long long instructions(const char* valgrind, std::vector<const char*> a
   return total;
 }
 
-}  // namespace
+constexpr const char* usage_text =
+    "usage: page-bench-runner --pagewright PATH --value-service PATH [--sql-display PATH] [--cat PATH]\n"
+    "                         [--runs N] [--valgrind PATH] [--only LABEL-PREFIX]\n"
+    "                         (--case LABEL GOAL --template PATH [--data PATH]... [--restore SRC DST]...)...\n";
 
-int main(int argc, char** argv) {
+struct Settings {
   const char* pagewright = nullptr;
   const char* value_service = nullptr;
   const char* sql_display = nullptr;
@@ -183,106 +187,170 @@ int main(int argc, char** argv) {
   int runs = 200;
   std::string only;  // run only the cases whose label begins with this
   std::vector<Case> cases;
-  constexpr const char* usage_text =
-      "usage: page-bench-runner --pagewright PATH --value-service PATH [--sql-display PATH] [--cat PATH]\n"
-      "                         [--runs N] [--valgrind PATH] [--only LABEL-PREFIX]\n"
-      "                         (--case LABEL GOAL --template PATH [--data PATH]... [--restore SRC DST]...)...\n";
+};
+
+// An option of the programs and the runs at argv[i] with its value, i moved
+// onto it; false when a is none of them or its value is missing.
+bool read_program_option(std::string_view a, char** argv, int& i, int left, Settings& s) {
+  if (left < 1) return false;
+  if (a == "--pagewright") s.pagewright = argv[++i];
+  else if (a == "--value-service") s.value_service = argv[++i];
+  else if (a == "--sql-display") s.sql_display = argv[++i];
+  else if (a == "--valgrind") s.valgrind = argv[++i];
+  else if (a == "--cat") s.cat = argv[++i];
+  else if (a == "--runs") s.runs = std::max(1, std::atoi(argv[++i]));
+  else if (a == "--only") s.only = argv[++i];
+  else return false;
+  return true;
+}
+
+// An option of a case at argv[i] with its values, i moved onto the last;
+// false when a is none of them, its values are missing or no case came
+// before one that adds to it.
+bool read_case_option(std::string_view a, char** argv, int& i, int left, std::vector<Case>& cases) {
+  if (a == "--case" && left >= 2) {
+    cases.push_back({argv[i + 1], std::strtod(argv[i + 2], nullptr), {}, {}, {}});
+    i += 2;
+    return true;
+  }
+  if (cases.empty()) return false;
+  if (a == "--template" && left >= 1) {
+    cases.back().tmpl = argv[++i];
+  } else if (a == "--data" && left >= 1) {
+    cases.back().data.emplace_back(argv[++i]);
+  } else if (a == "--restore" && left >= 2) {
+    cases.back().restore.emplace_back(argv[i + 1], argv[i + 2]);
+    i += 2;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The command line into s; the exit status when it is refused (or asks for
+// help).
+std::optional<int> read_settings(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const int left = argc - i - 1;
-    if (a == "--pagewright" && left >= 1) pagewright = argv[++i];
-    else if (a == "--value-service" && left >= 1) value_service = argv[++i];
-    else if (a == "--sql-display" && left >= 1) sql_display = argv[++i];
-    else if (a == "--valgrind" && left >= 1) valgrind = argv[++i];
-    else if (a == "--cat" && left >= 1) cat = argv[++i];
-    else if (a == "--runs" && left >= 1) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--only" && left >= 1) only = argv[++i];
-    else if (a == "--case" && left >= 2) {
-      cases.push_back({argv[i + 1], std::strtod(argv[i + 2], nullptr), {}, {}, {}});
-      i += 2;
-    } else if (a == "--template" && left >= 1 && !cases.empty()) cases.back().tmpl = argv[++i];
-    else if (a == "--data" && left >= 1 && !cases.empty()) cases.back().data.push_back(argv[++i]);
-    else if (a == "--restore" && left >= 2 && !cases.empty()) {
-      cases.back().restore.emplace_back(argv[i + 1], argv[i + 2]);
-      i += 2;
-    } else return bench::refuse_option("page-bench-runner", a, usage_text);
+    if (!read_program_option(a, argv, i, left, s) && !read_case_option(a, argv, i, left, s.cases))
+      return bench::refuse_option("page-bench-runner", a, usage_text);
   }
-  if (pagewright == nullptr || value_service == nullptr || cases.empty()) return bench::refuse_usage(usage_text);
-  for (const Case& c : cases)
+  if (s.pagewright == nullptr || s.value_service == nullptr || s.cases.empty()) return bench::refuse_usage(usage_text);
+  for (const Case& c : s.cases)
     if (c.tmpl.empty()) return bench::refuse_usage(usage_text);
+  return std::nullopt;
+}
 
-  const pid_t service = start_service({value_service, "--record", "", nullptr});
+// The value service and, when named, the SQL display double (0 without
+// it); false when one did not start (none left running).
+bool start_services(const Settings& s, pid_t& service, pid_t& sql) {
+  service = start_service({s.value_service, "--record", "", nullptr});
   if (service < 0) {
     std::fprintf(stderr, "page-bench-runner: the value service did not start\n");
-    return 1;
+    return false;
   }
-  pid_t sql = 0;
-  if (sql_display != nullptr) {
-    sql = start_service({sql_display, "--record", "/dev/null", nullptr});
+  sql = 0;
+  if (s.sql_display != nullptr) {
+    sql = start_service({s.sql_display, "--record", "/dev/null", nullptr});
     if (sql < 0) {
       std::fprintf(stderr, "page-bench-runner: the SQL display double did not start\n");
       stop_service(service);
-      return 1;
+      return false;
     }
   }
+  return true;
+}
+
+// A case's timed runs: pagewright and cat interleaved.
+struct Timing {
+  double pagewright_ms = 0;  // medians
+  double cat_ms = 0;
+  long peak_rss_kib = 0;     // pagewright's
+  int failures = 0;          // runs that did not exit 0
+};
+
+Timing time_case(const Case& c, const std::vector<const char*>& pw_argv, const std::vector<const char*>& cat_argv,
+                 int case_runs, int null_fd) {
+  for (int i = 0; i < 5; ++i) {  // warm-up: page cache, the services' first answers
+    restore(c);
+    run_once(pw_argv, null_fd);
+    run_once(cat_argv, null_fd);
+  }
+  Timing t;
+  std::vector<double> pw_ms, cat_ms;
+  pw_ms.reserve(std::size_t(case_runs));
+  cat_ms.reserve(std::size_t(case_runs));
+  for (int i = 0; i < case_runs; ++i) {
+    restore(c);
+    const Sample p = run_once(pw_argv, null_fd);
+    const Sample k = run_once(cat_argv, null_fd);
+    pw_ms.push_back(p.ms);
+    cat_ms.push_back(k.ms);
+    t.peak_rss_kib = std::max(t.peak_rss_kib, p.max_rss_kib);
+    t.failures += (p.status != 0) + (k.status != 0);
+  }
+  t.pagewright_ms = median(pw_ms);
+  t.cat_ms = median(cat_ms);
+  return t;
+}
+
+// "RATIO (PAGEWRIGHT M / CAT M)" of the instructions under callgrind, or
+// "-" without valgrind or a count.
+std::string instruction_ratio(const char* valgrind, const Case& c, const char* pagewright,
+                              const std::vector<const char*>& cat_argv, int null_fd) {
+  if (valgrind == nullptr) return "-";
+  restore(c);
+  const unsigned long long pw_i = instructions(valgrind, {pagewright, c.tmpl.c_str(), nullptr}, null_fd);
+  std::vector<const char*> cat_i_argv(cat_argv.begin(), cat_argv.end() - 1);
+  cat_i_argv.push_back(nullptr);
+  const unsigned long long cat_i = instructions(valgrind, cat_i_argv, null_fd);
+  if (pw_i == 0 || cat_i == 0) return "-";
+  char text[1100];
+  std::snprintf(text, sizeof text, "%.2f (%.2fM / %.2fM)", double(pw_i) / double(cat_i), double(pw_i) / 1e6,
+                double(cat_i) / 1e6);
+  return text;
+}
+
+// Runs one case and prints its table row.
+void run_case(const Settings& s, const Case& c, int null_fd, int& failures) {
+  const std::vector<const char*> pw_argv = {s.pagewright, c.tmpl.c_str(), nullptr};
+  std::vector<const char*> cat_argv = {s.cat, c.tmpl.c_str()};
+  for (const std::string& d : c.data) cat_argv.push_back(d.c_str());
+  cat_argv.push_back(nullptr);
+  const std::size_t shown = page_size(s.pagewright, c);
+  // Fewer runs for the heavy cases: their figures settle sooner.
+  const std::size_t read = bytes_of(c);
+  const int case_runs = read > 1000000 ? std::max(5, s.runs / 10) : s.runs;
+  const Timing t = time_case(c, pw_argv, cat_argv, case_runs, null_fd);
+  failures += t.failures;
+  const std::string instructions_text = instruction_ratio(s.valgrind, c, s.pagewright, cat_argv, null_fd);
+  const double ratio = t.pagewright_ms / t.cat_ms;
+  const bool within = ratio <= c.goal && t.peak_rss_kib <= 2048;
+  std::printf("| %s | %zu | %zu | %.3f | %.3f | %.2f | %.1f | %s | %ld | %s |\n", c.label.c_str(), read, shown,
+              t.pagewright_ms, t.cat_ms, ratio, c.goal, instructions_text.c_str(), t.peak_rss_kib,
+              within ? "yes" : "no");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  if (auto status = read_settings(argc, argv, s)) return *status;
+  pid_t service = 0, sql = 0;
+  if (!start_services(s, service, sql)) return 1;
 
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::printf("| page | bytes read | page bytes | pagewright ms | cat ms | pagewright / cat | goal | "
               "instructions pagewright / cat | peak RSS KiB | within goals |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   int failures = 0;
-  bool all_within = true;
-  for (const Case& c : cases) {
-    if (!c.label.starts_with(only)) continue;
-    const std::vector<const char*> pw_argv = {pagewright, c.tmpl.c_str(), nullptr};
-    std::vector<const char*> cat_argv = {cat, c.tmpl.c_str()};
-    for (const std::string& d : c.data) cat_argv.push_back(d.c_str());
-    cat_argv.push_back(nullptr);
-    const std::size_t shown = page_size(pagewright, c);
-    // Fewer runs for the heavy cases: their figures settle sooner.
-    const std::size_t read = bytes_of(c);
-    const int case_runs = read > 1000000 ? std::max(5, runs / 10) : runs;
-    for (int i = 0; i < 5; ++i) {  // warm-up: page cache, the services' first answers
-      restore(c);
-      run_once(pw_argv, null_fd);
-      run_once(cat_argv, null_fd);
-    }
-    std::vector<double> pw_ms, cat_ms;
-    long peak_rss = 0;
-    for (int i = 0; i < case_runs; ++i) {
-      restore(c);
-      const Sample p = run_once(pw_argv, null_fd);
-      const Sample k = run_once(cat_argv, null_fd);
-      pw_ms.push_back(p.ms);
-      cat_ms.push_back(k.ms);
-      peak_rss = std::max(peak_rss, p.max_rss_kib);
-      failures += (p.status != 0) + (k.status != 0);
-    }
-    std::string instruction_ratio = "-";
-    if (valgrind != nullptr) {
-      restore(c);
-      const unsigned long long pw_i = instructions(valgrind, {pagewright, c.tmpl.c_str(), nullptr}, null_fd);
-      std::vector<const char*> cat_i_argv(cat_argv.begin(), cat_argv.end() - 1);
-      cat_i_argv.push_back(nullptr);
-      const unsigned long long cat_i = instructions(valgrind, cat_i_argv, null_fd);
-      if (pw_i > 0 && cat_i > 0) {
-        char text[1100];
-        std::snprintf(text, sizeof text, "%.2f (%.2fM / %.2fM)", double(pw_i) / double(cat_i), double(pw_i) / 1e6,
-                      double(cat_i) / 1e6);
-        instruction_ratio = text;
-      }
-    }
-    const double pw = median(pw_ms), ct = median(cat_ms);
-    const double ratio = pw / ct;
-    const bool within = ratio <= c.goal && peak_rss <= 2048;
-    all_within = all_within && within;
-    std::printf("| %s | %zu | %zu | %.3f | %.3f | %.2f | %.1f | %s | %ld | %s |\n", c.label.c_str(), read, shown, pw,
-                ct, ratio, c.goal, instruction_ratio.c_str(), peak_rss, within ? "yes" : "no");
-    std::fflush(stdout);
-  }
+  for (const Case& c : s.cases)
+    if (c.label.starts_with(s.only)) run_case(s, c, null_fd, failures);
   stop_service(sql);
   stop_service(service);
-  std::printf("\nruns: %d each (a tenth for pages reading over 1 MB), interleaved%s; memory goal 2048 KiB\n", runs,
+  std::printf("\nruns: %d each (a tenth for pages reading over 1 MB), interleaved%s; memory goal 2048 KiB\n", s.runs,
               failures ? " (SOME RUNS FAILED)" : "");
   return failures ? 1 : 0;
 }

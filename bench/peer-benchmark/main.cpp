@@ -11,6 +11,7 @@
 // side by side, --jobs at a time (default: all at once). The table is
 // printed when every run has ended. Exit status 0; 1 when a run failed;
 // 2 for bad options.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,48 +66,68 @@ bool whole_number(const std::string& text, unsigned long max, unsigned long* val
   return *value <= max;
 }
 
-bool parse(int argc, char** argv, Settings& s) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string v = argv[++i];
+template <typename Number>
+bool read_whole_number(const std::string& text, unsigned long max, Number& out) {
+  unsigned long n = 0;
+  if (!whole_number(text, max, &n)) return false;
+  out = Number(n);
+  return true;
+}
+
+bool read_delays(const std::string& text, std::vector<long>& delays) {
+  delays.clear();
+  for (const auto& d : split_list(text)) {
     unsigned long n = 0;
-    if (a == "--build") {
-      s.build = v;
-    } else if (a == "--count" || a == "--timed-count" || a == "--jobs") {
-      if (!whole_number(v, 100000, &n)) return false;
-      (a == "--count" ? s.count : a == "--timed-count" ? s.timed_count : s.jobs) = n;
-    } else if (a == "--delays") {
-      s.delays.clear();
-      for (const auto& d : split_list(v)) {
-        if (!whole_number(d, 600000, &n)) return false;
-        s.delays.push_back(long(n));
-      }
-    } else if (a == "--delay") {
-      if (!whole_number(v, 600000, &n)) return false;
-      s.delay = long(n);
-    } else if (a == "--idle") {
-      char* end = nullptr;
-      s.idle_seconds = std::strtod(v.c_str(), &end);
-      if (*end != '\0' || !(s.idle_seconds >= 0 && s.idle_seconds <= 3600)) return false;
-    } else if (a == "--peers") {
-      s.peers.clear();
-      for (const auto& w : split_list(v)) {
-        const auto p = peer_from_word(w);
-        if (!p) return false;
-        s.peers.push_back(*p);
-      }
-    } else if (a == "--keep") {
-      s.keep = v;
-    } else if (a == "--one") {
-      s.one = peer_from_word(v);
-      if (!s.one) return false;
-    } else if (a == "--gammu-smsd") {
-      s.gammu_smsd = v;
-    } else {
-      return false;
-    }
+    if (!whole_number(d, 600000, &n)) return false;
+    delays.push_back(long(n));
   }
+  return true;
+}
+
+bool read_idle(const std::string& text, double& seconds) {
+  char* end = nullptr;
+  seconds = std::strtod(text.c_str(), &end);
+  return *end == '\0' && seconds >= 0 && seconds <= 3600;
+}
+
+bool read_peers(const std::string& text, std::vector<Peer>& peers) {
+  peers.clear();
+  for (const auto& w : split_list(text)) {
+    const auto p = peer_from_word(w);
+    if (!p) return false;
+    peers.push_back(*p);
+  }
+  return true;
+}
+
+// The option a with its value v into s; false when refused.
+bool read_option(const std::string& a, const std::string& v, Settings& s) {
+  if (a == "--count") return read_whole_number(v, 100000, s.count);
+  if (a == "--timed-count") return read_whole_number(v, 100000, s.timed_count);
+  if (a == "--jobs") return read_whole_number(v, 100000, s.jobs);
+  if (a == "--delays") return read_delays(v, s.delays);
+  if (a == "--delay") return read_whole_number(v, 600000, s.delay);
+  if (a == "--idle") return read_idle(v, s.idle_seconds);
+  if (a == "--peers") return read_peers(v, s.peers);
+  if (a == "--one") {
+    s.one = peer_from_word(v);
+    return s.one.has_value();
+  }
+  if (a == "--build") {
+    s.build = v;
+  } else if (a == "--keep") {
+    s.keep = v;
+  } else if (a == "--gammu-smsd") {
+    s.gammu_smsd = v;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parse(int argc, char** argv, Settings& s) {
+  for (int i = 1; i < argc; i += 2)
+    if (i + 1 >= argc || !read_option(argv[i], argv[i + 1], s)) return false;
   return !s.build.empty() && s.count > 0 && s.timed_count > 0 && !s.peers.empty() && !s.delays.empty();
 }
 
@@ -179,6 +200,84 @@ int one_run(const Settings& s) {
   return r.ok ? 0 : 1;
 }
 
+// The peers asked for that can run here.
+std::vector<Peer> available_peers(const Settings& s, const std::string& gammu) {
+  std::vector<Peer> peers;
+  for (Peer p : s.peers) {
+    if (p == Peer::gammu && gammu.empty()) {
+      std::printf("gammu-smsd is not installed (Debian package gammu-smsd): the peer is skipped\n");
+      continue;
+    }
+    peers.push_back(p);
+  }
+  return peers;
+}
+
+// One run per delay and peer, each in a folder of its own under s.keep.
+std::vector<std::unique_ptr<Child>> plan_runs(const Settings& s, const std::vector<Peer>& peers,
+                                              const std::string& gammu) {
+  std::vector<std::unique_ptr<Child>> children;
+  children.reserve(s.delays.size() * peers.size());
+  for (long delay : s.delays) {
+    for (Peer p : peers) {
+      auto c = std::make_unique<Child>();
+      c->plan.peer = p;
+      c->plan.delay_ms = delay;
+      c->plan.count = p == Peer::mdmrelay_timed ? s.timed_count : s.count;
+      c->plan.idle_seconds = s.idle_seconds;
+      c->plan.build = s.build;
+      c->plan.gammu_smsd = gammu;
+      c->dir = s.keep + "/" + run_name(c->plan);
+      children.push_back(std::move(c));
+    }
+  }
+  return children;
+}
+
+// Finishes the started runs that ended or ran over their limit (stopping
+// those); the number of runs still going.
+std::size_t reap_runs(std::vector<std::unique_ptr<Child>>& children) {
+  std::size_t active = 0;
+  for (auto& c : children) {
+    if (!c->started || c->ended) continue;
+    const bool over = bench::monotonic_seconds() - c->started_at > run_limit(c->plan);
+    if (c->process.running() && !over) {
+      ++active;
+      continue;
+    }
+    if (over) c->process.stop(5s);
+    finish_child(*c, over);
+  }
+  return active;
+}
+
+// Starts waiting runs while fewer than jobs are going.
+void start_runs(std::vector<std::unique_ptr<Child>>& children, const std::string& self, const Settings& s,
+                std::size_t jobs, std::size_t active) {
+  for (auto& c : children) {
+    if (active >= jobs) break;
+    if (c->started) continue;
+    if (std::string err = start_child(*c, self, s); !err.empty()) {
+      c->ended = true;
+      c->result.error = err;
+      continue;
+    }
+    ++active;
+  }
+}
+
+// Every run, at most jobs at a time, until all have ended.
+void run_all(std::vector<std::unique_ptr<Child>>& children, const std::string& self, const Settings& s,
+             std::size_t jobs) {
+  for (;;) {
+    const std::size_t active = reap_runs(children);
+    const bool waiting = std::any_of(children.begin(), children.end(), [](const auto& c) { return !c->started; });
+    if (active == 0 && !waiting) break;
+    start_runs(children, self, s, jobs, active);
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,63 +293,17 @@ int main(int argc, char** argv) {
 
   const std::string self = self_path();
   if (s.keep.empty()) s.keep = s.build + "/peer-bench";
-  std::string gammu = find_gammu_smsd();
-  std::string gammu_version;
-  std::vector<Peer> peers;
-  for (Peer p : s.peers) {
-    if (p == Peer::gammu && gammu.empty()) {
-      std::printf("gammu-smsd is not installed (Debian package gammu-smsd): the peer is skipped\n");
-      continue;
-    }
-    peers.push_back(p);
-  }
-  if (!gammu.empty()) gammu_version = program_version(gammu);
+  const std::string gammu = find_gammu_smsd();
+  const std::vector<Peer> peers = available_peers(s, gammu);
+  const std::string gammu_version = gammu.empty() ? std::string() : program_version(gammu);
 
-  std::vector<std::unique_ptr<Child>> children;
-  for (long delay : s.delays) {
-    for (Peer p : peers) {
-      auto c = std::make_unique<Child>();
-      c->plan.peer = p;
-      c->plan.delay_ms = delay;
-      c->plan.count = p == Peer::mdmrelay_timed ? s.timed_count : s.count;
-      c->plan.idle_seconds = s.idle_seconds;
-      c->plan.build = s.build;
-      c->plan.gammu_smsd = gammu;
-      c->dir = s.keep + "/" + run_name(c->plan);
-      children.push_back(std::move(c));
-    }
-  }
+  std::vector<std::unique_ptr<Child>> children = plan_runs(s, peers, gammu);
   const std::size_t jobs = s.jobs == 0 ? children.size() : s.jobs;
   std::printf("peer benchmark: runs %zu, at a time %zu; files kept in %s\n", children.size(), jobs, s.keep.c_str());
-  for (;;) {
-    std::size_t active = 0, waiting = 0;
-    for (auto& c : children) {
-      if (c->started && !c->ended) {
-        const bool over = bench::monotonic_seconds() - c->started_at > run_limit(c->plan);
-        if (!c->process.running() || over) {
-          if (over) c->process.stop(5s);
-          finish_child(*c, over);
-        } else {
-          ++active;
-        }
-      }
-      if (!c->started) ++waiting;
-    }
-    if (active == 0 && waiting == 0) break;
-    for (auto& c : children) {
-      if (active >= jobs) break;
-      if (c->started) continue;
-      if (std::string err = start_child(*c, self, s); !err.empty()) {
-        c->ended = true;
-        c->result.error = err;
-        continue;
-      }
-      ++active;
-    }
-    std::this_thread::sleep_for(200ms);
-  }
+  run_all(children, self, s, jobs);
 
   std::vector<Row> rows;
+  rows.reserve(children.size());
   bool all_ok = true;
   for (auto& c : children) {
     rows.push_back(Row{c->plan, c->result});

@@ -207,7 +207,7 @@ std::string find_gammu_smsd() {
   std::size_t at = 0;
   while (at <= dirs.size()) {
     const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
-    const std::string candidate = dirs.substr(at, colon - at) + "/gammu-smsd";
+    std::string candidate = dirs.substr(at, colon - at) + "/gammu-smsd";
     if (colon > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
     at = colon + 1;
   }

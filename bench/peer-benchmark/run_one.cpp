@@ -97,6 +97,35 @@ class Run {
   }
 
  private:
+  // Waits until the modem was given the batch's first message, handed
+  // over at t0; "" or why not.
+  std::string await_first_message(modem_sim::Client& sim, double t0) {
+    while (!sim.wait_for_command("AT+CMGS=*", 2s)) {
+      if (!peer_->running()) return "the daemon ended before the batch began";
+      if (bench::monotonic_seconds() - t0 > pickup_seconds) return "the batch was not taken up";
+    }
+    return "";
+  }
+
+  // Waits until the modem was given all count messages, the first at
+  // t_first; "" or why not (the daemon ended, or the modem's message
+  // reference stood still too long).
+  std::string await_last_message(modem_sim::Client& sim, std::size_t count, double t_first, double delay) {
+    int last_reference = -1;
+    double last_move = t_first;
+    for (;;) {
+      if (sim.wait_for_command("<ctrl-z>", 2s, 0, count)) return "";
+      const double now = bench::monotonic_seconds();
+      if (!peer_->running()) return "the daemon ended during the batch";
+      if (const auto st = sim.status(); st && st->next_reference != last_reference) {
+        last_reference = st->next_reference;
+        last_move = now;
+      } else if (now - last_move > stall_seconds + delay) {
+        return "the batch stopped moving";
+      }
+    }
+  }
+
   RunResult measure(bench::Rig& rig) {
     modem_sim::Client sim(rig.sim_control_path(0));
     if (std::string err = peer_->start(rig); !err.empty()) return failed(err);
@@ -121,24 +150,10 @@ class Run {
     // The first message starts the clock: how soon a daemon looks at its
     // work is a setting (gammu-smsd scans an outbox it found empty again
     // 30 s later), not the exchange.
-    while (!sim.wait_for_command("AT+CMGS=*", 2s)) {
-      if (!peer_->running()) return failed("the daemon ended before the batch began");
-      if (bench::monotonic_seconds() - t0 > pickup_seconds) return failed("the batch was not taken up");
-    }
+    if (std::string err = await_first_message(sim, t0); !err.empty()) return failed(err);
     const double t_first = bench::monotonic_seconds();
-    int last_reference = -1;
-    double last_move = t_first;
-    for (;;) {
-      if (sim.wait_for_command("<ctrl-z>", 2s, 0, batch.numbers.size())) break;
-      const double now = bench::monotonic_seconds();
-      if (!peer_->running()) return failed("the daemon ended during the batch");
-      if (const auto st = sim.status(); st && st->next_reference != last_reference) {
-        last_reference = st->next_reference;
-        last_move = now;
-      } else if (now - last_move > stall_seconds + delay) {
-        return failed("the batch stopped moving");
-      }
-    }
+    if (std::string err = await_last_message(sim, batch.numbers.size(), t_first, delay); !err.empty())
+      return failed(err);
     // The reply to the last message leaves the modem after the network's delay.
     const double t_end = bench::monotonic_seconds() + delay;
     sleep_seconds(delay);

@@ -101,9 +101,9 @@ Config read_config() {
     if (key == "bin") c.bin = value;
     if (key == "time_scale") c.time_scale = value;
     if (key == "sql_timeout_ms") c.sql_timeout_ms = number_or(value, c.sql_timeout_ms, 1, 60000);
-    if (key == "session_idle_seconds") c.session_idle_seconds = number_or(value, c.session_idle_seconds, 1, 86400 * 30);
+    if (key == "session_idle_seconds") c.session_idle_seconds = number_or(value, c.session_idle_seconds, 1, 86400L * 30);
     if (key == "session_lifetime_seconds")
-      c.session_lifetime_seconds = number_or(value, c.session_lifetime_seconds, 1, 86400 * 365);
+      c.session_lifetime_seconds = number_or(value, c.session_lifetime_seconds, 1, 86400L * 365);
   }
   return c;
 }
@@ -217,11 +217,52 @@ std::string raw_query() {
 }
 
 std::string client_address() {
-  const std::string a = env("REMOTE_ADDR");
+  std::string a = env("REMOTE_ADDR");
   unsigned char bytes[16];
   if (::inet_pton(AF_INET, a.c_str(), bytes) == 1 || ::inet_pton(AF_INET6, a.c_str(), bytes) == 1) return a;
   return "unknown";
 }
+
+namespace {
+
+// In the child after fork(): standard output into the pipe's write end,
+// standard error to pagewright's log, then the program.
+[[noreturn]] void exec_page(int out_end, std::vector<char*>& argv, std::vector<char*>& envp) {
+  ::dup2(out_end, 1);
+  const int err = ::open(pagewright_stderr, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+  if (err >= 0) ::dup2(err, 2);
+  ::execve(argv[0], argv.data(), envp.data());
+  ::_exit(127);
+}
+
+// The program's output from fd into result until it ends; result.overran
+// when the deadline passes or the output grows beyond a page's size. tick
+// (if set) is called at least every tick_interval_ms meanwhile.
+void read_output(int fd, std::chrono::steady_clock::time_point deadline, const std::function<void()>& tick,
+                 ProgramResult& result) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.overran = true;
+      return;
+    }
+    if (tick) tick();
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, tick ? int(std::min<long long>(left.count(), tick_interval_ms)) : int(left.count()));
+    if (r <= 0) continue;
+    char buf[16384];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    result.output.append(buf, std::size_t(n));
+    if (result.output.size() > max_page) {
+      result.overran = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
 
 ProgramResult run_program(const std::vector<std::string>& args, const std::vector<std::string>& envs,
                           std::chrono::milliseconds bound, const std::function<void()>& tick) {
@@ -230,6 +271,8 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::vecto
   if (::pipe2(out, O_CLOEXEC) != 0) return result;
   std::vector<char*> argv, envp;
   std::vector<std::string> a = args, e = envs;
+  argv.reserve(a.size() + 1);
+  envp.reserve(e.size() + 1);
   for (auto& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
   for (auto& s : e) envp.push_back(s.data());
@@ -240,36 +283,10 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::vecto
     ::close(out[1]);
     return result;
   }
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    const int err = ::open(pagewright_stderr, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
-    if (err >= 0) ::dup2(err, 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  if (pid == 0) exec_page(out[1], argv, envp);
   ::close(out[1]);
   Fd rd(out[0]);
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.overran = true;
-      break;
-    }
-    if (tick) tick();
-    pollfd p{rd.get(), POLLIN, 0};
-    const int r = ::poll(&p, 1, tick ? int(std::min<long long>(left.count(), tick_interval_ms)) : int(left.count()));
-    if (r <= 0) continue;
-    char buf[16384];
-    const ssize_t n = ::read(rd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buf, std::size_t(n));
-    if (result.output.size() > max_page) {
-      result.overran = true;
-      break;
-    }
-  }
+  read_output(rd.get(), std::chrono::steady_clock::now() + bound, tick, result);
   if (result.overran) ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

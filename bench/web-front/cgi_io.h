@@ -25,8 +25,8 @@ struct Config {
   // The inbox and outbox pages' wait for the SQL display service, passed on
   // as PAGEWRIGHT_SQL_TIMEOUT_MS; the page's 20 s unless set.
   long sql_timeout_ms = 20000;
-  long session_idle_seconds = 30 * 60;
-  long session_lifetime_seconds = 12 * 3600;
+  long session_idle_seconds = 30L * 60;
+  long session_lifetime_seconds = 12L * 3600;
 };
 Config read_config();
 

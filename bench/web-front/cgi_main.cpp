@@ -73,7 +73,7 @@ std::string confined_path(const Config& c, const std::string& name) {
   if (c.templates.empty() || ::realpath(c.templates.c_str(), folder) == nullptr) return "";
   const std::string wanted = std::string(folder) + "/" + name;
   if (::realpath(wanted.c_str(), file) == nullptr) return "";
-  const std::string real = file;
+  std::string real = file;
   if (real.compare(0, std::strlen(folder) + 1, std::string(folder) + "/") != 0) return "";
   struct stat st {};
   if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";

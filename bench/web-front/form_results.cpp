@@ -190,6 +190,36 @@ PlainResult plain_refusal(std::string_view why) {
   return {false, sentence(w)};
 }
 
+namespace {
+
+// The SMS server's refusal after "ERROR" as a sentence, without its
+// outbox range.
+std::string refusal_words(std::string_view reply, std::size_t error_at) {
+  std::string why(reply.substr(error_at + 5));
+  while (!why.empty() && (why[0] == ':' || why[0] == ' ')) why.erase(0, 1);
+  const std::size_t range = why.rfind(" (outbox ");
+  if (range != std::string::npos) why.erase(range);
+  return why.empty() ? "The SMS server refused it." : sentence(why);
+}
+
+// A send the SMS server took: a direct message, a job shared among the
+// modems, or a job queued for a modem.
+std::string send_words(std::string_view reply, const PlainResult& r) {
+  const bool direct = starts_with(reply, "OK message ");
+  const bool split = starts_with(reply, "OK jobs ");
+  const std::size_t q = reply.find(" queued for ");
+  std::string where = q == std::string_view::npos ? "" : std::string(reply.substr(q + 12));
+  const std::size_t range = where.find(" (outbox ");
+  if (range != std::string::npos) where.erase(range);
+  const std::size_t rows = r.first_outbox == 0 ? 0 : std::size_t(r.last_outbox - r.first_outbox + 1);
+  if (direct) return "The message is on its way to " + where + ".";
+  if (split) return "The message to " + std::to_string(rows) + " numbers is queued, shared among the free modems.";
+  return "The message" + (rows > 1 ? " to " + std::to_string(rows) + " numbers" : std::string()) +
+         " is queued for " + where + ".";
+}
+
+}  // namespace
+
 PlainResult plain_answer(std::string_view verb, std::string_view reply) {
   PlainResult r;
   if (reply.empty()) {
@@ -200,31 +230,13 @@ PlainResult plain_answer(std::string_view verb, std::string_view reply) {
   take_outbox_range(reply, r);
   const std::size_t error_at = reply.find("ERROR");
   if (error_at != std::string_view::npos) {
-    std::string why(reply.substr(error_at + 5));
-    while (!why.empty() && (why[0] == ':' || why[0] == ' ')) why.erase(0, 1);
-    const std::size_t range = why.rfind(" (outbox ");
-    if (range != std::string::npos) why.erase(range);
-    r.text = why.empty() ? "The SMS server refused it." : sentence(why);
+    r.text = refusal_words(reply, error_at);
     if (r.first_outbox != 0) r.text += outbox_words(r);
     return r;
   }
   r.ok = true;
   if (verb == "send") {
-    const bool direct = starts_with(reply, "OK message ");
-    const bool split = starts_with(reply, "OK jobs ");
-    const std::size_t q = reply.find(" queued for ");
-    std::string where = q == std::string_view::npos ? "" : std::string(reply.substr(q + 12));
-    const std::size_t range = where.find(" (outbox ");
-    if (range != std::string::npos) where.erase(range);
-    const std::size_t rows = r.first_outbox == 0 ? 0 : std::size_t(r.last_outbox - r.first_outbox + 1);
-    if (direct)
-      r.text = "The message is on its way to " + where + ".";
-    else if (split)
-      r.text = "The message to " + std::to_string(rows) + " numbers is queued, shared among the free modems.";
-    else
-      r.text = "The message" + (rows > 1 ? " to " + std::to_string(rows) + " numbers" : std::string()) +
-               " is queued for " + where + ".";
-    r.text += outbox_words(r);
+    r.text = send_words(reply, r) + outbox_words(r);
     return r;
   }
   for (const auto& v : verb_words)
@@ -237,6 +249,53 @@ PlainResult plain_answer(std::string_view verb, std::string_view reply) {
   r.text = reply == "OK" ? "Done." : sentence(std::string(reply.substr(starts_with(reply, "OK ") ? 3 : 0)));
   return r;
 }
+
+namespace {
+
+// The states of a send's outbox rows as the operator reads them.
+struct RowState {
+  std::string_view key, words;
+  bool final;   // the row will not change again
+  bool failed;  // not (wholly) sent
+};
+constexpr RowState row_states[] = {
+    {"queued", "waiting for a modem", false, false},
+    {"sending", "being sent", false, false},
+    {"direct", "being sent", false, false},
+    {"waiting", "held until the modem's SIM is ready", false, false},
+    {"sent", "sent", true, false},
+    {"failed", "not sent: the modem refused or could not send it", true, true},
+    {"partly-sent", "partly sent: some numbers of their job failed", true, true},
+    {"cancelled", "cancelled", true, false},
+};
+
+const RowState* row_state(std::string_view key) {
+  for (const auto& s : row_states)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+// "1,3" into the modems 1 and 3.
+void add_modems(const std::string& value, std::vector<int>& modems) {
+  std::istringstream m(value);
+  std::string n;
+  while (std::getline(m, n, ',')) modems.push_back(std::atoi(n.c_str()));
+}
+
+// "Now, of ROWS: N WORDS; ... (modems M, ...)." (one row: "Now: WORDS").
+std::string progress_text(std::size_t rows, std::vector<std::string> parts, const std::vector<int>& modems) {
+  std::string text = rows == 1 ? "Now: " : "Now, of " + std::to_string(rows) + ": ";
+  if (rows == 1 && parts.size() == 1) parts[0] = parts[0].substr(parts[0].find(' ') + 1);
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "; " : "") + parts[i];
+  if (!modems.empty()) {
+    text += modems.size() == 1 ? " (modem " : " (modems ";
+    for (std::size_t i = 0; i < modems.size(); ++i) text += (i ? ", " : "") + std::to_string(modems[i]);
+    text += ")";
+  }
+  return text + ".";
+}
+
+}  // namespace
 
 std::optional<SendProgress> send_progress(std::string_view answer) {
   if (!starts_with(answer, "OK")) return std::nullopt;
@@ -251,39 +310,21 @@ std::optional<SendProgress> send_progress(std::string_view answer) {
     if (eq == std::string::npos) continue;
     const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
     if (key == "modems") {
-      std::istringstream m(value);
-      std::string n;
-      while (std::getline(m, n, ',')) p.modems.push_back(std::atoi(n.c_str()));
+      add_modems(value, p.modems);
       continue;
     }
     const std::size_t n = std::size_t(std::strtoul(value.c_str(), nullptr, 10));
     rows += n;
-    if (key == "queued" || key == "sending" || key == "direct" || key == "waiting") p.final = false;
-    if (key == "failed" || key == "partly-sent") p.any_failed = true;
-    const std::string what = key == "queued"        ? "waiting for a modem"
-                             : key == "sending"     ? "being sent"
-                             : key == "direct"      ? "being sent"
-                             : key == "waiting"     ? "held until the modem's SIM is ready"
-                             : key == "sent"        ? "sent"
-                             : key == "failed"      ? "not sent: the modem refused or could not send it"
-                             : key == "partly-sent" ? "partly sent: some numbers of their job failed"
-                             : key == "cancelled"   ? "cancelled"
-                                                    : key;
-    parts.push_back(std::to_string(n) + " " + what);
+    const RowState* state = row_state(key);
+    if (state != nullptr && !state->final) p.final = false;
+    if (state != nullptr && state->failed) p.any_failed = true;
+    parts.push_back(std::to_string(n) + " " + (state != nullptr ? std::string(state->words) : key));
   }
   if (rows == 0) {
     p.text = "The outbox no longer holds this message (it was cleared).";
     return p;
   }
-  std::string text = rows == 1 ? "Now: " : "Now, of " + std::to_string(rows) + ": ";
-  if (rows == 1 && parts.size() == 1) parts[0] = parts[0].substr(parts[0].find(' ') + 1);
-  for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "; " : "") + parts[i];
-  if (!p.modems.empty()) {
-    text += p.modems.size() == 1 ? " (modem " : " (modems ";
-    for (std::size_t i = 0; i < p.modems.size(); ++i) text += (i ? ", " : "") + std::to_string(p.modems[i]);
-    text += ")";
-  }
-  p.text = text + ".";
+  p.text = progress_text(rows, std::move(parts), p.modems);
   return p;
 }
 

@@ -27,22 +27,32 @@ std::optional<std::vector<std::string>> fields_of(std::string_view text, std::st
   return out;
 }
 
+using SendValues = std::map<std::string, std::string, std::less<>>;
+
+// The send's values from one request field, "MODEM^|^ENCODING^|^
+// RECIPIENTS^|^TEXT^|^" and USER^|^, PRIORITY^|^ if given, each recipient
+// ended by "]|["; "" or why refused.
+std::string read_request_field(const std::string& raw, SendValues& values) {
+  const auto f = fields_of(raw, sep);
+  if (!f || f->size() < 4 || f->size() > 6)
+    return "the request is MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^, then USER^|^ and PRIORITY^|^ if given";
+  const auto recipients = fields_of((*f)[2], item_end);
+  if (!recipients) return "each recipient of the request ends in ]|[";
+  std::string list;
+  for (const auto& r : *recipients) list += (list.empty() ? "" : ",") + r;
+  values = {{"modem", (*f)[0]}, {"encoding", (*f)[1]}, {"recipients", list}, {"text", (*f)[3]}};
+  if (f->size() >= 5) values["user"] = (*f)[4];
+  if (f->size() == 6) values["priority"] = (*f)[5];
+  return "";
+}
+
 }  // namespace
 
 SendmsgArgument build_sendmsg(const std::function<std::optional<std::string>(std::string_view)>& field,
                               const std::string& session_user) {
-  std::map<std::string, std::string, std::less<>> values;
+  SendValues values;
   if (const auto raw = field("request")) {
-    const auto f = fields_of(*raw, sep);
-    if (!f || f->size() < 4 || f->size() > 6)
-      return {"", "the request is MODEM^|^ENCODING^|^RECIPIENTS^|^TEXT^|^, then USER^|^ and PRIORITY^|^ if given"};
-    const auto recipients = fields_of((*f)[2], item_end);
-    if (!recipients) return {"", "each recipient of the request ends in ]|["};
-    std::string list;
-    for (const auto& r : *recipients) list += (list.empty() ? "" : ",") + r;
-    values = {{"modem", (*f)[0]}, {"encoding", (*f)[1]}, {"recipients", list}, {"text", (*f)[3]}};
-    if (f->size() >= 5) values["user"] = (*f)[4];
-    if (f->size() == 6) values["priority"] = (*f)[5];
+    if (std::string refused = read_request_field(*raw, values); !refused.empty()) return {"", refused};
   } else {
     for (const char* name : {"modem", "encoding", "recipients", "text", "priority", "user"})
       if (const auto v = field(name)) values[name] = *v;
