@@ -1,6 +1,6 @@
 #include "appliance_files.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
 
 #include <algorithm>
 #include <cstdio>

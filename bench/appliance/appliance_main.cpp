@@ -35,9 +35,9 @@
 #include "forwarder.h"
 #include "walkthrough.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
-#include "bench/appliance-setup/bench_paths.h"
-#include "bench/appliance-setup/bench_rig.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/common/appliance-setup/bench_rig.h"
 #include "bench/box/box.h"
 #include "bench/box/box_users.h"
 
@@ -190,7 +190,7 @@ std::string Appliance::write_settings() {
   ::chmod("/var/config/web_users", 0600);
   if (auto e = bench::write_config_file("boa.conf", appliance::boa_conf(o_.port)); !e.empty()) return e;
   appliance::WebFrontSettings front;
-  front.templates = std::string(APPLIANCE_SOURCE_DIR) + "/bench/templates";
+  front.templates = std::string(APPLIANCE_SOURCE_DIR) + "/bench/appliance/templates";
   front.pagewright = program("pagewright/pagewright");
   front.bin = program("bench/bin");
   front.time_scale = o_.time_scale;
@@ -292,7 +292,7 @@ std::string Appliance::start() {
       std::to_string(o_.modems) + " simulated modem(s) on /dev/ttyMU1a..");
 
   bench::Launch sms;
-  sms.argv = {program("bench/sms-server/sms-server"), "--modems", std::to_string(o_.modems)};
+  sms.argv = {program("bench/stand-ins/sms-server/sms-server"), "--modems", std::to_string(o_.modems)};
   sms.stderr_path = "/var/bench/sms-server.stderr";
   if (auto e = sms_server_.start(sms); !e.empty()) return "SMS server: " + e;
   if (!sms_server_.wait_for_line("ready", start_timeout))
@@ -300,7 +300,7 @@ std::string Appliance::start() {
   say("   SMS server (SQLite) on UDP 127.0.0.1:20205 and /var/run/UNIXSOCKET");
 
   bench::Launch v;
-  v.argv = {program("bench/value-service/value-service")};
+  v.argv = {program("bench/stand-ins/value-service/value-service")};
   v.stderr_path = "/var/bench/value-service.stderr";
   if (auto e = value_service_.start(v); !e.empty()) return "value service: " + e;
   if (!value_service_.wait_for_line("ready", start_timeout)) return "the value service did not get ready";

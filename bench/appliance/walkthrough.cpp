@@ -2,19 +2,16 @@
 
 #include "forwarder_limits.h"
 
+#include "bench/common/http_client.h"
 #include "bench/modem-sim/client.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace appliance {
 namespace {
@@ -32,40 +29,18 @@ struct Browser {
   std::string form_token;
   int pages = 0;
 
-  // One HTTP/1.0 exchange; the whole response.
+  // One page request; the whole response.
   std::string exchange(const std::string& method, const std::string& target, const std::string& body = "") {
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return "";
-    timeval tv{30, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", socket.c_str());
-    std::string response;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      // The web server reads who the client is first, as the forwarder tells it.
-      std::string req = appliance::proxy_line(INADDR_LOOPBACK, 1, INADDR_LOOPBACK, 1) + method + " " + target +
-                        " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
-      if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
-      if (method == "POST")
-        req += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-               "\r\n";
-      req += "\r\n" + body;
-      if (::send(s, req.data(), req.size(), MSG_NOSIGNAL) == ssize_t(req.size())) {
-        char buf[8192];
-        for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) response.append(buf, std::size_t(n));
-      }
-    }
-    ::close(s);
+    // The web server reads who the client is first, as the forwarder tells it.
+    const std::string request = appliance::proxy_line(INADDR_LOOPBACK, 1, INADDR_LOOPBACK, 1) +
+                                bench::http::wire_text(bench::http::page_request(method, target, cookie, body));
     ++pages;
-    return response;
+    return bench::http::exchange(bench::http::unix_stream(socket, std::chrono::seconds(30)), request);
   }
   void take_cookies(const std::string& response) {
-    std::istringstream in(response);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("Set-Cookie: gw_session=", 0) == 0) cookie = line.substr(12, line.find(';') - 12);
-      if (line.rfind("Set-Cookie: gw_form_token=", 0) == 0) form_token = line.substr(26, line.find(';') - 26);
-    }
+    if (auto c = bench::http::cookie_set(response, "gw_session"); !c.empty()) cookie = c;
+    if (auto t = bench::http::cookie_set(response, "gw_form_token"); !t.empty())
+      form_token = t.substr(std::string_view("gw_form_token=").size());
   }
   // Posts a form of the pages; the text of its result paragraph.
   std::string post(const std::string& fields) {

@@ -4,7 +4,7 @@
 // simulated phone send an SMS in, and print what every peer saw.
 #pragma once
 
-#include "bench/appliance-setup/bench_rig.h"
+#include "bench/common/appliance-setup/bench_rig.h"
 
 #include <string>
 

@@ -37,7 +37,7 @@
 #include "sendmsg.h"
 #include "session.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/modem-sim/client.h"
 #include "tests/support/byte_order.h"
 

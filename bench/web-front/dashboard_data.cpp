@@ -1,6 +1,6 @@
 #include "dashboard_data.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
 #include "dashboard_view.h"
 #include "logins.h"
 

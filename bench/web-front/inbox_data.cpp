@@ -1,6 +1,6 @@
 #include "inbox_data.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
 #include "inbox_view.h"
 #include "logins.h"
 #include "request.h"

@@ -6,8 +6,11 @@
 #include "running_appliance.h"
 #include "webdriver.h"
 
+#include <arpa/inet.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace appliance_test {
 

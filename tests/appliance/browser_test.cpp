@@ -148,7 +148,7 @@ const PageNeeds* needs_of(const std::string& page) {
 
 std::vector<std::string> templates() {
   std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/templates"))
+  for (const auto& e : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/appliance/templates"))
     if (e.path().extension() == ".html") out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;

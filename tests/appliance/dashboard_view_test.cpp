@@ -1,7 +1,7 @@
 // The home page's dashboard: signal bars, the SMS server's hourly counts,
 // the load distributor's account, the pending jobs, and the JSON that puts
 // them per modem and hour.
-#include "bench/sms-server/page_counters.h"
+#include "bench/stand-ins/sms-server/page_counters.h"
 #include "bench/web-front/dashboard_view.h"
 #include "tests/support/byte_order.h"
 

@@ -1,6 +1,6 @@
 // The forms' results: the record file, the redirect's page, the operator's
 // words and a send's progress; and the share each modem gets of a bulk send.
-#include "bench/sms-server/sends.h"
+#include "bench/stand-ins/sms-server/sends.h"
 #include "bench/web-front/form_results.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // storm, a login flood, sessions' time-outs, two users' pages at once, a
 // silent SQL display service, slow and idle clients. Each test is bounded
 // to seconds and prints the figure it measures.
-#include "bench/common/http_from.h"
+#include "bench/common/http_client.h"
 #include "running_appliance.h"
 
 #include <algorithm>
@@ -179,17 +179,12 @@ TEST(WebFront, LoginGuessesAreSlowedPerNameAndAddressWithoutLockingOthersOut) {
       << last_refusal;
   // A login posted from another site is refused before it is counted.
   const auto cross = [&] {
-    const int s = connect_from("127.0.0.9", port);
-    const std::string body = "username=user&password=user";
-    const std::string req = "POST /login HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                            "\r\nOrigin: http://evil.example\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
-    std::string r;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) r.append(buf, std::size_t(n));
-    ::close(s);
-    return r;
+    bench::http::Request r;
+    r.method = "POST";
+    r.target = "/login";
+    r.headers = {{"Host", "127.0.0.1:" + std::to_string(port)}, {"Origin", "http://evil.example"}};
+    bench::http::set_body(r, bench::http::form_type, "username=user&password=user");
+    return bench::http::exchange(bench::http::loopback(port, "127.0.0.9"), bench::http::wire_text(r));
   }();
   EXPECT_EQ(status_of(cross), 403) << cross;
   EXPECT_EQ(session_cookie(cross), "");
@@ -232,6 +227,7 @@ TEST(WebFront, AFailedLoginStormHoldsNoPage) {
   std::atomic<bool> storming{true};
   std::atomic<int> failures{0};
   std::vector<std::thread> storm;
+  storm.reserve(8);
   for (int t = 0; t < 8; ++t)
     storm.emplace_back([&, t] {
       for (int i = 0; storming; ++i)
@@ -264,6 +260,7 @@ TEST(WebFront, ALoginFloodEndsOnlyThatUsersOldestSessions) {
   const Login admin = login_from("127.0.0.1", port, "admin", "admin");
   EXPECT_NE(admin.response.find("; Max-Age=43200\r\n"), std::string::npos) << admin.response;
   std::vector<Login> flood;
+  flood.reserve(64);
   for (int i = 0; i < 64; ++i) flood.push_back(login_from("127.0.0.1", port, "user", "user"));
   int kept = 0;
   for (const auto& l : flood) kept += status_of(http_from("127.0.0.1", port, "GET", "/home.html", l.cookie)) == 200;
@@ -390,7 +387,7 @@ TEST(WebFront, TheForwarderServesWhileSlowClientsHoldConnections) {
   for (int i = 0; i < 200; ++i) {
     const int s = connect_from("127.0.3." + std::to_string(i + 1), port);
     ASSERT_GE(s, 0) << i;
-    ::send(s, "GET /login HTTP/1.1\r\nHost: a\r\n", 31, MSG_NOSIGNAL);
+    bench::http::send_text(s, "GET /login HTTP/1.1\r\nHost: a\r\n");
     slow.push_back(s);
   }
   int served = 0;
@@ -414,16 +411,11 @@ TEST(WebFront, TheForwarderServesWhileSlowClientsHoldConnections) {
 
   // One client's connections are capped: beyond 16 it is answered 503.
   std::vector<int> mine;
+  mine.reserve(16);
   for (int i = 0; i < 16; ++i) mine.push_back(connect_from("127.0.4.1", port));
   std::this_thread::sleep_for(200ms);
-  const auto over = [&] {
-    const int s = connect_from("127.0.4.1", port);
-    std::string r;
-    char buf[512];
-    for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) r.append(buf, std::size_t(n));
-    ::close(s);
-    return r;
-  }();
+  // It sends nothing: the answer comes before any request.
+  const auto over = bench::http::exchange(bench::http::loopback(port, "127.0.4.1"), "");
   EXPECT_EQ(status_of(over), 503) << over;
   EXPECT_EQ(status_of(http_from("127.0.4.2", port, "GET", "/login")), 200);
   for (int s : mine) ::close(s);
@@ -431,12 +423,15 @@ TEST(WebFront, TheForwarderServesWhileSlowClientsHoldConnections) {
   // A lying Content-Length: the connection is closed once it has been idle
   // for the bound, not after lighttpd's 60 s.
   const int liar = connect_from("127.0.4.3", port);
-  const std::string post = "POST /login HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\nusername=a";
-  ::send(liar, post.data(), post.size(), MSG_NOSIGNAL);
+  bench::http::Request post;
+  post.method = "POST";
+  post.target = "/login";
+  post.version = "HTTP/1.1";
+  post.headers = {{"Host", "a"}, {"Content-Length", "100"}};
+  post.body = "username=a";
+  bench::http::send_text(liar, bench::http::wire_text(post));
   const auto sent = Clock::now();
-  char buf[512];
-  while (::recv(liar, buf, sizeof buf, 0) > 0) {
-  }
+  bench::http::read_response(liar);
   const double closed_after = seconds_since(sent);
   ::close(liar);
   std::printf("[figure] a lying Content-Length held its connection %.2f s\n", closed_after);

@@ -5,7 +5,7 @@
 // Every number of every job is sent, none again beyond the one in hand at
 // each kill, every job ends once at the load distributor, all sent, and the SMS
 // server hears its API result.
-#include "bench/kill-rounds/kill_rounds.h"
+#include "bench/benchmarks/kill-rounds/kill_rounds.h"
 
 #include "tests/support/box_test.h"
 

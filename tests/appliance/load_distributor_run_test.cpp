@@ -5,9 +5,9 @@
 // statistics follow every step.
 #include "sms_server_client.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
-#include "bench/appliance-setup/bench_paths.h"
-#include "bench/appliance-setup/bench_rig.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/common/appliance-setup/bench_rig.h"
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
 
@@ -50,10 +50,10 @@ class LoadDistributorRun : public testsupport::BoxTest {
     testsupport::write_file(bench::lb_conf_file,
                             "master enable admin - 192.168.1.1 9000\nslave1 disable - - 0.0.0.0 9000\n"
                             "slave2 enable u p 10.0.0.2 9000\n");
-    ASSERT_TRUE(ld_.start({testsupport::binary("bench/load-distributor/load-distributor"), "--distribute", "--state",
+    ASSERT_TRUE(ld_.start({testsupport::binary("bench/stand-ins/load-distributor/load-distributor"), "--distribute", "--state",
                            "/var/run/ld_modem_state"}));
     ASSERT_TRUE(ld_.wait_for_line("ready", 10s));
-    ASSERT_TRUE(server_.start({testsupport::binary("bench/sms-server/sms-server"), "--modems", "2"}));
+    ASSERT_TRUE(server_.start({testsupport::binary("bench/stand-ins/sms-server/sms-server"), "--modems", "2"}));
     ASSERT_TRUE(server_.wait_for_line("ready", 10s));
     fifo_ = ::open(bench::ld_fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fifo_, 0);

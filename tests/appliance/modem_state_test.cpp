@@ -1,8 +1,8 @@
-#include "bench/appliance-setup/bench_paths.h"
-#include "bench/load-distributor/daemon_files.h"
-#include "bench/load-distributor/distributor.h"
-#include "bench/load-distributor/job_link.h"
-#include "bench/load-distributor/modem_state.h"
+#include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/stand-ins/load-distributor/daemon_files.h"
+#include "bench/stand-ins/load-distributor/distributor.h"
+#include "bench/stand-ins/load-distributor/job_link.h"
+#include "bench/stand-ins/load-distributor/modem_state.h"
 #include "tests/support/byte_order.h"
 
 #include <cstring>

@@ -65,7 +65,7 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   // status 403 for every other.
   const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html",
                                           "accessError.html"};
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/templates")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/appliance/templates")) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".html") continue;
     for (const std::string* who : {&admin, &user}) {

@@ -2,20 +2,17 @@
 // read from its banner, spoken to over HTTP, stopped.
 #pragma once
 
-#include "bench/appliance-setup/appliance_setup.h"
-#include "bench/appliance-setup/bench_process.h"
-#include "bench/appliance-setup/bench_rig.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_process.h"
+#include "bench/common/appliance-setup/bench_rig.h"
+#include "bench/common/http_client.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <map>
-#include <netinet/in.h>
 #include <set>
 #include <sstream>
 #include <string>
-#include <strings.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,63 +28,21 @@ inline std::string missing_tool() {
   return "";
 }
 
-// One HTTP/1.0 exchange with 127.0.0.1:port; the whole response.
+// One page request to 127.0.0.1:port; the whole response.
 inline std::string http(int port, const std::string& method, const std::string& target, const std::string& cookie = "",
-                 const std::string& body = "") {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return "";
-  timeval tv{15, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string response;
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    std::string req = method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
-    if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
-    if (method == "POST")
-      req += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-             "\r\n";
-    req += "\r\n" + body;
-    if (::send(s, req.data(), req.size(), MSG_NOSIGNAL) == ssize_t(req.size())) {
-      char buf[8192];
-      for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) response.append(buf, std::size_t(n));
-    }
-  }
-  ::close(s);
-  return response;
+                        const std::string& body = "") {
+  return bench::http_from("127.0.0.1", port, method, target, cookie, body, 15);
 }
 
-inline int status_of(const std::string& response) {
-  return response.size() > 12 ? std::atoi(response.c_str() + 9) : 0;
-}
+using bench::http::body_of;
+using bench::http::status_of;
 
 inline std::string header(const std::string& response, const std::string& name) {
-  std::istringstream in(response.substr(0, response.find("\r\n\r\n")));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > name.size() + 1 && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0 &&
-        line[name.size()] == ':')
-      return line.substr(name.size() + 2);
-  }
-  return "";
-}
-
-inline std::string body_of(const std::string& response) {
-  const auto p = response.find("\r\n\r\n");
-  return p == std::string::npos ? "" : response.substr(p + 4);
+  return bench::http::header_of(response, name);
 }
 
 // The cookie pair ("gw_session=...") set by a login response.
-inline std::string session_cookie(const std::string& response) {
-  std::istringstream in(response);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("Set-Cookie: gw_session=", 0) == 0) return line.substr(12, line.find(';') - 12);
-  return "";
-}
+inline std::string session_cookie(const std::string& response) { return bench::http::cookie_set(response, "gw_session"); }
 
 // A whole file, "" when it cannot be read (a /proc file of a process that
 // ends while it is read fails with ESRCH).

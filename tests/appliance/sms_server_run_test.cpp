@@ -1,9 +1,9 @@
 // The SMS server through its sockets, in the appliance box: the pages'
 // requests and the files they read, a send as a job for the load
 // distributor, the daemons' reports, and its data across a restart.
-#include "bench/appliance-setup/appliance_setup.h"
-#include "bench/appliance-setup/bench_paths.h"
-#include "bench/appliance-setup/bench_socket.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/common/appliance-setup/bench_socket.h"
 #include "tests/support/box_test.h"
 #include "tests/support/byte_order.h"
 #include "tests/support/process.h"
@@ -37,7 +37,7 @@ class SmsServerRun : public testsupport::BoxTest {
   }
   void start() {
     server_ = testsupport::Child();
-    ASSERT_TRUE(server_.start({testsupport::binary("bench/sms-server/sms-server"), "--modems", "2"}));
+    ASSERT_TRUE(server_.start({testsupport::binary("bench/stand-ins/sms-server/sms-server"), "--modems", "2"}));
     ASSERT_TRUE(server_.wait_for_line("ready", 10s));
   }
   testsupport::Child server_;

@@ -1,8 +1,8 @@
-#include "bench/sms-server/job_progress.h"
-#include "bench/sms-server/protocol.h"
-#include "bench/sms-server/page_counters.h"
-#include "bench/sms-server/store.h"
-#include "bench/sms-server/triggers.h"
+#include "bench/stand-ins/sms-server/job_progress.h"
+#include "bench/stand-ins/sms-server/protocol.h"
+#include "bench/stand-ins/sms-server/page_counters.h"
+#include "bench/stand-ins/sms-server/store.h"
+#include "bench/stand-ins/sms-server/triggers.h"
 #include "tests/support/byte_order.h"
 
 #include <cstring>

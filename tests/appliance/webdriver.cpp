@@ -1,11 +1,9 @@
 #include "webdriver.h"
 
-#include <arpa/inet.h>
-#include <cctype>
+#include "bench/common/http_client.h"
+
+#include <chrono>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace appliance_test {
 namespace {
@@ -106,34 +104,16 @@ WebDriver::~WebDriver() {
 }
 
 std::string WebDriver::call(const std::string& method, const std::string& path, const std::string& body) {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  timeval tv{60, 0};
-  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(port_));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string response;
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    const std::string req = method + " " + path +
-                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n" +
-                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    if (::send(s, req.data(), req.size(), MSG_NOSIGNAL) == ssize_t(req.size())) {
-      // Read to the end of the body its Content-Length announces (the
-      // driver may keep the connection open).
-      char buf[65536];
-      for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) {
-        response.append(buf, std::size_t(n));
-        const auto end = response.find("\r\n\r\n");
-        if (end == std::string::npos) continue;
-        std::string head = response.substr(0, end);
-        for (auto& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
-        const auto cl = head.find("content-length:");
-        if (cl != std::string::npos && response.size() >= end + 4 + std::stoul(head.substr(cl + 15))) break;
-      }
-    }
-  }
-  ::close(s);
+  bench::http::Request r;
+  r.method = method;
+  r.target = path;
+  r.version = "HTTP/1.1";
+  r.headers = {{"Host", "127.0.0.1"}, {"Connection", "close"}};
+  bench::http::set_body(r, "application/json", body);
+  // Read to the end of the body its Content-Length announces (the driver
+  // may keep the connection open).
+  const std::string response = bench::http::exchange(bench::http::loopback(port_, "127.0.0.1", std::chrono::seconds(60)),
+                                                     bench::http::wire_text(r), bench::http::ReadUntil::announced_length);
   const auto at = response.find("\r\n\r\n");
   last_ = at == std::string::npos ? response : response.substr(at + 4);
   return last_;

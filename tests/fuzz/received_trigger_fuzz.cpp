@@ -5,8 +5,8 @@
 // are sound.
 #include "fuzz_target.h"
 
-#include "bench/sms-server/protocol.h"
-#include "bench/sms-server/triggers.h"
+#include "bench/stand-ins/sms-server/protocol.h"
+#include "bench/stand-ins/sms-server/triggers.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "appliance_bench.h"
 
-#include "bench/appliance-setup/appliance_setup.h"
-#include "bench/appliance-setup/bench_paths.h"
-#include "bench/appliance-setup/bench_rig.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/common/appliance-setup/bench_rig.h"
 #include "mdmrelay/appliance.h"
 
 #include <array>

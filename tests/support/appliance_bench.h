@@ -28,7 +28,7 @@
 // standard error and the system-log lines.
 //
 // Files of the bench, all below /var/bench inside the box (the forms are
-// described in bench/appliance-setup/bench_records.h):
+// described in bench/common/appliance-setup/bench_records.h):
 //   sms-reports            datagrams received on /var/run/UNIXSOCKET
 //   ld-lines               lines read from /var/run/LD_FIFO, with times
 //   syslog, syslog.raw     messages received on /dev/log

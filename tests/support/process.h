@@ -2,7 +2,7 @@
 // streams captured, every wait bounded.
 #pragma once
 
-#include "bench/appliance-setup/bench_process.h"
+#include "bench/common/appliance-setup/bench_process.h"
 
 #include <chrono>
 #include <memory>

@@ -73,7 +73,7 @@ class PageCase : public testsupport::BoxTest {
   // Starts the value service with the given values file.
   void start_values(const std::string& values, const std::vector<std::string>& options = {}) {
     write_file("/var/bench/values.conf", values);
-    std::vector<std::string> argv = {testsupport::binary("bench/value-service/value-service")};
+    std::vector<std::string> argv = {testsupport::binary("bench/stand-ins/value-service/value-service")};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_TRUE(values_.start(argv)) << values_.error();
     ASSERT_TRUE(values_.wait_for_line("ready"));

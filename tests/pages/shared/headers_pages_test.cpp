@@ -152,7 +152,7 @@ TEST_F(SignalLines, TheModemDaemonIsSignalledAndAMissingFileGivesTheFallback) {
 TEST_F(SignalLines, TheWaitEndsWhenTheDaemonHasAnswered) {
   write_file("/var/bench/stats-source-a", "sigVal=20\n");
   testsupport::Child daemon;
-  ASSERT_TRUE(daemon.start({testsupport::binary("bench/daemon-double/mdmrelay"), "--device", "/dev/ttyMU1a",
+  ASSERT_TRUE(daemon.start({testsupport::binary("bench/doubles/daemon-double/mdmrelay"), "--device", "/dev/ttyMU1a",
                             "--stats-from", "/var/bench/stats-source-a"}))
       << daemon.error();
   ASSERT_TRUE(daemon.wait_for_line("ready"));

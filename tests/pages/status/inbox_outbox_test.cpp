@@ -89,7 +89,7 @@ const std::string inbox_end = "<tr><td colspan=4 class=celldown>&nbsp;</td></tr>
 class MessageLists : public PageCase {
  protected:
   void start_sql(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv = {testsupport::binary("bench/sql-display-double/sql-display-double")};
+    std::vector<std::string> argv = {testsupport::binary("bench/doubles/sql-display-double/sql-display-double")};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_TRUE(sql_.start(argv)) << sql_.error();
     ASSERT_TRUE(sql_.wait_for_line("ready"));

@@ -96,7 +96,7 @@ class StatisticsPage : public PageCase {
                     const std::vector<std::string>& options = {}) {
     const std::string source = "/var/bench/stats-source-" + device.substr(device.size() - 1);
     write_file(source, stats);
-    std::vector<std::string> argv = {testsupport::binary("bench/daemon-double/mdmrelay"), "--device", device,
+    std::vector<std::string> argv = {testsupport::binary("bench/doubles/daemon-double/mdmrelay"), "--device", device,
                                      "--stats-from", source};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_TRUE(daemon.start(argv)) << daemon.error();

@@ -1,8 +1,8 @@
 // The record forms of the bench's stand-ins and the byte layouts the bench
 // writes for the daemon: what a test reads back must be exactly what was
 // received, and what it writes exactly what the daemon expects.
-#include "bench/appliance-setup/appliance_setup.h"
-#include "bench/appliance-setup/bench_records.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_records.h"
 #include "tests/support/byte_order.h"
 
 #include <gtest/gtest.h>

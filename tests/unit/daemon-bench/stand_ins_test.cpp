@@ -1,7 +1,7 @@
 // The stand-ins, run as real programs in the box, record exactly what a
 // daemon sends them, and the start-up pieces are what the daemon attaches.
-#include "bench/appliance-setup/bench_process.h"
-#include "bench/appliance-setup/bench_records.h"
+#include "bench/common/appliance-setup/bench_process.h"
+#include "bench/common/appliance-setup/bench_records.h"
 #include "tests/support/appliance_bench.h"
 #include "tests/support/process.h"
 
@@ -76,7 +76,7 @@ TEST_F(StandIns, SmsReportListenerReplacesAStaleSocket) {
 
   bench::Process listener;
   bench::Launch launch;
-  launch.argv = {testsupport::binary("bench/sms-report-listener/sms-report-listener"), "--socket", path,
+  launch.argv = {testsupport::binary("bench/doubles/sms-report-listener/sms-report-listener"), "--socket", path,
                  "--record", "/var/bench/stale-reports"};
   ASSERT_EQ(listener.start(launch), "");
   ASSERT_TRUE(listener.wait_for_line("ready"));
@@ -171,7 +171,7 @@ TEST_F(StandIns, SyslogListenerRecordsWhatSyslogSends) {
 class ApplianceSetup : public testsupport::BoxTest {};
 
 TEST_F(ApplianceSetup, LaysOutWhatTheDaemonAttachesForEachModel) {
-  const std::string setup = testsupport::binary("bench/appliance-setup/appliance-setup");
+  const std::string setup = testsupport::binary("bench/common/appliance-setup/appliance-setup");
   const struct {
     const char* model;
     std::size_t modems;
@@ -210,7 +210,7 @@ TEST_F(ApplianceSetup, LaysOutWhatTheDaemonAttachesForEachModel) {
 }
 
 TEST_F(ApplianceSetup, LeavesOutWhatATestSwitchesOff) {
-  const std::string setup = testsupport::binary("bench/appliance-setup/appliance-setup");
+  const std::string setup = testsupport::binary("bench/common/appliance-setup/appliance-setup");
   auto r = testsupport::run({setup, "--model", "GW4-MDM", "--no-pid-file", "--no-hint-segment", "--hint", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(testsupport::file_exists("/var/run/mdmrelay_pid_file"));

@@ -5,7 +5,7 @@
 //
 // FACILITY and PRIORITY are numbers (LOG_LOCAL0 is 128, LOG_INFO 6); TEXT
 // is escaped as the bench's records are ("\n" a line feed, "\xHH" a byte).
-#include "bench/appliance-setup/bench_records.h"
+#include "bench/common/appliance-setup/bench_records.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -22,25 +22,25 @@ struct Tool {
 };
 
 const Tool tools[] = {
-    {Where::build, "bench/load-distributor/load-distributor", "usage: load-distributor"},
-    {Where::build, "bench/sms-server/sms-server", "usage: sms-server"},
+    {Where::build, "bench/stand-ins/load-distributor/load-distributor", "usage: load-distributor"},
+    {Where::build, "bench/stand-ins/sms-server/sms-server", "usage: sms-server"},
     {Where::build, "bench/appliance/appliance", "usage: appliance"},
     {Where::build, "bench/appliance/appliance-phone", "usage: appliance-phone"},
-    {Where::build, "bench/daemon-double/mdmrelay", "usage: mdmrelay"},
-    {Where::build, "bench/page-benchmark/page-bench-runner", "usage: page-bench-runner"},
-    {Where::build, "bench/sql-display-double/sql-display-double", "usage: sql-display-double"},
-    {Where::build, "bench/appliance-setup/appliance-setup", "usage: appliance-setup"},
-    {Where::build, "bench/syslog-listener/syslog-listener", "usage: syslog-listener"},
+    {Where::build, "bench/doubles/daemon-double/mdmrelay", "usage: mdmrelay"},
+    {Where::build, "bench/benchmarks/page-benchmark/page-bench-runner", "usage: page-bench-runner"},
+    {Where::build, "bench/doubles/sql-display-double/sql-display-double", "usage: sql-display-double"},
+    {Where::build, "bench/common/appliance-setup/appliance-setup", "usage: appliance-setup"},
+    {Where::build, "bench/stand-ins/syslog-listener/syslog-listener", "usage: syslog-listener"},
     {Where::build, "bench/web-front/web-cgi", "usage: web-cgi"},
-    {Where::build, "bench/value-service/value-service", "usage: value-service"},
-    {Where::build, "bench/sms-report-listener/sms-report-listener", "usage: sms-report-listener"},
-    {Where::build, "bench/daemon-benchmark/daemon-benchmark", "usage: daemon-benchmark"},
+    {Where::build, "bench/stand-ins/value-service/value-service", "usage: value-service"},
+    {Where::build, "bench/doubles/sms-report-listener/sms-report-listener", "usage: sms-report-listener"},
+    {Where::build, "bench/benchmarks/daemon-benchmark/daemon-benchmark", "usage: daemon-benchmark"},
     {Where::build, "bench/box/appliance-box", "usage: appliance-box"},
-    {Where::build, "bench/sms-server-double/sms-server-double", "usage: sms-server-double"},
+    {Where::build, "bench/doubles/sms-server-double/sms-server-double", "usage: sms-server-double"},
     // The boot-loader stand-in takes whatever the pages pass it.
     {Where::build, "bench/bin/redboot_config", "usage: redboot_config", false},
-    {Where::source, "bench/daemon-benchmark/daemon-benchmark", "usage: bench/daemon-benchmark/daemon-benchmark"},
-    {Where::source, "bench/page-benchmark/page-benchmark", "usage: bench/page-benchmark/page-benchmark"},
+    {Where::source, "bench/benchmarks/daemon-benchmark/daemon-benchmark", "usage: bench/benchmarks/daemon-benchmark/daemon-benchmark"},
+    {Where::source, "bench/benchmarks/page-benchmark/page-benchmark", "usage: bench/benchmarks/page-benchmark/page-benchmark"},
 };
 
 std::string path_of(const Tool& t) {

@@ -45,7 +45,7 @@ std::vector<Datagram> received(std::size_t count, std::chrono::milliseconds wait
 }
 
 bool SmsDouble::start(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {testsupport::binary("bench/sms-server-double/sms-server-double")};
+  std::vector<std::string> argv = {testsupport::binary("bench/doubles/sms-server-double/sms-server-double")};
   argv.insert(argv.end(), args.begin(), args.end());
   // A second start replaces the running double, which holds the port.
   if (child_.running()) child_.stop();
