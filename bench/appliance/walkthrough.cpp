@@ -3,6 +3,7 @@
 #include "forwarder_limits.h"
 
 #include "bench/common/http_client.h"
+#include "bench/common/files.h"
 #include "bench/modem-sim/client.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <cstring>
 #include <netinet/in.h>
 #include <sstream>
 
@@ -70,10 +72,7 @@ void block(const char* title, const char* what_to_look_for) {
   std::printf("\n== %s\n   (%s)\n", title, what_to_look_for);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+std::string read_file(const std::string& path) { return bench::read_whole_file(path).value_or(""); }
 
 void print_lines(const std::string& text, const std::string& prefix = "   ") {
   std::istringstream in(text);

@@ -3,7 +3,7 @@
 //   appliance-box [--host-network] [--var DIR] -- COMMAND [ARG...]
 //
 // --var DIR copies the tree DIR into the box's /var first.
-#include "bench/common/usage.h"
+#include "bench/common/options.h"
 #include "box.h"
 
 #include <cstdio>
@@ -20,21 +20,13 @@ constexpr const char* usage_text = "usage: appliance-box [--host-network] [--var
 int main(int argc, char** argv) {
   box::Options options;
   std::string fixture;
-  int i = 1;
-  for (; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--host-network") == 0) {
-      options.private_network = false;
-    } else if (std::strcmp(argv[i], "--var") == 0 && i + 1 < argc) {
-      fixture = argv[++i];
-    } else if (std::strcmp(argv[i], "--") == 0) {
-      ++i;
-      break;
-    } else if (std::strncmp(argv[i], "--", 2) == 0) {
-      return bench::refuse_option("appliance-box", argv[i], usage_text);
-    } else {
-      break;
-    }
-  }
+  const bench::Option table[] = {
+      bench::flag("--host-network", options.private_network, false),
+      bench::text("--var", fixture),
+  };
+  const bench::OptionsRead read = bench::read_options(argc, argv, table, bench::Operands::after_options);
+  if (const auto refused = bench::refusal("appliance-box", read, usage_text)) return *refused;
+  const int i = read.next;
   if (i >= argc) return bench::refuse_usage(usage_text);
   if (std::string err = box::enter(options); !err.empty()) {
     std::fprintf(stderr, "%s\n", err.c_str());

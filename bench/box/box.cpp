@@ -1,5 +1,8 @@
 #include "box.h"
 
+#include "bench/common/files.h"
+#include "common-corvane/fd/fd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,37 +31,24 @@ std::string error_text(const std::string& what) {
   return what + ": " + std::strerror(errno);
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-  ::close(fd);
-  return ok;
-}
-
 std::string map_to_root(uid_t uid, gid_t gid) {
-  write_file("/proc/self/setgroups", "deny");
-  if (!write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n"))
+  bench::write_whole_file("/proc/self/setgroups", "deny");
+  if (!bench::write_whole_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n"))
     return error_text("uid_map");
-  if (!write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+  if (!bench::write_whole_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
     return error_text("gid_map");
   return "";
 }
 
 std::string bring_up_loopback() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return error_text("socket");
+  const corvane::Fd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) return error_text("socket");
   struct ifreq ifr {};
   std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-  std::string err;
-  if (::ioctl(s, SIOCGIFFLAGS, &ifr) != 0) {
-    err = error_text("loopback flags");
-  } else {
-    ifr.ifr_flags = short(ifr.ifr_flags | IFF_UP | IFF_RUNNING);
-    if (::ioctl(s, SIOCSIFFLAGS, &ifr) != 0) err = error_text("loopback up");
-  }
-  ::close(s);
-  return err;
+  if (::ioctl(s.get(), SIOCGIFFLAGS, &ifr) != 0) return error_text("loopback flags");
+  ifr.ifr_flags = short(ifr.ifr_flags | IFF_UP | IFF_RUNNING);
+  if (::ioctl(s.get(), SIOCSIFFLAGS, &ifr) != 0) return error_text("loopback up");
+  return "";
 }
 
 // Binds the host node host/name over a placeholder at /dev/name.

@@ -1,5 +1,7 @@
 #include "http_client.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include <arpa/inet.h>
 #include <array>
 #include <cctype>
@@ -68,15 +70,13 @@ int connect_tcp(const Endpoint& to) {
   it.sin_family = AF_INET;
   it.sin_port = htons(static_cast<std::uint16_t>(to.port));
   it.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  set_read_timeout(s, to.read_timeout);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me) != 0 ||
-      ::connect(s, reinterpret_cast<sockaddr*>(&it), sizeof it) != 0) {
-    ::close(s);
+  corvane::Fd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) return -1;
+  set_read_timeout(s.get(), to.read_timeout);
+  if (::bind(s.get(), reinterpret_cast<sockaddr*>(&me), sizeof me) != 0 ||
+      ::connect(s.get(), reinterpret_cast<sockaddr*>(&it), sizeof it) != 0)
     return -1;
-  }
-  return s;
+  return s.release();
 }
 
 int connect_unix(const Endpoint& to) {
@@ -84,14 +84,11 @@ int connect_unix(const Endpoint& to) {
   it.sun_family = AF_UNIX;
   if (to.unix_socket.size() >= sizeof it.sun_path) return -1;
   to.unix_socket.copy(it.sun_path, to.unix_socket.size());
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  set_read_timeout(s, to.read_timeout);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&it), sizeof it) != 0) {
-    ::close(s);
-    return -1;
-  }
-  return s;
+  corvane::Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) return -1;
+  set_read_timeout(s.get(), to.read_timeout);
+  if (::connect(s.get(), reinterpret_cast<sockaddr*>(&it), sizeof it) != 0) return -1;
+  return s.release();
 }
 
 }  // namespace
@@ -158,11 +155,9 @@ std::string read_response(int s, ReadUntil until) {
 }
 
 std::string exchange(const Endpoint& to, std::string_view bytes, ReadUntil until) {
-  const int s = connect(to);
-  if (s < 0) return "";
-  std::string response = send_text(s, bytes) ? read_response(s, until) : std::string();
-  ::close(s);
-  return response;
+  const corvane::Fd s(connect(to));
+  if (!s.valid()) return "";
+  return send_text(s.get(), bytes) ? read_response(s.get(), until) : std::string();
 }
 
 int status_of(const std::string& response) {

@@ -14,25 +14,14 @@
 #include "bench/modem-sim/charset.h"
 #include "bench/modem-sim/transcript.h"
 #include "bench/modem-sim/wire.h"
+#include "common-corvane/fd/fd.h"
 
 namespace modem_sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using corvane::Fd;
 
 int remaining_ms(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
@@ -58,54 +47,62 @@ Command command_of(const Words& w) {
   return c;
 }
 
-}  // namespace
-
-Client::Client(std::string control_path, Millis timeout) : path_(std::move(control_path)), timeout_(timeout) {}
-
-std::optional<std::string> Client::request(const std::string& line, Millis extra_wait) {
-  const Clock::time_point deadline = Clock::now() + timeout_ + extra_wait;
+// A connection to the control socket at path; none (error says why) when
+// it cannot be made.
+Fd connect_control(const std::string& path, std::string& error) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path_.size() >= sizeof addr.sun_path) {
-    error_ = "control path too long";
-    return std::nullopt;
+  if (path.size() >= sizeof addr.sun_path) {
+    error = "control path too long";
+    return Fd();
   }
-  std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
-  Socket sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (sock.get() < 0) {
-    error_ = std::string("socket: ") + std::strerror(errno);
-    return std::nullopt;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  Fd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!sock.valid()) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return Fd();
   }
   if (::connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS &&
       errno != EAGAIN) {
-    error_ = "connect " + path_ + ": " + std::strerror(errno);
-    return std::nullopt;
+    error = "connect " + path + ": " + std::strerror(errno);
+    return Fd();
   }
-  const std::string out = line + "\n";
+  return sock;
+}
+
+// Sends all of out before the deadline.
+bool send_all(const Fd& sock, const std::string& out, Clock::time_point deadline, const std::string& path,
+              std::string& error) {
   std::size_t sent = 0;
   while (sent < out.size()) {
     pollfd p{sock.get(), POLLOUT, 0};
     const int r = ::poll(&p, 1, remaining_ms(deadline));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
-      error_ = "time-out sending to " + path_;
-      return std::nullopt;
+      error = "time-out sending to " + path;
+      return false;
     }
     const ssize_t n = ::send(sock.get(), out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
-      error_ = std::string("send: ") + std::strerror(errno);
-      return std::nullopt;
+      error = std::string("send: ") + std::strerror(errno);
+      return false;
     }
     sent += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// The reply line to line (without its newline), read before the deadline.
+std::optional<std::string> reply_line(const Fd& sock, const std::string& line, Clock::time_point deadline,
+                                      std::string& error) {
   std::string in;
   char buf[65536];
   for (;;) {
     const std::size_t nl = in.find('\n');
     if (nl != std::string::npos) return in.substr(0, nl);
     if (in.size() > kMaxReplyLine) {
-      error_ = "reply too long";
+      error = "reply too long";
       return std::nullopt;
     }
     pollfd p{sock.get(), POLLIN, 0};
@@ -113,17 +110,28 @@ std::optional<std::string> Client::request(const std::string& line, Millis extra
     if (r < 0 && errno == EINTR) continue;
     if (r == 0 && Clock::now() < deadline) continue;
     if (r <= 0) {
-      error_ = "time-out waiting for the reply to: " + line.substr(0, line.find(' '));
+      error = "time-out waiting for the reply to: " + line.substr(0, line.find(' '));
       return std::nullopt;
     }
     const ssize_t n = ::recv(sock.get(), buf, sizeof buf, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
-      error_ = "the simulator closed the connection";
+      error = "the simulator closed the connection";
       return std::nullopt;
     }
     in.append(buf, static_cast<std::size_t>(n));
   }
+}
+
+}  // namespace
+
+Client::Client(std::string control_path, Millis timeout) : path_(std::move(control_path)), timeout_(timeout) {}
+
+std::optional<std::string> Client::request(const std::string& line, Millis extra_wait) {
+  const Clock::time_point deadline = Clock::now() + timeout_ + extra_wait;
+  const Fd sock = connect_control(path_, error_);
+  if (!sock.valid() || !send_all(sock, line + "\n", deadline, path_, error_)) return std::nullopt;
+  return reply_line(sock, line, deadline, error_);
 }
 
 std::optional<std::string> Client::ok_request(const std::string& line, Millis extra_wait) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <variant>
 
 #include "bench/modem-sim/charset.h"
 #include "bench/modem-sim/wire.h"
@@ -49,100 +50,128 @@ std::string command_record(std::size_t index, const LoggedCommand& c) {
          " fault=" + c.fault;
 }
 
-std::string handle_sms(Modem& modem, const Words& w, std::int64_t now) {
+// An optional hexadecimal value into to; false when it is there but not
+// hexadecimal.
+template <class Text>
+bool take_hex(const Words& w, const std::string& key, Text& to) {
+  if (!w.has(key)) return true;
+  const auto value = hex_value(w, key);
+  if (!value) return false;
+  to = *value;
+  return true;
+}
+
+std::optional<ScaForm> sca_form_of(const std::string& form) {
+  if (form == "present") return ScaForm::present;
+  if (form == "empty") return ScaForm::empty;
+  if (form == "absent") return ScaForm::absent;
+  return std::nullopt;
+}
+
+std::optional<Delivery> delivery_of(const std::string& delivery) {
+  if (delivery == "auto") return Delivery::automatic;
+  if (delivery == "direct") return Delivery::direct;
+  if (delivery == "stored") return Delivery::stored;
+  if (delivery == "announced") return Delivery::announced;
+  return std::nullopt;
+}
+
+// The message of an "sms" request; its error text when a word is bad.
+std::variant<IncomingSms, std::string> sms_of(const Words& w) {
   IncomingSms sms;
   const auto from = hex_value(w, "from");
   const auto text = hex_value(w, "text");
   if (!from || !text) return error("sms needs from=<hex> and text=<hex>");
   sms.sender = *from;
   sms.text = *text;
-  if (w.has("raw")) {
-    const auto raw = hex_value(w, "raw");
-    if (!raw) return error("raw is not hexadecimal");
-    sms.raw = *raw;
-  }
+  if (!take_hex(w, "raw", sms.raw)) return error("raw is not hexadecimal");
   if (w.has("dcs")) {
     const auto dcs = to_integer(w.get("dcs"));
     if (!dcs || *dcs < 0 || *dcs > 255) return error("dcs must be 0..255");
     sms.dcs = static_cast<int>(*dcs);
   }
-  if (w.has("ts")) {
-    const auto ts = hex_value(w, "ts");
-    if (!ts) return error("ts is not hexadecimal");
-    sms.timestamp = *ts;
-  }
-  if (w.has("sca")) {
-    const auto sca = hex_value(w, "sca");
-    if (!sca) return error("sca is not hexadecimal");
-    sms.sca = *sca;
-  }
-  const std::string form = w.get("scaform", "present");
-  if (form == "present") sms.sca_form = ScaForm::present;
-  else if (form == "empty") sms.sca_form = ScaForm::empty;
-  else if (form == "absent") sms.sca_form = ScaForm::absent;
-  else return error("scaform must be present, empty or absent");
-  const std::string delivery = w.get("delivery", "auto");
-  if (delivery == "auto") sms.delivery = Delivery::automatic;
-  else if (delivery == "direct") sms.delivery = Delivery::direct;
-  else if (delivery == "stored") sms.delivery = Delivery::stored;
-  else if (delivery == "announced") sms.delivery = Delivery::announced;
-  else return error("delivery must be auto, direct, stored or announced");
+  if (!take_hex(w, "ts", sms.timestamp)) return error("ts is not hexadecimal");
+  if (!take_hex(w, "sca", sms.sca)) return error("sca is not hexadecimal");
+  const auto form = sca_form_of(w.get("scaform", "present"));
+  if (!form) return error("scaform must be present, empty or absent");
+  sms.sca_form = *form;
+  const auto delivery = delivery_of(w.get("delivery", "auto"));
+  if (!delivery) return error("delivery must be auto, direct, stored or announced");
+  sms.delivery = *delivery;
+  return sms;
+}
+
+std::string handle_sms(Modem& modem, const Words& w, std::int64_t now) {
+  const auto read = sms_of(w);
+  if (const auto* why = std::get_if<std::string>(&read)) return *why;
+  const IncomingSms& sms = std::get<IncomingSms>(read);
   const InjectOutcome outcome = modem.inject(sms, sms.delivery, now);
   if (!outcome.ok) return error(outcome.error);
   if (outcome.direct) return "ok direct";
   return "ok stored index=" + std::to_string(outcome.index);
 }
 
+// "fault silence|error [count=N] [prefix=<hex>]" (error: [reply=<hex>]).
+std::string counted_fault(Faults& f, const std::string& kind, const Words& w) {
+  const auto count = count_value(w, 1);
+  if (!count) return error("bad count");
+  const auto prefix = w.has("prefix") ? hex_value(w, "prefix") : std::optional<std::string>("");
+  if (!prefix) return error("prefix is not hexadecimal");
+  CountedFault& target = kind == "silence" ? f.silence : f.error;
+  target.remaining = *count;
+  target.prefix = upper(*prefix);
+  if (kind == "error") {
+    const auto reply = w.has("reply") ? hex_value(w, "reply") : std::optional<std::string>(final_error());
+    if (!reply) return error("reply is not hexadecimal");
+    target.reply = *reply;
+  }
+  return "ok";
+}
+
+std::string split_fault(Faults& f, const Words& w) {
+  const auto size = to_integer(w.get("size"));
+  const auto gap = ms_value(w, "gap");
+  const auto count = count_value(w, -1);
+  if (!size || *size < 1 || *size > 65536 || !gap || !count) return error("split needs size=1.. gap=<ms>");
+  f.split_size = static_cast<std::size_t>(*size);
+  f.split_gap_ms = *gap;
+  f.split_remaining = *count;
+  return "ok";
+}
+
+std::string slow_fault(Faults& f, const Words& w) {
+  const auto delay = ms_value(w, "delay");
+  const auto count = count_value(w, -1);
+  if (!delay || !count) return error("slow needs delay=<ms>");
+  f.slow_delay_ms = *delay;
+  f.slow_remaining = *count;
+  return "ok";
+}
+
+std::string garbage_fault(Faults& f, const Words& w) {
+  const auto bytes = hex_value(w, "bytes");
+  const auto count = count_value(w, 1);
+  if (!bytes || !count) return error("garbage needs bytes=<hex>");
+  f.garbage = *bytes;
+  f.garbage_remaining = *count;
+  return "ok";
+}
+
+std::string noready_fault(Faults& f, const Words& w) {
+  if (w.bare.size() < 3 || (w.bare[2] != "on" && w.bare[2] != "off")) return error("noready on|off");
+  f.no_ready = w.bare[2] == "on";
+  return "ok";
+}
+
 std::string handle_fault(Modem& modem, const Words& w) {
   if (w.bare.size() < 2) return error("fault needs a kind");
   const std::string& kind = w.bare[1];
   Faults& f = modem.faults();
-  if (kind == "silence" || kind == "error") {
-    const auto count = count_value(w, 1);
-    if (!count) return error("bad count");
-    const auto prefix = w.has("prefix") ? hex_value(w, "prefix") : std::optional<std::string>("");
-    if (!prefix) return error("prefix is not hexadecimal");
-    CountedFault& target = kind == "silence" ? f.silence : f.error;
-    target.remaining = *count;
-    target.prefix = upper(*prefix);
-    if (kind == "error") {
-      const auto reply = w.has("reply") ? hex_value(w, "reply") : std::optional<std::string>(final_error());
-      if (!reply) return error("reply is not hexadecimal");
-      target.reply = *reply;
-    }
-    return "ok";
-  }
-  if (kind == "split") {
-    const auto size = to_integer(w.get("size"));
-    const auto gap = ms_value(w, "gap");
-    const auto count = count_value(w, -1);
-    if (!size || *size < 1 || *size > 65536 || !gap || !count) return error("split needs size=1.. gap=<ms>");
-    f.split_size = static_cast<std::size_t>(*size);
-    f.split_gap_ms = *gap;
-    f.split_remaining = *count;
-    return "ok";
-  }
-  if (kind == "slow") {
-    const auto delay = ms_value(w, "delay");
-    const auto count = count_value(w, -1);
-    if (!delay || !count) return error("slow needs delay=<ms>");
-    f.slow_delay_ms = *delay;
-    f.slow_remaining = *count;
-    return "ok";
-  }
-  if (kind == "garbage") {
-    const auto bytes = hex_value(w, "bytes");
-    const auto count = count_value(w, 1);
-    if (!bytes || !count) return error("garbage needs bytes=<hex>");
-    f.garbage = *bytes;
-    f.garbage_remaining = *count;
-    return "ok";
-  }
-  if (kind == "noready") {
-    if (w.bare.size() < 3 || (w.bare[2] != "on" && w.bare[2] != "off")) return error("noready on|off");
-    f.no_ready = w.bare[2] == "on";
-    return "ok";
-  }
+  if (kind == "silence" || kind == "error") return counted_fault(f, kind, w);
+  if (kind == "split") return split_fault(f, w);
+  if (kind == "slow") return slow_fault(f, w);
+  if (kind == "garbage") return garbage_fault(f, w);
+  if (kind == "noready") return noready_fault(f, w);
   return error("unknown fault " + kind);
 }
 
@@ -160,33 +189,42 @@ std::string handle_clear(Modem& modem, const Words& w) {
   return "ok";
 }
 
+// One "key=value" of a "set" request applied to next; "" when it was, else
+// the error text.
+std::string apply_setting(Config& next, const Words& w, const std::string& key, const std::string& value) {
+  if (key == "csq") {
+    const std::size_t comma = value.find(',');
+    const auto rssi = to_integer(value.substr(0, comma));
+    const auto ber =
+        comma == std::string::npos ? std::optional<std::int64_t>(99) : to_integer(value.substr(comma + 1));
+    if (!rssi || !ber || *rssi < 0 || *rssi > 99 || *ber < 0 || *ber > 99) return error("csq=<rssi>,<ber>");
+    next.rssi = static_cast<int>(*rssi);
+    next.ber = static_cast<int>(*ber);
+    return "";
+  }
+  if (key == "ready_delay" || key == "reply_delay" || key == "network_delay") {
+    const auto ms = ms_value(w, key);
+    if (!ms) return error(key + "=<ms>");
+    (key == "ready_delay"   ? next.ready_delay_ms
+     : key == "reply_delay" ? next.reply_delay_ms
+                            : next.network_delay_ms) = *ms;
+    return "";
+  }
+  if (key == "length_check") {
+    if (value != "0" && value != "1") return error("length_check=0|1");
+    next.length_check = value == "1";
+    return "";
+  }
+  return error("unknown setting " + key);
+}
+
 std::string handle_set(Modem& modem, const Words& w) {
   Config& c = modem.config();
   if (w.values.empty()) return error("set needs key=value");
   // Check everything first, so that a bad word changes nothing.
   Config next = c;
-  for (const auto& [key, value] : w.values) {
-    if (key == "csq") {
-      const std::size_t comma = value.find(',');
-      const auto rssi = to_integer(value.substr(0, comma));
-      const auto ber = comma == std::string::npos ? std::optional<std::int64_t>(99)
-                                                  : to_integer(value.substr(comma + 1));
-      if (!rssi || !ber || *rssi < 0 || *rssi > 99 || *ber < 0 || *ber > 99) return error("csq=<rssi>,<ber>");
-      next.rssi = static_cast<int>(*rssi);
-      next.ber = static_cast<int>(*ber);
-    } else if (key == "ready_delay" || key == "reply_delay" || key == "network_delay") {
-      const auto ms = ms_value(w, key);
-      if (!ms) return error(key + "=<ms>");
-      (key == "ready_delay"   ? next.ready_delay_ms
-       : key == "reply_delay" ? next.reply_delay_ms
-                              : next.network_delay_ms) = *ms;
-    } else if (key == "length_check") {
-      if (value != "0" && value != "1") return error("length_check=0|1");
-      next.length_check = value == "1";
-    } else {
-      return error("unknown setting " + key);
-    }
-  }
+  for (const auto& [key, value] : w.values)
+    if (std::string why = apply_setting(next, w, key, value); !why.empty()) return why;
   c = next;
   return "ok";
 }
@@ -308,6 +346,48 @@ std::optional<std::string> wait_reply(const Modem& modem, Wait& wait, std::int64
   return std::nullopt;
 }
 
+namespace {
+
+std::string handle_emit(Modem& modem, const Words& w, std::int64_t now) {
+  const auto bytes = hex_value(w, "bytes");
+  if (!bytes) return error("emit needs bytes=<hex>");
+  modem.emit(*bytes, now);
+  return "ok";
+}
+
+std::string handle_sim(Modem& modem, const Words& w, std::int64_t now) {
+  const std::string what = w.bare.size() > 1 ? w.bare[1] : "";
+  if (what == "remove") modem.remove_sim(now);
+  else if (what == "insert") modem.insert_sim(now);
+  return what == "remove" || what == "insert" ? "ok" : error("sim remove|insert");
+}
+
+// "wait pattern=<hex> timeout=<ms> [from=N] [count=N]": answered at once
+// when a command already matches (or the time-out is 0), else held.
+ControlAnswer handle_wait(const Modem& modem, const Words& w, std::int64_t now) {
+  ControlAnswer answer;
+  const auto pattern = hex_value(w, "pattern");
+  const auto timeout = ms_value(w, "timeout");
+  const auto count = to_integer(w.get("count", "1"));
+  if (!pattern || !timeout || !count || *count < 1) {
+    answer.reply = error("wait needs pattern=<hex> timeout=<ms> [from=N] [count=N]");
+    return answer;
+  }
+  Wait wait;
+  wait.pattern = *pattern;
+  wait.from = from_value(w);
+  wait.count = static_cast<std::size_t>(*count);
+  wait.deadline_ms = now + *timeout;
+  if (auto r = wait_reply(modem, wait, now); r && (r->rfind("ok", 0) == 0 || *timeout == 0)) {
+    answer.reply = *r;
+  } else {
+    answer.wait = std::move(wait);
+  }
+  return answer;
+}
+
+}  // namespace
+
 ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_view line, std::int64_t now) {
   ControlAnswer answer;
   const Words w = parse_words(line);
@@ -323,18 +403,9 @@ ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_v
   } else if (verb == "sms") {
     answer.reply = handle_sms(modem, w, now);
   } else if (verb == "emit") {
-    const auto bytes = hex_value(w, "bytes");
-    if (!bytes) {
-      answer.reply = error("emit needs bytes=<hex>");
-    } else {
-      modem.emit(*bytes, now);
-      answer.reply = "ok";
-    }
+    answer.reply = handle_emit(modem, w, now);
   } else if (verb == "sim") {
-    const std::string what = w.bare.size() > 1 ? w.bare[1] : "";
-    if (what == "remove") modem.remove_sim(now);
-    else if (what == "insert") modem.insert_sim(now);
-    answer.reply = what == "remove" || what == "insert" ? "ok" : error("sim remove|insert");
+    answer.reply = handle_sim(modem, w, now);
   } else if (verb == "restart") {
     modem.restart(now);
     answer.reply = "ok";
@@ -357,23 +428,7 @@ ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_v
     transcript.clear();
     answer.reply = "ok";
   } else if (verb == "wait") {
-    const auto pattern = hex_value(w, "pattern");
-    const auto timeout = ms_value(w, "timeout");
-    const auto count = to_integer(w.get("count", "1"));
-    if (!pattern || !timeout || !count || *count < 1) {
-      answer.reply = error("wait needs pattern=<hex> timeout=<ms> [from=N] [count=N]");
-      return answer;
-    }
-    Wait wait;
-    wait.pattern = *pattern;
-    wait.from = from_value(w);
-    wait.count = static_cast<std::size_t>(*count);
-    wait.deadline_ms = now + *timeout;
-    if (auto r = wait_reply(modem, wait, now); r && (r->rfind("ok", 0) == 0 || *timeout == 0)) {
-      answer.reply = *r;
-    } else {
-      answer.wait = std::move(wait);
-    }
+    answer = handle_wait(modem, w, now);
   } else {
     answer.reply = error("unknown command " + verb);
   }

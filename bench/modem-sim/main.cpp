@@ -47,7 +47,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/files.h"
+#include "bench/common/options.h"
 #include "bench/modem-sim/control.h"
+#include "common-corvane/fd/fd.h"
 #include "bench/modem-sim/modem.h"
 #include "bench/modem-sim/transcript.h"
 #include "bench/modem-sim/wire.h"
@@ -76,81 +79,64 @@ void usage() {
       stderr);
 }
 
-std::optional<long> number_arg(const char* text, long lo, long hi) {
-  const auto n = modem_sim::to_integer(text);
-  if (!n || *n < lo || *n > hi) return std::nullopt;
-  return static_cast<long>(*n);
+// "NAME N" with N from lo to hi.
+template <class Integer>
+bench::Option number_option(std::string_view name, long lo, long hi, Integer& to) {
+  return bench::with_value(name, [lo, hi, &to](std::string_view text) {
+    const auto n = modem_sim::to_integer(text);
+    if (!n || *n < lo || *n > hi) return false;
+    to = static_cast<Integer>(*n);
+    return true;
+  });
+}
+
+// "--csq RSSI,BER", both 0 to 99.
+bool take_csq(std::string_view v, Config& config) {
+  const std::size_t comma = v.find(',');
+  const auto rssi = modem_sim::to_integer(v.substr(0, comma));
+  const auto ber = comma == std::string_view::npos ? std::nullopt : modem_sim::to_integer(v.substr(comma + 1));
+  if (!rssi || !ber || *rssi < 0 || *rssi > 99 || *ber < 0 || *ber > 99) return false;
+  config.rssi = static_cast<int>(*rssi);
+  config.ber = static_cast<int>(*ber);
+  return true;
+}
+
+bool take_charset(std::string_view name, Config& config) {
+  const auto set = modem_sim::charset_from_name(std::string(name));
+  if (!set) return false;
+  config.charset = *set;
+  return true;
 }
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool has_value = i + 1 < argc;
-    const auto need = [&](long lo, long hi) -> std::optional<long> {
-      if (!has_value) return std::nullopt;
-      return number_arg(argv[++i], lo, hi);
-    };
-    std::optional<long> n;
-    if (a == "--link" && has_value) o.link = argv[++i];
-    else if (a == "--control" && has_value) o.control = argv[++i];
-    else if (a == "--transcript" && has_value) o.transcript = argv[++i];
-    else if (a == "--echo-off") o.config.echo = false;
-    else if (a == "--no-sim") o.config.sim_present = false;
-    else if (a == "--no-length-check") o.config.length_check = false;
-    else if (a == "--answer-queries") o.config.answer_queries = true;
-    else if (a == "--ready-delay" && (n = need(0, 600000))) o.config.ready_delay_ms = *n;
-    else if (a == "--reply-delay" && (n = need(0, 600000))) o.config.reply_delay_ms = *n;
-    else if (a == "--network-delay" && (n = need(0, 600000))) o.config.network_delay_ms = *n;
-    else if (a == "--storage" && (n = need(1, modem_sim::kMaxStorage))) o.config.storage_slots = static_cast<int>(*n);
-    else if (a == "--first-reference" && (n = need(0, 255))) o.config.first_reference = static_cast<int>(*n);
-    else if (a == "--wind-mask" && (n = need(0, 65535))) o.config.wind_mask = static_cast<int>(*n);
-    else if (a == "--charset" && has_value) {
-      const auto set = modem_sim::charset_from_name(argv[++i]);
-      if (!set) return std::nullopt;
-      o.config.charset = *set;
-    } else if (a == "--csq" && has_value) {
-      const std::string v = argv[++i];
-      const std::size_t comma = v.find(',');
-      const auto rssi = modem_sim::to_integer(v.substr(0, comma));
-      const auto ber = comma == std::string::npos ? std::nullopt : modem_sim::to_integer(v.substr(comma + 1));
-      if (!rssi || !ber || *rssi < 0 || *rssi > 99 || *ber < 0 || *ber > 99) return std::nullopt;
-      o.config.rssi = static_cast<int>(*rssi);
-      o.config.ber = static_cast<int>(*ber);
-    } else {
-      std::fprintf(stderr, "modem-sim: bad argument %s\n", a.c_str());
-      return std::nullopt;
-    }
+  Config& c = o.config;
+  const bench::Option table[] = {
+      bench::text("--link", o.link),
+      bench::text("--control", o.control),
+      bench::text("--transcript", o.transcript),
+      bench::flag("--echo-off", c.echo, false),
+      bench::flag("--no-sim", c.sim_present, false),
+      bench::flag("--no-length-check", c.length_check, false),
+      bench::flag("--answer-queries", c.answer_queries),
+      number_option("--ready-delay", 0, 600000, c.ready_delay_ms),
+      number_option("--reply-delay", 0, 600000, c.reply_delay_ms),
+      number_option("--network-delay", 0, 600000, c.network_delay_ms),
+      number_option("--storage", 1, modem_sim::kMaxStorage, c.storage_slots),
+      number_option("--first-reference", 0, 255, c.first_reference),
+      number_option("--wind-mask", 0, 65535, c.wind_mask),
+      bench::with_value("--charset", [&c](std::string_view v) { return take_charset(v, c); }),
+      bench::with_value("--csq", [&c](std::string_view v) { return take_csq(v, c); }),
+  };
+  if (const bench::OptionsRead read = bench::read_options(argc, argv, table); !read.complete) {
+    std::fprintf(stderr, "modem-sim: bad argument %.*s\n", int(read.refused.size()), read.refused.data());
+    return std::nullopt;
   }
   if (o.link.empty() || o.control.empty()) return std::nullopt;
   return o;
 }
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = o.fd_;
-      o.fd_ = -1;
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using corvane::Fd;
 
 struct Client {
   Fd fd;
@@ -194,6 +180,10 @@ class Simulator {
   void accept_client();
   void serve(Client& c);
   void answer_waits();
+  void flush_clients();
+  int poll_timeout();
+  void fill_poll_set(std::vector<pollfd>& fds) const;
+  void read_client(Client& c);
 
   Options options_;
   Clock clock_;
@@ -213,15 +203,7 @@ class Simulator {
 void Simulator::record(bool to_modem, std::string_view bytes) {
   const modem_sim::Piece piece{clock_.us(), to_modem, std::string(bytes)};
   transcript_.add(piece.us, piece.to_modem, piece.bytes);
-  if (transcript_file_.get() < 0) return;
-  const std::string line = modem_sim::transcript_line(piece) + "\n";
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(transcript_file_.get(), line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  if (transcript_file_.valid()) bench::write_all(transcript_file_.get(), modem_sim::transcript_line(piece) + "\n");
 }
 
 void Simulator::read_line() {
@@ -266,16 +248,15 @@ void Simulator::write_line() {
 
 void Simulator::accept_client() {
   for (;;) {
-    const int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    Fd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd.valid()) return;
     if (clients_.size() >= kMaxClients) {
       static const char kBusy[] = "error too many clients\n";
-      (void)!::write(fd, kBusy, sizeof kBusy - 1);
-      ::close(fd);
+      (void)!::write(fd.get(), kBusy, sizeof kBusy - 1);
       continue;
     }
     clients_.emplace_back();
-    clients_.back().fd = Fd(fd);
+    clients_.back().fd = std::move(fd);
   }
 }
 
@@ -311,50 +292,83 @@ void Simulator::answer_waits() {
   }
 }
 
+// Flushes replies to clients; drops those that are done.
+void Simulator::flush_clients() {
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    Client& c = *it;
+    while (!c.out.empty()) {
+      const ssize_t n = ::send(c.fd.get(), c.out.data(), c.out.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        c.out.erase(0, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        c.closing = true;
+        c.out.clear();
+      }
+      break;
+    }
+    if (c.closing && c.out.empty()) it = clients_.erase(it);
+    else ++it;
+  }
+}
+
+// How long to sleep: the next piece of output or the nearest deadline (at
+// most 20 ms after the line broke).
+int Simulator::poll_timeout() {
+  const std::int64_t now = clock_.ms();
+  std::optional<std::int64_t> wake = modem_.next_due();
+  for (const Client& c : clients_)
+    if (c.wait && (!wake || c.wait->deadline_ms < *wake)) wake = c.wait->deadline_ms;
+  int timeout = -1;
+  if (wake) timeout = static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));
+  if (line_broken_) {
+    timeout = timeout < 0 ? 20 : std::min(timeout, 20);
+    line_broken_ = false;
+  }
+  return timeout;
+}
+
+// Signals, the control socket, the line, then every client in turn.
+void Simulator::fill_poll_set(std::vector<pollfd>& fds) const {
+  fds.clear();
+  fds.push_back({signals_.get(), POLLIN, 0});
+  fds.push_back({listener_.get(), POLLIN, 0});
+  fds.push_back({master_.get(), static_cast<short>(POLLIN | (pending_out_.empty() ? 0 : POLLOUT)), 0});
+  for (const Client& c : clients_)
+    fds.push_back({c.fd.get(), static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+}
+
+void Simulator::read_client(Client& c) {
+  char buf[kReadChunk];
+  for (;;) {
+    const ssize_t n = ::recv(c.fd.get(), buf, sizeof buf, 0);
+    if (n > 0) {
+      c.in.append(buf, static_cast<std::size_t>(n));
+      if (c.in.size() > modem_sim::kMaxRequestLine + kReadChunk) break;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // Gone: answer what is complete, forget a pending wait.
+      serve(c);
+      c.wait.reset();
+      c.closing = true;
+    }
+    break;
+  }
+  serve(c);
+}
+
 int Simulator::run() {
   std::vector<pollfd> fds;
   for (;;) {
     write_line();
     answer_waits();
-
-    // Flush replies to clients; drop those that are done.
-    for (auto it = clients_.begin(); it != clients_.end();) {
-      Client& c = *it;
-      while (!c.out.empty()) {
-        const ssize_t n = ::send(c.fd.get(), c.out.data(), c.out.size(), MSG_NOSIGNAL);
-        if (n > 0) {
-          c.out.erase(0, static_cast<std::size_t>(n));
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-          c.closing = true;
-          c.out.clear();
-        }
-        break;
-      }
-      if (c.closing && c.out.empty()) it = clients_.erase(it);
-      else ++it;
-    }
-
-    // How long to sleep: the next piece of output or the nearest deadline.
-    const std::int64_t now = clock_.ms();
-    std::optional<std::int64_t> wake = modem_.next_due();
-    for (const Client& c : clients_)
-      if (c.wait && (!wake || c.wait->deadline_ms < *wake)) wake = c.wait->deadline_ms;
-    int timeout = -1;
-    if (wake) timeout = static_cast<int>(std::clamp<std::int64_t>(*wake - now, 0, 60'000));
-    if (line_broken_) {
-      timeout = timeout < 0 ? 20 : std::min(timeout, 20);
-      line_broken_ = false;
-    }
-
-    fds.clear();
-    fds.push_back({signals_.get(), POLLIN, 0});
-    fds.push_back({listener_.get(), POLLIN, 0});
-    fds.push_back({master_.get(), static_cast<short>(POLLIN | (pending_out_.empty() ? 0 : POLLOUT)), 0});
-    for (const Client& c : clients_)
-      fds.push_back({c.fd.get(), static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+    flush_clients();
+    const int timeout = poll_timeout();
+    fill_poll_set(fds);
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) {
       std::perror("modem-sim: poll");
@@ -371,25 +385,7 @@ int Simulator::run() {
     for (Client& c : clients_) {
       if (k >= fds.size()) break;
       const short ev = fds[k++].revents;
-      if ((ev & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      char buf[kReadChunk];
-      for (;;) {
-        const ssize_t n = ::recv(c.fd.get(), buf, sizeof buf, 0);
-        if (n > 0) {
-          c.in.append(buf, static_cast<std::size_t>(n));
-          if (c.in.size() > modem_sim::kMaxRequestLine + kReadChunk) break;
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-          // Gone: answer what is complete, forget a pending wait.
-          serve(c);
-          c.wait.reset();
-          c.closing = true;
-        }
-        break;
-      }
-      serve(c);
+      if ((ev & (POLLIN | POLLHUP | POLLERR)) != 0) read_client(c);
     }
   }
 }

@@ -263,16 +263,76 @@ std::string Modem::sim_refusal() const {
 // ---------------------------------------------------------------------------
 // Commands
 
-namespace {
+std::string Modem::at_int_setting(const char* name, int lo, int hi, const std::string& suffix, int* value) const {
+  if (suffix == "?") return info_line(std::string(name) + ": " + std::to_string(*value)) + final_ok();
+  if (suffix == "=?")
+    return info_line(std::string(name) + ": (" + std::to_string(lo) + "-" + std::to_string(hi) + ")") + final_ok();
+  if (suffix.size() < 2 || suffix.front() != '=') return cme_error(kCmeOperationNotAllowed);
+  const auto v = parse_int(std::string_view(suffix).substr(1));
+  if (!v || *v < lo || *v > hi) return cme_error(kCmeOperationNotAllowed);
+  *value = *v;
+  return final_ok();
+}
 
-// "=<n>" within [lo, hi] into *value; "?" and "=?" answered; else error.
-struct IntSetting {
-  const char* name;  // "+CMGF"
-  int lo;
-  int hi;
-};
+std::string Modem::at_csms(const std::string& suffix) {
+  if (suffix == "?") return info_line("+CSMS: " + std::to_string(csms_) + ",1,1,1") + final_ok();
+  if (suffix == "=?") return info_line("+CSMS: (0,1)") + final_ok();
+  const int before = csms_;
+  std::string answer = at_int_setting("+CSMS", 0, 1, suffix, &csms_);
+  if (answer == final_ok()) return info_line("+CSMS: 1,1,1") + final_ok();
+  csms_ = before;
+  return answer;
+}
 
-}  // namespace
+// "=0" and "=1" restart the modem (execute answers them).
+std::string Modem::at_cfun(const std::string& suffix) const {
+  if (suffix == "?") return info_line("+CFUN: 1") + final_ok();
+  if (suffix == "=?") return info_line("+CFUN: (0,1)") + final_ok();
+  return cme_error(kCmeOperationNotAllowed);
+}
+
+std::string Modem::at_csq(const std::string& suffix) const {
+  if (suffix.empty())
+    return info_line("+CSQ: " + std::to_string(config_.rssi) + "," + std::to_string(config_.ber)) + final_ok();
+  if (suffix == "=?") return info_line("+CSQ: (0-31,99),(0-7,99)") + final_ok();
+  return final_error();
+}
+
+std::optional<std::string> Modem::basic_answer(const std::string& body) {
+  if (body.empty()) return final_ok();
+  if (body == "E0" || body == "E1" || body == "E") {
+    echo_ = body == "E1";
+    return final_ok();
+  }
+  if (body == "Z") {
+    const bool keep_echo = echo_;
+    power_on_settings();
+    echo_ = keep_echo;
+    return final_ok();
+  }
+  if (body.front() != '+') return final_error();
+  return std::nullopt;
+}
+
+std::string Modem::extended_answer(const std::string& name, const std::string& suffix, std::int64_t now) {
+  if (name == "+CMEE") return at_int_setting("+CMEE", 0, 2, suffix, &cmee_);
+  if (name == "+CMGF") return at_int_setting("+CMGF", 0, 1, suffix, &cmgf_);
+  if (name == "+CSDH") return at_int_setting("+CSDH", 0, 1, suffix, &csdh_);
+  if (name == "+WUSS") return at_int_setting("+WUSS", 0, 1, suffix, &wuss_);
+  if (name == "+WIND") return at_int_setting("+WIND", 0, 65535, suffix, &wind_mask_);
+  if (name == "+CSMS") return at_csms(suffix);
+  if (name == "+CNMI") return at_cnmi(suffix);
+  if (name == "+CFUN") return at_cfun(suffix);
+  if (name == "+CSCS") return at_cscs(suffix);
+  if (name == "+CSMP") return at_csmp(suffix);
+  if (name == "+CSQ") return at_csq(suffix);
+  if (name == "+CMGS") return at_cmgs(suffix, now);
+  if (name == "+CMGL") return at_cmgl(suffix);
+  if (name == "+CMGR") return at_cmgr(suffix);
+  if (name == "+CMGD") return at_cmgd(suffix);
+  if (std::string known = query(name, suffix); !known.empty()) return known;
+  return final_error();
+}
 
 void Modem::execute(const std::string& line, std::int64_t now) {
   const std::string up = upper(line);
@@ -288,107 +348,20 @@ void Modem::execute(const std::string& line, std::int64_t now) {
     return;
   }
   const std::string body = up.substr(2);
+  if (auto answer = basic_answer(body)) {
+    reply(std::move(*answer), now);
+    return;
+  }
   const std::string raw_body = line.substr(2);
-  if (body.empty()) {
-    reply(final_ok(), now);
-    return;
-  }
-  if (body == "E0" || body == "E1" || body == "E") {
-    echo_ = body == "E1";
-    reply(final_ok(), now);
-    return;
-  }
-  if (body == "Z") {
-    const bool keep_echo = echo_;
-    power_on_settings();
-    echo_ = keep_echo;
-    reply(final_ok(), now);
-    return;
-  }
-  if (body.front() != '+') {
-    reply(final_error(), now);
-    return;
-  }
   const std::size_t cut = body.find_first_of("=?");
   const std::string name = body.substr(0, cut);
   const std::string suffix = cut == std::string::npos ? "" : raw_body.substr(cut);
-
-  // Settings that are one integer.
-  const auto int_setting = [&](const IntSetting& s, int* value) -> std::string {
-    if (suffix == "?") return info_line(std::string(s.name) + ": " + std::to_string(*value)) + final_ok();
-    if (suffix == "=?")
-      return info_line(std::string(s.name) + ": (" + std::to_string(s.lo) + "-" + std::to_string(s.hi) + ")") +
-             final_ok();
-    if (suffix.size() < 2 || suffix.front() != '=') return cme_error(kCmeOperationNotAllowed);
-    const auto v = parse_int(std::string_view(suffix).substr(1));
-    if (!v || *v < s.lo || *v > s.hi) return cme_error(kCmeOperationNotAllowed);
-    *value = *v;
-    return final_ok();
-  };
-
-  std::string answer;
-  if (name == "+CMEE") {
-    answer = int_setting({"+CMEE", 0, 2}, &cmee_);
-  } else if (name == "+CMGF") {
-    answer = int_setting({"+CMGF", 0, 1}, &cmgf_);
-  } else if (name == "+CSDH") {
-    answer = int_setting({"+CSDH", 0, 1}, &csdh_);
-  } else if (name == "+WUSS") {
-    answer = int_setting({"+WUSS", 0, 1}, &wuss_);
-  } else if (name == "+WIND") {
-    answer = int_setting({"+WIND", 0, 65535}, &wind_mask_);
-  } else if (name == "+CSMS") {
-    if (suffix == "?") {
-      answer = info_line("+CSMS: " + std::to_string(csms_) + ",1,1,1") + final_ok();
-    } else if (suffix == "=?") {
-      answer = info_line("+CSMS: (0,1)") + final_ok();
-    } else {
-      const int before = csms_;
-      answer = int_setting({"+CSMS", 0, 1}, &csms_);
-      if (answer == final_ok()) answer = info_line("+CSMS: 1,1,1") + final_ok();
-      else csms_ = before;
-    }
-  } else if (name == "+CNMI") {
-    answer = at_cnmi(suffix);
-  } else if (name == "+CFUN") {
-    if (suffix == "?") {
-      answer = info_line("+CFUN: 1") + final_ok();
-    } else if (suffix == "=?") {
-      answer = info_line("+CFUN: (0,1)") + final_ok();
-    } else if (suffix == "=0" || suffix == "=1") {
-      reply(final_ok(), now);
-      restart(now);
-      return;
-    } else {
-      answer = cme_error(kCmeOperationNotAllowed);
-    }
-  } else if (name == "+CSCS") {
-    answer = at_cscs(suffix);
-  } else if (name == "+CSMP") {
-    answer = at_csmp(suffix);
-  } else if (name == "+CSQ") {
-    if (suffix.empty()) {
-      answer = info_line("+CSQ: " + std::to_string(config_.rssi) + "," + std::to_string(config_.ber)) +
-               final_ok();
-    } else if (suffix == "=?") {
-      answer = info_line("+CSQ: (0-31,99),(0-7,99)") + final_ok();
-    } else {
-      answer = final_error();
-    }
-  } else if (name == "+CMGS") {
-    answer = at_cmgs(suffix, now);
-  } else if (name == "+CMGL") {
-    answer = at_cmgl(suffix);
-  } else if (name == "+CMGR") {
-    answer = at_cmgr(suffix);
-  } else if (name == "+CMGD") {
-    answer = at_cmgd(suffix);
-  } else if (std::string known = query(name, suffix); !known.empty()) {
-    answer = std::move(known);
-  } else {
-    answer = final_error();
+  if (name == "+CFUN" && (suffix == "=0" || suffix == "=1")) {
+    reply(final_ok(), now);
+    restart(now);
+    return;
   }
-  reply(std::move(answer), now);
+  reply(extended_answer(name, suffix, now), now);
 }
 
 std::string Modem::query(const std::string& name, const std::string& suffix) {

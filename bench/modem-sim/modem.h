@@ -220,6 +220,17 @@ class Modem {
   std::string at_cscs(const std::string& suffix);
   std::string at_csmp(const std::string& suffix);
   std::string at_cnmi(const std::string& suffix);
+  std::string at_csms(const std::string& suffix);
+  std::string at_cfun(const std::string& suffix) const;
+  std::string at_csq(const std::string& suffix) const;
+  // A setting that is one integer from lo to hi: "?" and "=?" answered,
+  // "=<n>" stored in *value; anything else refused.
+  std::string at_int_setting(const char* name, int lo, int hi, const std::string& suffix, int* value) const;
+  // The answer to "AT" followed by body (upper case) when it is no extended
+  // command ("+..."); nullopt for an extended one.
+  std::optional<std::string> basic_answer(const std::string& body);
+  // The answer to an extended command name with its suffix.
+  std::string extended_answer(const std::string& name, const std::string& suffix, std::int64_t now);
   // One of the queries of queries.h, when they are answered; "" otherwise.
   std::string query(const std::string& name, const std::string& suffix);
   std::string listing_entry(std::size_t slot, bool cmgl);

@@ -136,6 +136,22 @@ QueryAnswer sim_pin(const std::string& suffix, const QueryContext& c) {
   return info("+CPIN: READY");
 }
 
+QueryAnswer subscriber_identity(const std::string& suffix, const QueryContext& c) {
+  if (const auto e = sim_error(c); e && suffix.empty()) return *e;
+  return identity_line(suffix, identity::imsi);
+}
+
+QueryAnswer battery_charge(const std::string& suffix) {
+  if (suffix == "=?") return info("+CBC: (0-3),(0-100)");
+  if (!suffix.empty()) return bad_parameters();
+  return info("+CBC: 0," + std::to_string(identity::battery_charge));
+}
+
+QueryAnswer hang_up(const std::string& suffix) {
+  if (suffix.empty() || suffix == "=?") return ok();  // no call to hang up
+  return bad_parameters();
+}
+
 }  // namespace
 
 std::optional<QueryAnswer> answer_query(const std::string& name, const std::string& suffix, QuerySettings& s,
@@ -144,28 +160,18 @@ std::optional<QueryAnswer> answer_query(const std::string& name, const std::stri
   if (name == "+CGMM") return identity_line(suffix, identity::model);
   if (name == "+CGMR") return identity_line(suffix, identity::revision);
   if (name == "+CGSN") return identity_line(suffix, identity::imei);
-  if (name == "+CIMI") {
-    if (const auto e = sim_error(c); e && suffix.empty()) return *e;
-    return identity_line(suffix, identity::imsi);
-  }
+  if (name == "+CIMI") return subscriber_identity(suffix, c);
   if (name == "+CPIN") return sim_pin(suffix, c);
   if (name == "+CPMS") return message_storage(suffix, s, c);
   if (name == "+CSCA") return service_centre(suffix, s);
-  if (name == "+CBC") {
-    if (suffix == "=?") return info("+CBC: (0-3),(0-100)");
-    if (!suffix.empty()) return bad_parameters();
-    return info("+CBC: 0," + std::to_string(identity::battery_charge));
-  }
+  if (name == "+CBC") return battery_charge(suffix);
   if (name == "+CREG") return registration("+CREG", suffix, &s.creg, c);
   if (name == "+CGREG") return registration("+CGREG", suffix, &s.cgreg, c);
   if (name == "+CGATT") return small_setting("+CGATT", suffix, 1, &s.cgatt);
   if (name == "+COPS") return operator_selection(suffix, s, c);
   if (name == "+CUSD") return small_setting("+CUSD", suffix, 2, &s.cusd);
   if (name == "+CMMS") return small_setting("+CMMS", suffix, 2, &s.cmms);
-  if (name == "+CHUP") {
-    if (suffix.empty() || suffix == "=?") return ok();  // no call to hang up
-    return bad_parameters();
-  }
+  if (name == "+CHUP") return hang_up(suffix);
   return std::nullopt;
 }
 

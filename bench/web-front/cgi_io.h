@@ -5,6 +5,8 @@
 
 #include "own_pages.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,19 +39,7 @@ Config read_config();
 inline constexpr long page_other_waits_ms = 40000;
 long page_bound_ms(const Config& c);
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd();
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using corvane::Fd;
 
 std::string env(const char* name);
 std::optional<std::string> read_file(const std::string& path, std::size_t limit = 1u << 20);

@@ -3,6 +3,7 @@
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_rig.h"
+#include "common-corvane/fd/fd.h"
 #include "mdmrelay/appliance.h"
 
 #include <array>
@@ -284,19 +285,18 @@ bool ApplianceBench::wait_for_syslog(std::string_view ident, std::string_view pa
 std::string ApplianceBench::diagnostics() const { return impl_->rig.diagnostics(); }
 
 std::string ApplianceBench::fill_file_system(const std::string& filler) {
-  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return "open " + filler + ": " + std::strerror(errno);
-  static const std::string chunk(64 * 1024, 'f');
+  const corvane::Fd fd(::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd.valid()) return "open " + filler + ": " + std::strerror(errno);
+  static const std::string chunk(std::size_t{64} * 1024, 'f');
   // Large pieces first, then single bytes, until the last page is used.
   for (std::size_t size = chunk.size(); size > 0; size /= 2) {
     for (;;) {
-      const ssize_t n = ::write(fd, chunk.data(), size);
+      const ssize_t n = ::write(fd.get(), chunk.data(), size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
     }
   }
   const int why = errno;
-  ::close(fd);
   if (why != ENOSPC) return "filling " + filler + " ended without ENOSPC: " + std::strerror(why);
   return "";
 }

@@ -1,11 +1,10 @@
 #include "box_test.h"
 
 #include "bench/box/box.h"
+#include "bench/common/files.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace testsupport {
@@ -26,12 +25,7 @@ std::vector<std::string> product_command(const std::string& program) {
   return {emulator_dir + "/" + program, path};
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::string& path) { return bench::read_whole_file(path).value_or(""); }
 
 bool file_exists(const std::string& path) {
   std::error_code ec;
@@ -41,8 +35,7 @@ bool file_exists(const std::string& path) {
 void write_file(const std::string& path, const std::string& content) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
+  bench::write_whole_file(path, content);
 }
 
 const std::string& box_unavailable_reason() {

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<char*> c_strings(const std::vector<std::string>& v) {
   std::vector<char*> out;
+  out.reserve(v.size() + 1);
   for (const auto& s : v) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
@@ -53,13 +56,69 @@ bool wait_until(pid_t pid, int* status, Clock::time_point deadline) {
   }
 }
 
+struct Pipe {
+  corvane::Fd read;
+  corvane::Fd write;
+};
+
+bool open_pipe(Pipe& p) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  p.read.reset(fds[0]);
+  p.write.reset(fds[1]);
+  return true;
+}
+
+// A child's standard streams: its input written, its output and error
+// read, until both end and the input is written.
+struct Streams {
+  corvane::Fd in;
+  corvane::Fd out;
+  corvane::Fd err;
+  const std::string& input;
+  std::size_t written = 0;
+  bool out_open = true;
+  bool err_open = true;
+
+  // false when the deadline came first.
+  bool exchange(RunResult& result, Clock::time_point deadline) {
+    if (input.empty()) in.reset();
+    else ::fcntl(in.get(), F_SETFL, O_NONBLOCK);
+    while (out_open || err_open || in.valid()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      struct pollfd fds[3] = {{out_open ? out.get() : -1, POLLIN, 0},
+                              {err_open ? err.get() : -1, POLLIN, 0},
+                              {in.get(), POLLOUT, 0}};
+      if (::poll(fds, 3, int(left.count())) < 0 && errno != EINTR) break;
+      if (fds[0].revents != 0) read_into(out, result.out, out_open);
+      if (fds[1].revents != 0) read_into(err, result.err, err_open);
+      if (in.valid() && fds[2].revents != 0) write_some();
+    }
+    return true;
+  }
+
+  static void read_into(const corvane::Fd& fd, std::string& to, bool& open) {
+    char buf[65536];
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n > 0) to.append(buf, size_t(n));
+    else if (n == 0 || errno != EINTR) open = false;
+  }
+
+  void write_some() {
+    const ssize_t n = ::write(in.get(), input.data() + written, input.size() - written);
+    if (n > 0) written += size_t(n);
+    if (n < 0 || written == input.size()) in.reset();
+  }
+};
+
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
               const std::vector<std::string>& extra_env, const std::string& input) {
   RunResult result;
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+  Pipe in, out, err;
+  if (!open_pipe(in) || !open_pipe(out) || !open_pipe(err)) {
     result.err = "pipe failed";
     return result;
   }
@@ -68,63 +127,23 @@ RunResult run(const std::vector<std::string>& argv, std::chrono::milliseconds ti
   auto cenv = c_strings(env);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
+    ::dup2(in.read.get(), 0);
+    ::dup2(out.write.get(), 1);
+    ::dup2(err.write.get(), 2);
     ::execve(cargv[0], cargv.data(), cenv.data());
     ::_exit(127);
   }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
   if (pid < 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    ::close(err[0]);
     result.err = "fork failed";
     return result;
   }
-  size_t written = 0;
-  if (input.empty()) {
-    ::close(in[1]);
-    in[1] = -1;
-  } else {
-    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  {
+    Streams streams{std::move(in.write), std::move(out.read), std::move(err.read), input};
+    result.timed_out = !streams.exchange(result, Clock::now() + timeout);
   }
-  const auto deadline = Clock::now() + timeout;
-  bool out_open = true, err_open = true;
-  while (out_open || err_open || in[1] >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      result.timed_out = true;
-      break;
-    }
-    struct pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
-                            {err_open ? err[0] : -1, POLLIN, 0},
-                            {in[1], POLLOUT, 0}};
-    if (::poll(fds, 3, int(left.count())) < 0 && errno != EINTR) break;
-    char buf[65536];
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].revents == 0) continue;
-      const ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
-      if (n > 0) {
-        (k == 0 ? result.out : result.err).append(buf, size_t(n));
-      } else if (n == 0 || errno != EINTR) {
-        (k == 0 ? out_open : err_open) = false;
-      }
-    }
-    if (in[1] >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::write(in[1], input.data() + written, input.size() - written);
-      if (n > 0) written += size_t(n);
-      if (n < 0 || written == input.size()) {
-        ::close(in[1]);
-        in[1] = -1;
-      }
-    }
-  }
-  if (in[1] >= 0) ::close(in[1]);
-  ::close(out[0]);
-  ::close(err[0]);
   int status = 0;
   if (result.timed_out || !wait_until(pid, &status, Clock::now() + 2s)) {
     result.timed_out = true;

@@ -1,6 +1,7 @@
 #include "appliance_setup.h"
 
 #include "bench_paths.h"
+#include "common-corvane/fd/fd.h"
 #include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
 #include "tests/support/byte_order.h"
@@ -21,29 +22,7 @@ namespace {
 
 std::string failed(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
+using corvane::Fd;
 
 // Integers of the appliance's files in the byte order of the programs
 // under test.
@@ -141,39 +120,9 @@ std::vector<PidRecordFields> parse_pid_records(std::string_view bytes) {
   return out;
 }
 
-std::string write_file_atomically(const std::string& path, std::string_view content) {
-  const std::string tmp = path + ".bench-tmp";
-  {
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return failed("create " + tmp);
-    if (!write_all(fd.get(), content)) return failed("write " + tmp);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string err = failed("rename " + tmp);
-    ::unlink(tmp.c_str());
-    return err;
-  }
-  return "";
-}
-
 std::string write_config_file(const std::string& name, std::string_view content) {
   ::mkdir(config_dir, 0755);
   return write_file_atomically(std::string(config_dir) + "/" + name, content);
-}
-
-std::optional<std::string> read_whole_file(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    out.append(buf, std::size_t(n));
-  }
-  return out;
 }
 
 std::string setup_appliance(const SetupOptions& o) {

@@ -9,6 +9,8 @@
 // one line saying what failed.
 #pragma once
 
+#include "bench/common/files.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,9 +61,6 @@ std::vector<PidRecordFields> parse_pid_records(std::string_view bytes);
 
 // /var/config/<name>, replaced whole (temporary file and rename).
 std::string write_config_file(const std::string& name, std::string_view content);
-std::string write_file_atomically(const std::string& path, std::string_view content);
-// Reads a whole file; nullopt when it cannot be read.
-std::optional<std::string> read_whole_file(const std::string& path);
 
 // --- job files ---
 // Header of a job file: 4 unused bytes, the encoding, the text length N

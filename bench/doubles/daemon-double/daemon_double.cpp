@@ -34,9 +34,12 @@
 //
 // Prints "ready" once the record is written; runs until SIGTERM or SIGINT
 // and exits 0 then.
-#include "bench/common/usage.h"
+#include "bench/common/files.h"
+#include "bench/common/options.h"
+#include "common-corvane/fd/fd.h"
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "tests/support/byte_order.h"
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -45,8 +48,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -89,59 +90,45 @@ int slot_of_device(std::string_view device) {
   return 0;
 }
 
-bool parse_options(int argc, char** argv, Options& options, bool& help, std::string_view& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--help") {
-      help = true;
-    } else if (arg == "--zombie-record") {
-      options.zombie_record = true;
-    } else if (arg == "--device" && has_value) {
-      options.device = argv[++i];
-    } else if (arg == "--slot" && has_value) {
-      char* end = nullptr;
-      const long slot = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || slot < 0 || slot >= slot_count) {
-        bad = arg;
-        return false;
-      }
-      options.slot = int(slot);
-    } else if (arg == "--pid-file" && has_value) {
-      options.pid_file = argv[++i];
-    } else if (arg == "--stats-from" && has_value) {
-      options.stats_from = argv[++i];
-    } else if (arg == "--stats-to" && has_value) {
-      options.stats_to = argv[++i];
-    } else if (arg == "--signals" && has_value) {
-      options.signals = argv[++i];
-    } else {
-      bad = arg;
-      return false;
-    }
-  }
-  if (options.device.size() > device_field_size) {
-    bad = options.device;
-    return false;
-  }
+// The slot 0 to 7 of "--slot N"; false for anything else.
+bool take_slot(std::string_view value, Options& options) {
+  const std::string text(value);
+  char* end = nullptr;
+  const long slot = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || slot < 0 || slot >= slot_count) return false;
+  options.slot = int(slot);
+  return true;
+}
+
+// The files of the slot for those not given.
+void default_files(Options& options) {
   if (options.slot < 0) options.slot = slot_of_device(options.device);
   const std::string slot = std::to_string(options.slot);
   if (options.stats_from.empty()) options.stats_from = "/var/bench/sms_stats_modem" + slot + ".source";
   if (options.stats_to.empty()) options.stats_to = "/var/run/sms_stats_modem" + slot;
   if (options.signals.empty()) options.signals = "/var/bench/mdmrelay" + slot + "-signals";
-  return true;
 }
 
-bool write_all(int fd, const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
+bench::OptionsRead read_command_line(int argc, char** argv, Options& options, bool& help) {
+  const bench::Option table[] = {
+      bench::flag("--help", help),
+      bench::flag("--zombie-record", options.zombie_record),
+      bench::text("--device", options.device),
+      bench::with_value("--slot", [&options](std::string_view value) { return take_slot(value, options); }),
+      bench::text("--pid-file", options.pid_file),
+      bench::text("--stats-from", options.stats_from),
+      bench::text("--stats-to", options.stats_to),
+      bench::text("--signals", options.signals),
+  };
+  bench::OptionsRead read = bench::read_options(argc, argv, table);
+  if (!read.complete) return read;
+  if (options.device.size() > device_field_size) {
+    read.complete = false;
+    read.refused = options.device;
+    return read;
   }
-  return true;
+  default_files(options);
+  return read;
 }
 
 bool write_pid_record(const Options& options, pid_t pid) {
@@ -150,38 +137,26 @@ bool write_pid_record(const Options& options, pid_t pid) {
     return false;
   }
   unsigned char record[record_size] = {};
-  std::memcpy(record, options.device.data(), options.device.size());
+  std::copy(options.device.begin(), options.device.end(), record);
   testsupport::put_int(record + device_field_size, std::uint16_t(pid));
-  const int fd = ::open(options.pid_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  const corvane::Fd fd(::open(options.pid_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.valid()) {
     std::fprintf(stderr, "mdmrelay (double): cannot open %s: %s\n", options.pid_file.c_str(),
                  std::strerror(errno));
     return false;
   }
-  const bool ok = ::lseek(fd, off_t(record_size) * options.slot, SEEK_SET) >= 0 &&
-                  write_all(fd, record, sizeof record);
-  ::close(fd);
-  return ok;
+  return ::lseek(fd.get(), off_t(record_size) * options.slot, SEEK_SET) >= 0 &&
+         bench::write_all(fd.get(), std::string_view(reinterpret_cast<const char*>(record), sizeof record));
 }
 
 void append_line(const std::string& path, std::string_view line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  write_all(fd, line.data(), line.size());
-  ::close(fd);
+  const corvane::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.valid()) bench::write_all(fd.get(), line);
 }
 
 void refresh_statistics(const Options& options) {
-  std::ifstream in(options.stats_from, std::ios::binary);
-  if (!in) return;
-  const std::string bytes(std::istreambuf_iterator<char>(in), {});
-  const std::string temp = options.stats_to + ".double-tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const bool ok = write_all(fd, bytes.data(), bytes.size());
-  ::close(fd);
-  if (ok) ::rename(temp.c_str(), options.stats_to.c_str());
-  else ::unlink(temp.c_str());
+  if (const auto bytes = bench::read_whole_file(options.stats_from))
+    bench::write_file_atomically(options.stats_to, *bytes);
 }
 
 // A child that exits at once and is never reaped: a zombie whose name is
@@ -202,8 +177,8 @@ pid_t make_zombie() {
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  std::string_view bad;
-  if (!parse_options(argc, argv, options, help, bad)) return bench::refuse_option("mdmrelay (double)", bad, usage_text);
+  if (const auto refused = bench::refusal("mdmrelay (double)", read_command_line(argc, argv, options, help), usage_text))
+    return *refused;
   if (help) {
     std::fputs(usage_text, stdout);
     return 0;
@@ -227,7 +202,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.signals).parent_path(), ec);
-  std::ofstream(options.signals, std::ios::trunc).close();
+  bench::write_whole_file(options.signals, "");
   if (!write_pid_record(options, recorded)) return 1;
   bench::announce_ready();
 

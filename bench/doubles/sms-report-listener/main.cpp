@@ -12,7 +12,7 @@
 // decimal, <bytes> exactly that many raw bytes: an "SMSG" report keeps its
 // raw modem-index byte and has no terminator. It never answers. SIGTERM
 // ends it with status 0 (and removes the socket).
-#include "bench/common/usage.h"
+#include "bench/common/options.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_records.h"
 #include "bench/common/appliance-setup/bench_socket.h"
@@ -44,16 +44,13 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
   std::string path = bench::sms_server_socket;
   std::string record = bench::sms_reports_file;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--socket" && i + 1 < argc) {
-      path = argv[++i];
-    } else if (a == "--record" && i + 1 < argc) {
-      record = argv[++i];
-    } else {
-      return bench::refuse_option("sms-report-listener", a, "usage: sms-report-listener [--socket PATH] [--record FILE]\n");
-    }
-  }
+  const bench::Option options[] = {
+      bench::text("--socket", path),
+      bench::text("--record", record),
+  };
+  if (const auto refused = bench::refusal("sms-report-listener", bench::read_options(argc, argv, options),
+                                          "usage: sms-report-listener [--socket PATH] [--record FILE]\n"))
+    return *refused;
   int sfd = -1;
   int s = -1;
   if (!bench::open_unix_listener("sms-report-listener", path, sfd, s)) return 1;

@@ -35,7 +35,9 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
-#include "bench/common/usage.h"
+#include "bench/common/files.h"
+#include "bench/common/options.h"
+#include "common-corvane/fd/fd.h"
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
@@ -92,16 +94,8 @@ const char* length_kind(std::string_view datagram) {
 void record(const Options& options, std::uint16_t port, const char* kind, std::string_view bytes) {
   const std::string line =
       std::to_string(port) + " " + kind + " " + std::to_string(bytes.size()) + " " + bench::escape(bytes, bench::EscapeStyle::hex_only) + "\n";
-  const int fd = ::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
-  ::close(fd);
+  const corvane::Fd fd(::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.valid()) bench::write_all(fd.get(), line);
 }
 
 // The reply for request, or nullopt for none.
@@ -119,39 +113,35 @@ std::optional<std::string> reply_for(const Options& options, std::string_view re
   return options.default_reply;
 }
 
-bool parse_options(int argc, char** argv, Options& options, std::string_view& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--silent") {
-      options.silent = true;
-    } else if (arg == "--port" && has_value) {
-      const int port = std::atoi(argv[++i]);
-      if (port <= 0 || port > 65535) return false;
-      options.port = std::uint16_t(port);
-    } else if (arg == "--record" && has_value) {
-      options.record = argv[++i];
-    } else if (arg == "--replies" && has_value) {
-      options.replies = argv[++i];
-    } else if (arg == "--default-reply" && has_value) {
-      options.default_reply = bench::unescape_lenient(argv[++i]);
-    } else {
-      bad = arg;
-      return false;
-    }
-  }
-  return true;
+bench::OptionsRead read_command_line(int argc, char** argv, Options& options) {
+  const bench::Option table[] = {
+      bench::flag("--silent", options.silent),
+      bench::with_value("--port",
+                        [&options](std::string_view value) {
+                          const int port = std::atoi(std::string(value).c_str());
+                          if (port <= 0 || port > 65535) return false;
+                          options.port = std::uint16_t(port);
+                          return true;
+                        }),
+      bench::text("--record", options.record),
+      bench::text("--replies", options.replies),
+      bench::with_value("--default-reply",
+                        [&options](std::string_view value) {
+                          options.default_reply = bench::unescape_lenient(value);
+                          return true;
+                        }),
+  };
+  return bench::read_options(argc, argv, table);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  std::string_view bad;
-  if (!parse_options(argc, argv, options, bad))
-    return bench::refuse_option("sms-server-double", bad,
-                                "usage: sms-server-double [--port N] [--record PATH] [--replies PATH] "
-                                "[--default-reply TEXT] [--silent]\n");
+  if (const auto refused = bench::refusal("sms-server-double", read_command_line(argc, argv, options),
+                                          "usage: sms-server-double [--port N] [--record PATH] [--replies PATH] "
+                                          "[--default-reply TEXT] [--silent]\n"))
+    return *refused;
   bench::stop_on_termination();
   std::string error;
   const int fd = bench::bind_udp_loopback(options.port, error);
@@ -161,7 +151,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
-  std::ofstream(options.record, std::ios::trunc).close();
+  bench::write_whole_file(options.record, "");
   bench::announce_ready();
 
   // Sender ports whose length datagram came and whose request is awaited.

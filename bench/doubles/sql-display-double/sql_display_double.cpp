@@ -35,7 +35,9 @@
 //
 // Prints "ready" once both sockets are bound and the record file made; runs
 // until SIGTERM or SIGINT and exits 0 then.
-#include "bench/common/usage.h"
+#include "bench/common/files.h"
+#include "bench/common/options.h"
+#include "common-corvane/fd/fd.h"
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
@@ -45,8 +47,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -84,73 +84,48 @@ struct Options {
   bool silent = false;
 };
 
-bool write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
 void record(const Options& options, const List& list, std::string_view datagram) {
   const std::string line =
       std::string(list.name) + " " + std::to_string(datagram.size()) + " " + bench::escape(datagram, bench::EscapeStyle::hex_only) + "\n";
-  const int fd = ::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  write_all(fd, line);
-  ::close(fd);
-}
-
-std::optional<std::string> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const corvane::Fd fd(::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.valid()) bench::write_all(fd.get(), line);
 }
 
 // The answer for a request of list, or nullopt for none; the reply source
 // is put in place first.
 std::optional<std::string> answer_for(const Options& options, const List& list) {
   if (options.silent) return std::nullopt;
-  const std::optional<std::string> file = read_whole(list.answer);
+  const std::optional<std::string> file = bench::read_whole_file(list.answer);
   if (!file) return std::nullopt;
   const std::string_view line = std::string_view(*file).substr(0, file->find('\n'));
   if (line == silent_answer) return std::nullopt;
   const std::string answer = bench::unescape_lenient(line);
-  if (const std::optional<std::string> reply = read_whole(list.reply)) {
+  if (const std::optional<std::string> reply = bench::read_whole_file(list.reply)) {
     const std::size_t blank = answer.find(' ');
     if (blank != std::string::npos) {
       const std::size_t end = answer.find_first_of(std::string_view(" \0", 2), blank + 1);
       const std::string path = answer.substr(blank + 1, end == std::string::npos ? end : end - blank - 1);
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << *reply;
+      bench::write_whole_file(path, *reply);
     }
   }
   return answer;
 }
 
-bool parse_options(int argc, char** argv, Options& options, bool& help, std::string_view& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--help") help = true;
-    else if (arg == "--silent") options.silent = true;
-    else if (arg == "--inbox" && has_value) options.inbox.socket = argv[++i];
-    else if (arg == "--outbox" && has_value) options.outbox.socket = argv[++i];
-    else if (arg == "--record" && has_value) options.record = argv[++i];
-    else if (arg == "--inbox-answer" && has_value) options.inbox.answer = argv[++i];
-    else if (arg == "--outbox-answer" && has_value) options.outbox.answer = argv[++i];
-    else if (arg == "--inbox-reply" && has_value) options.inbox.reply = argv[++i];
-    else if (arg == "--outbox-reply" && has_value) options.outbox.reply = argv[++i];
-    else {
-      bad = arg;
-      return false;
-    }
-  }
-  return true;
+bench::OptionsRead read_command_line(int argc, char** argv, Options& options, bool& help) {
+  const bench::Option table[] = {
+      bench::flag("--help", help),
+      bench::flag("--silent", options.silent),
+      bench::text("--inbox", options.inbox.socket),
+      bench::text("--outbox", options.outbox.socket),
+      bench::text("--record", options.record),
+      bench::text("--inbox-answer", options.inbox.answer),
+      bench::text("--outbox-answer", options.outbox.answer),
+      bench::text("--inbox-reply", options.inbox.reply),
+      bench::text("--outbox-reply", options.outbox.reply),
+  };
+  return bench::read_options(argc, argv, table);
 }
 
 }  // namespace
@@ -158,8 +133,8 @@ bool parse_options(int argc, char** argv, Options& options, bool& help, std::str
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  std::string_view bad;
-  if (!parse_options(argc, argv, options, help, bad)) return bench::refuse_option("sql-display-double", bad, usage_text);
+  if (const auto refused = bench::refusal("sql-display-double", read_command_line(argc, argv, options, help), usage_text))
+    return *refused;
   if (help) {
     std::fputs(usage_text, stdout);
     return 0;
@@ -178,7 +153,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
-  std::ofstream(options.record, std::ios::trunc).close();
+  bench::write_whole_file(options.record, "");
   bench::announce_ready();
 
   std::string buffer(max_datagram, '\0');

@@ -18,7 +18,7 @@ namespace load_distributor {
 namespace {
 
 // A job datagram holds a command of at most a few kilobytes.
-constexpr std::size_t max_datagram = 16 * 1024;
+constexpr std::size_t max_datagram = std::size_t{16} * 1024;
 
 void complain(const std::string& what) { std::fprintf(stderr, "load-distributor: %s\n", what.c_str()); }
 
@@ -47,22 +47,21 @@ bool daemon_runs(DaemonPid pid) {
 }  // namespace
 
 JobDesk::~JobDesk() {
-  if (jobs_ >= 0) {
-    ::close(jobs_);
+  if (jobs_.valid()) {
+    jobs_.reset();
     ::unlink(bench::ld_jobs_socket);
   }
-  if (reports_ >= 0) ::close(reports_);
 }
 
 std::string JobDesk::open() {
   if (o_.distribute) {
     std::string error;
-    jobs_ = bench::bind_unix_datagram(bench::ld_jobs_socket, error);
-    if (jobs_ < 0) return error;
+    jobs_.reset(bench::bind_unix_datagram(bench::ld_jobs_socket, error));
+    if (!jobs_.valid()) return error;
     // Only processes of its own user hand it jobs.
     if (::chmod(bench::ld_jobs_socket, 0600) != 0) return std::string("chmod: ") + std::strerror(errno);
-    reports_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (reports_ < 0) return std::string("socket: ") + std::strerror(errno);
+    reports_.reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!reports_.valid()) return std::string("socket: ") + std::strerror(errno);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(bench::slave_stats_file).parent_path(), ec);
     // Written at start even when nothing changed since an earlier run.
@@ -73,11 +72,11 @@ std::string JobDesk::open() {
 }
 
 void JobDesk::take_datagrams() {
-  if (jobs_ < 0) return;
+  if (!jobs_.valid()) return;
   bool taken = false;
   for (;;) {
     char buf[max_datagram];
-    const ssize_t n = ::recv(jobs_, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+    const ssize_t n = ::recv(jobs_.get(), buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) break;
     if (std::size_t(n) > sizeof buf) {
@@ -166,11 +165,11 @@ void JobDesk::hand_out() {
 }
 
 void JobDesk::report(const std::string& datagram) {
-  if (reports_ < 0) return;
+  if (!reports_.valid()) return;
   sockaddr_un to{};
   to.sun_family = AF_UNIX;
   std::snprintf(to.sun_path, sizeof to.sun_path, "%s", bench::sms_server_socket);
-  if (::sendto(reports_, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to),
+  if (::sendto(reports_.get(), datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to),
                sizeof to) != ssize_t(datagram.size()))
     complain("report \"" + datagram + "\" not sent: " + std::strerror(errno));
 }

@@ -11,6 +11,8 @@
 
 #include "distributor.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -35,7 +37,7 @@ class JobDesk {
   // why not.
   std::string open();
   // The jobs socket, -1 when not distributing.
-  int socket() const { return jobs_; }
+  int socket() const { return jobs_.get(); }
   // Takes every datagram waiting on the jobs socket.
   void take_datagrams();
   // A line of a daemon from the FIFO.
@@ -54,8 +56,8 @@ class JobDesk {
 
   DeskOptions o_;
   Distributor d_;
-  int jobs_ = -1;
-  int reports_ = -1;
+  corvane::Fd jobs_;
+  corvane::Fd reports_;
   std::string last_state_, last_stats_, last_slaves_;
   // By modem: the listed job texts read when a restart was seen, until
   // lines_read().

@@ -36,11 +36,12 @@
 // with --away-after N) reads what is in the FIFO, closes the read side and
 // prints "away"; SIGUSR2 opens it again and prints "back". SIGTERM ends it
 // with status 0.
-#include "bench/common/usage.h"
+#include "bench/common/options.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_records.h"
 #include "bench/stand-ins/load-distributor/job_desk.h"
+#include "common-corvane/fd/fd.h"
 
 #include <cerrno>
 #include <csignal>
@@ -58,19 +59,19 @@ namespace {
 
 struct Reader {
   std::string path;
-  int record = -1;
-  int fd = -1;
+  corvane::Fd record;
+  corvane::Fd fd;
   std::string partial;
   long lines = 0;
   load_distributor::JobDesk* desk = nullptr;
 
   bool open_fifo() {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    return fd >= 0;
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return fd.valid();
   }
   void write_record(std::string_view line) {
     const std::string r = bench::ld_line_record(bench::monotonic_seconds(), line);
-    if (::write(record, r.data(), r.size()) != ssize_t(r.size()))
+    if (::write(record.get(), r.data(), r.size()) != ssize_t(r.size()))
       std::fprintf(stderr, "load-distributor: write record: %s\n", std::strerror(errno));
     ++lines;
     desk->take_line(line);
@@ -94,7 +95,7 @@ struct Reader {
   bool read_available() {
     char buf[4096];
     for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
+      const ssize_t n = ::read(fd.get(), buf, sizeof buf);
       if (n > 0) {
         partial.append(buf, std::size_t(n));
         take_lines();
@@ -108,20 +109,109 @@ struct Reader {
   // Opens the read side anew before closing the old one, so that the FIFO
   // never lacks a reader in between.
   bool reopen_fifo() {
-    const int old = fd;
-    if (!open_fifo()) return false;
-    if (old >= 0) ::close(old);
+    corvane::Fd fresh(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fresh.valid()) return false;
+    fd = std::move(fresh);
     return true;
   }
-  void close_fifo() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  void close_fifo() { fd.reset(); }
 };
 
 void say(const char* word) {
   std::printf("%s\n", word);
   std::fflush(stdout);
+}
+
+// The FIFO at path, made when it is not there; false (said why) when it
+// cannot be made or the path is something else.
+bool ensure_fifo(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (::mkfifo(path.c_str(), 0666) == 0) return true;
+    std::fprintf(stderr, "load-distributor: mkfifo %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (S_ISFIFO(st.st_mode)) return true;
+  std::fprintf(stderr, "load-distributor: %s exists and is no FIFO\n", path.c_str());
+  return false;
+}
+
+enum class Next { go_on, stop, fail };
+
+// While away the FIFO has no reader; the line begun is recorded first.
+struct Presence {
+  Reader& r;
+  bool away = false;
+
+  void go_away() {
+    r.flush_partial();
+    r.close_fifo();
+    away = true;
+    say("away");
+  }
+  bool come_back() {
+    if (!r.open_fifo()) return false;
+    away = false;
+    say("back");
+    return true;
+  }
+};
+
+// SIGUSR1 goes away, SIGUSR2 comes back, SIGTERM and SIGINT end it.
+Next on_signal(int sfd, Presence& presence) {
+  signalfd_siginfo si{};
+  if (::read(sfd, &si, sizeof si) != ssize_t(sizeof si)) return Next::go_on;
+  if (si.ssi_signo == SIGUSR1 && !presence.away) {
+    if (presence.r.fd.valid()) presence.r.read_available();
+    presence.go_away();
+  } else if (si.ssi_signo == SIGUSR2 && presence.away) {
+    if (!presence.come_back()) return Next::fail;
+  } else if (si.ssi_signo == SIGTERM || si.ssi_signo == SIGINT) {
+    if (presence.r.fd.valid()) presence.r.read_available();
+    presence.r.flush_partial();
+    return Next::stop;
+  }
+  return Next::go_on;
+}
+
+// The FIFO's lines read; after away_after lines (when not negative) it
+// goes away once.
+Next on_fifo(Presence& presence, load_distributor::JobDesk& desk, long& away_after) {
+  Reader& r = presence.r;
+  if (!r.read_available()) {
+    // Every writer closed: keep what they left, then wait for the next.
+    r.flush_partial();
+    if (!r.reopen_fifo()) return Next::fail;
+  }
+  desk.lines_read();
+  if (away_after >= 0 && r.lines >= away_after && !presence.away) {
+    presence.go_away();
+    away_after = -1;
+  }
+  return Next::go_on;
+}
+
+// Serves the FIFO, the job desk and the signals until SIGTERM or SIGINT
+// (0) or an error (1).
+int serve(int sfd, Reader& r, load_distributor::JobDesk& desk, long away_after) {
+  Presence presence{r};
+  for (;;) {
+    // The FIFO last: it is left out while away.
+    pollfd fds[3] = {{sfd, POLLIN, 0}, {desk.socket(), POLLIN, 0}, {r.fd.get(), POLLIN, 0}};
+    if (::poll(fds, r.fd.valid() ? 3 : 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    Next next = Next::go_on;
+    if (fds[0].revents != 0) {
+      next = on_signal(sfd, presence);
+    } else {
+      if (fds[1].revents != 0) desk.take_datagrams();
+      if (r.fd.valid() && fds[2].revents != 0) next = on_fifo(presence, desk, away_after);
+    }
+    if (next == Next::stop) return 0;
+    if (next == Next::fail) return 1;
+  }
 }
 
 }  // namespace
@@ -132,24 +222,18 @@ int main(int argc, char** argv) {
   std::string record = bench::ld_lines_file;
   long away_after = -1;
   load_distributor::DeskOptions desk_options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--fifo" && i + 1 < argc) {
-      r.path = argv[++i];
-    } else if (a == "--record" && i + 1 < argc) {
-      record = argv[++i];
-    } else if (a == "--state" && i + 1 < argc) {
-      desk_options.state_path = argv[++i];
-    } else if (a == "--distribute") {
-      desk_options.distribute = true;
-    } else if (a == "--away-after" && i + 1 < argc) {
-      away_after = std::strtol(argv[++i], nullptr, 10);
-    } else {
-      return bench::refuse_option("load-distributor", a,
-                                  "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n"
-                                  "                        [--distribute]\n");
-    }
-  }
+  const bench::Option options[] = {
+      bench::text("--fifo", r.path),
+      bench::text("--record", record),
+      bench::text("--state", desk_options.state_path),
+      bench::flag("--distribute", desk_options.distribute),
+      bench::leading_number("--away-after", away_after),
+  };
+  if (const auto refused =
+          bench::refusal("load-distributor", bench::read_options(argc, argv, options),
+                         "usage: load-distributor [--fifo PATH] [--record FILE] [--away-after N] [--state FILE]\n"
+                         "                        [--distribute]\n"))
+    return *refused;
   sigset_t mask;
   sigemptyset(&mask);
   for (int sig : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) sigaddset(&mask, sig);
@@ -157,18 +241,9 @@ int main(int argc, char** argv) {
   const int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC);
   if (sfd < 0) return 1;
 
-  struct stat st {};
-  if (::lstat(r.path.c_str(), &st) != 0) {
-    if (::mkfifo(r.path.c_str(), 0666) != 0) {
-      std::fprintf(stderr, "load-distributor: mkfifo %s: %s\n", r.path.c_str(), std::strerror(errno));
-      return 1;
-    }
-  } else if (!S_ISFIFO(st.st_mode)) {
-    std::fprintf(stderr, "load-distributor: %s exists and is no FIFO\n", r.path.c_str());
-    return 1;
-  }
-  r.record = ::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (r.record < 0 || !r.open_fifo()) {
+  if (!ensure_fifo(r.path)) return 1;
+  r.record.reset(::open(record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!r.record.valid() || !r.open_fifo()) {
     std::fprintf(stderr, "load-distributor: open: %s\n", std::strerror(errno));
     return 1;
   }
@@ -180,48 +255,5 @@ int main(int argc, char** argv) {
   r.desk = &desk;
   say("ready");
 
-  bool away = false;
-  for (;;) {
-    // The FIFO last: it is left out while away.
-    pollfd fds[3] = {{sfd, POLLIN, 0}, {desk.socket(), POLLIN, 0}, {r.fd, POLLIN, 0}};
-    if (::poll(fds, r.fd >= 0 ? 3 : 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return 1;
-    }
-    if (fds[0].revents != 0) {
-      signalfd_siginfo si{};
-      if (::read(sfd, &si, sizeof si) != ssize_t(sizeof si)) continue;
-      if (si.ssi_signo == SIGUSR1 && !away) {
-        if (r.fd >= 0) r.read_available();
-        r.flush_partial();
-        r.close_fifo();
-        away = true;
-        say("away");
-      } else if (si.ssi_signo == SIGUSR2 && away) {
-        if (!r.open_fifo()) return 1;
-        away = false;
-        say("back");
-      } else if (si.ssi_signo == SIGTERM || si.ssi_signo == SIGINT) {
-        if (r.fd >= 0) r.read_available();
-        r.flush_partial();
-        return 0;
-      }
-      continue;
-    }
-    if (fds[1].revents != 0) desk.take_datagrams();
-    if (r.fd < 0 || fds[2].revents == 0) continue;
-    if (!r.read_available()) {
-      // Every writer closed: keep what they left, then wait for the next.
-      r.flush_partial();
-      if (!r.reopen_fifo()) return 1;
-    }
-    desk.lines_read();
-    if (away_after >= 0 && r.lines >= away_after && !away) {
-      r.flush_partial();
-      r.close_fifo();
-      away = true;
-      away_after = -1;
-      say("away");
-    }
-  }
+  return serve(sfd, r, desk, away_after);
 }

@@ -36,7 +36,7 @@
 // The data lives in PATH (default /var/config/sms_server.db) and survives a
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
 // it with status 0. A bad request gets a text holding "ERROR".
-#include "bench/common/usage.h"
+#include "bench/common/options.h"
 #include "protocol.h"
 #include "page_counters.h"
 #include "part_sends.h"
@@ -99,14 +99,36 @@ struct Server {
   Store store;
   int modems = 1;
   PartSends part_sends;
+  // The signal file follows the daemons' statistics, looked at once a second.
+  std::string signal_written;
+  std::chrono::steady_clock::time_point signal_due = std::chrono::steady_clock::now();
+  std::map<std::string, std::string> counters_written;
 
   std::string answer(std::string_view text);
   std::string send(const Request& r);
   std::string cancel();
   void take_report(std::string_view datagram);
+  void take_job_result(const JobResult& j);
+  void take_link_report(const load_distributor::LinkReport& l);
   void run_triggers(const Report& sms);
   void write_trigger_counts();
   std::string display(bool inbox, std::string_view datagram);
+  void refresh_signal_file();
+  void refresh_counter_files();
+
+  // The requests of answer, a group of them each.
+  std::string answer_book(const Request& r);
+  std::string answer_triggers(const Request& r);
+  std::string answer_messages(const Request& r);
+  std::string sort_book(const std::string& by);
+  std::string list_groups(const std::string& start);
+  std::string change_trigger(const Request& r);
+  std::string delete_triggers(const std::vector<std::string>& words);
+  std::string edit_action(const std::vector<std::string>& f);
+  std::string send_status(const std::vector<std::string>& f);
+  std::string reset_modem(const std::string& word);
+  std::string csv_export();
+  std::string csv_import(const std::string& path);
 };
 
 std::string ok_or(const std::string& err) { return err.empty() ? "OK" : err; }
@@ -154,6 +176,26 @@ std::string modem_and_status(const Message& m) {
   return full.size() <= shown ? full : status;
 }
 
+// The numbers of a send's recipients, a group's members in its place.
+std::string add_recipients(Store& store, const std::vector<std::string>& items, std::vector<std::string>& numbers) {
+  for (const auto& item : items) {
+    if (item.rfind(group_prefix, 0) == 0) {
+      if (auto e = add_group_members(store, item.substr(group_prefix.size()), numbers); !e.empty()) return e;
+    } else if (valid_number(item)) {
+      numbers.push_back(item);
+    } else {
+      return "ERROR: not a phone number: " + item;
+    }
+  }
+  return "";
+}
+
+bool valid_user(const std::string& user) {
+  return !user.empty() && user.size() <= 31 &&
+         user.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") ==
+             std::string::npos;
+}
+
 std::string Server::send(const Request& r) {
   const int modem = to_int(r.fields[0], -1);
   const int encoding = to_int(r.fields[1], -1);
@@ -166,15 +208,7 @@ std::string Server::send(const Request& r) {
   const auto items = split_fields(r.fields[2], item_end);
   if (!items || items->empty()) return "ERROR: no recipients";
   SendOrder order;
-  for (const auto& item : *items) {
-    if (item.rfind(group_prefix, 0) == 0) {
-      if (auto e = add_group_members(store, item.substr(group_prefix.size()), order.numbers); !e.empty()) return e;
-    } else if (valid_number(item)) {
-      order.numbers.push_back(item);
-    } else {
-      return "ERROR: not a phone number: " + item;
-    }
-  }
+  if (auto e = add_recipients(store, *items, order.numbers); !e.empty()) return e;
   if (r.fields.size() == 6) {
     const auto p = load_distributor::priority_of(r.fields[5]);
     if (!p) return "ERROR: priority must be 1 (low), 2 (normal) or 3 (high)";
@@ -186,9 +220,7 @@ std::string Server::send(const Request& r) {
   if (r.fields.size() >= 5) {
     // A user name, never a piece of a text that held the separator.
     const std::string& user = r.fields[4];
-    if (user.empty() || user.size() > 31 ||
-        user.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") != std::string::npos)
-      return "ERROR: not a user name (a text may not hold the field separator)";
+    if (!valid_user(user)) return "ERROR: not a user name (a text may not hold the field separator)";
     order.user = user;
   }
   // One number: a direct message; the modem reports its result to the load
@@ -220,6 +252,44 @@ std::string Server::answer(std::string_view text) {
   const Parsed p = parse_request(text);
   if (!p.request) return p.error;
   const Request& r = *p.request;
+  switch (r.verb) {
+    case Verb::list_book:
+    case Verb::sort_book:
+    case Verb::list_groups:
+    case Verb::list_group:
+    case Verb::total_entries:
+    case Verb::add_entry:
+    case Verb::edit_entry:
+    case Verb::delete_entries:
+    case Verb::add_members:
+    case Verb::delete_group:
+    case Verb::csv_export:
+    case Verb::csv_import: return answer_book(r);
+    case Verb::list_triggers:
+    case Verb::list_auth:
+    case Verb::list_preconf:
+    case Verb::list_actions:
+    case Verb::add_auth:
+    case Verb::delete_auth:
+    case Verb::add_preconf:
+    case Verb::delete_preconf:
+    case Verb::add_trigger:
+    case Verb::edit_trigger:
+    case Verb::delete_triggers:
+    case Verb::edit_action: return answer_triggers(r);
+    case Verb::clear_inbox:
+    case Verb::delete_message:
+    case Verb::clear_outbox:
+    case Verb::send:
+    case Verb::send_status:
+    case Verb::cancel_jobs:
+    case Verb::reset_modem: return answer_messages(r);
+  }
+  return "ERROR: unknown request";
+}
+
+// The address book, its groups and its CSV files.
+std::string Server::answer_book(const Request& r) {
   const auto& f = r.fields;
   switch (r.verb) {
     case Verb::list_book: {
@@ -227,19 +297,8 @@ std::string Server::answer(std::string_view text) {
       if (auto e = write(response_file, contacts_file(page)); !e.empty()) return e;
       return response_file;
     }
-    case Verb::sort_book: {
-      if (f[0] != "0" && f[0] != "1") return "ERROR: sort by 0 (name) or 1 (number)";
-      if (auto e = store.set_sorted_by_number(f[0] == "1"); !e.empty()) return e;
-      return ok_or(write(sort_status_file, f[0] + "\n"));
-    }
-    case Verb::list_groups: {
-      const auto page = store.groups(start_index(f[0]));
-      std::string out;
-      for (const auto& g : page.items) out += g + "\n";
-      if (auto e = write(groups_file, out + "MAX_ELEMENTS=" + std::to_string(page.total) + "\n"); !e.empty())
-        return e;
-      return groups_file;
-    }
+    case Verb::sort_book: return sort_book(f[0]);
+    case Verb::list_groups: return list_groups(f[0]);
     case Verb::list_group: {
       if (auto e = write(members_file, contacts_file(store.members(f[0], start_index(f[1])))); !e.empty()) return e;
       return members_file;
@@ -248,15 +307,6 @@ std::string Server::answer(std::string_view text) {
       if (f[0] != "phone_book" && f[0] != "trigger^|^sms" && f[0] != "trigger^|^ctrl_data")
         return "ERROR: unknown kind";
       return std::to_string(store.count(f[0]));
-    }
-    case Verb::list_triggers:
-      if (auto e = write(triggers_file, records_of(store.triggers())); !e.empty()) return e;
-      return triggers_file;
-    case Verb::list_auth: return ok_or(write(auth_file, records_of(store.auth_users())));
-    case Verb::list_preconf: return ok_or(write(preconf_file, records_of(store.preconf())));
-    case Verb::list_actions: {
-      const auto rows = store.actions();
-      return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
     }
     case Verb::add_entry: {
       if (!valid_number(f[1])) return "ERROR: not a phone number";
@@ -269,6 +319,26 @@ std::string Server::answer(std::string_view text) {
     case Verb::delete_entries: return ok_or(store.delete_contacts(f));
     case Verb::add_members: return ok_or(store.add_members(f[0], {f.begin() + 1, f.end()}));
     case Verb::delete_group: return ok_or(store.delete_group(f[0]));
+    case Verb::csv_export: return csv_export();
+    case Verb::csv_import: return csv_import(r.word);
+    default: return "ERROR: unknown request";
+  }
+}
+
+// The triggers, the authorised numbers, the preconfigured messages and the
+// actions.
+std::string Server::answer_triggers(const Request& r) {
+  const auto& f = r.fields;
+  switch (r.verb) {
+    case Verb::list_triggers:
+      if (auto e = write(triggers_file, records_of(store.triggers())); !e.empty()) return e;
+      return triggers_file;
+    case Verb::list_auth: return ok_or(write(auth_file, records_of(store.auth_users())));
+    case Verb::list_preconf: return ok_or(write(preconf_file, records_of(store.preconf())));
+    case Verb::list_actions: {
+      const auto rows = store.actions();
+      return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
+    }
     case Verb::add_auth:
       if (!valid_number(f[1])) return "ERROR: not a phone number";
       return ok_or(store.add_auth(f[0], f[1]));
@@ -279,33 +349,17 @@ std::string Server::answer(std::string_view text) {
       return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
     case Verb::delete_preconf: return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
     case Verb::add_trigger:
-    case Verb::edit_trigger: {
-      const bool add = r.verb == Verb::add_trigger;
-      std::string e;
-      const auto t = trigger_of(add ? f : std::vector<std::string>(f.begin() + 1, f.end()), e);
-      if (!t) return e;
-      e = add ? store.add_trigger(*t) : store.edit_trigger(std::size_t(to_int(f[0], 0)), *t);
-      if (!e.empty()) return e;
-      return ok_or(write(triggers_file, records_of(store.triggers())));
-    }
-    case Verb::delete_triggers: {
-      std::vector<std::size_t> positions;
-      for (const auto& word : f) {
-        const int n = to_int(word, 0);
-        if (n < 1) return "ERROR: not a trigger number: " + word;
-        positions.push_back(std::size_t(n));
-      }
-      if (auto e = store.delete_triggers(positions); !e.empty()) return e;
-      return ok_or(write(triggers_file, records_of(store.triggers())));
-    }
-    case Verb::edit_action: {
-      std::string e;
-      const auto a = action_change_of(f, e);
-      if (!a) return e;
-      if (e = store.edit_action(*a); !e.empty()) return e;
-      const auto rows = store.actions();
-      return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
-    }
+    case Verb::edit_trigger: return change_trigger(r);
+    case Verb::delete_triggers: return delete_triggers(f);
+    case Verb::edit_action: return edit_action(f);
+    default: return "ERROR: unknown request";
+  }
+}
+
+// The inbox, the outbox, sends and the modems.
+std::string Server::answer_messages(const Request& r) {
+  const auto& f = r.fields;
+  switch (r.verb) {
     case Verb::clear_inbox: {
       const int m = to_int(f[0], -1);
       if (m < 0 || m > modems) return "ERROR: no such modem";
@@ -319,57 +373,109 @@ std::string Server::answer(std::string_view text) {
     }
     case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
     case Verb::send: return send(r);
-    case Verb::send_status: {
-      const auto first = std::strtoll(f[0].c_str(), nullptr, 10), last = std::strtoll(f[1].c_str(), nullptr, 10);
-      if (first < 1 || last < first) return "ERROR: not a range of outbox messages";
-      const auto st = store.send_status(first, last, f[2]);
-      std::string out = "OK";
-      for (const char* status : {"queued", "sending", "direct", "waiting", "sent", "failed", "partly sent", "cancelled"})
-        for (const auto& [s, n] : st.rows)
-          if (s == status) {
-            std::string word = s;
-            std::replace(word.begin(), word.end(), ' ', '-');
-            out += " " + word + "=" + std::to_string(n);
-          }
-      if (!st.modems.empty()) {
-        out += " modems=";
-        for (std::size_t i = 0; i < st.modems.size(); ++i) out += (i ? "," : "") + std::to_string(st.modems[i]);
-      }
-      return out;
-    }
+    case Verb::send_status: return send_status(f);
     case Verb::cancel_jobs: return cancel();
-    case Verb::reset_modem: {
-      const int m = to_int(f[0], 0);
-      if (m < 1 || m > modems) return "ERROR: no such modem";
-      return ok_or(bench::send_command(m - 1, "cmd reset_modem"));
-    }
-    case Verb::csv_export: {
-      // One pass: paging through a book of 20,000 would sort it 2,000 times.
-      std::string out;
-      for (const auto& c : store.all_contacts()) out += csv_line({c.name, c.number, c.description});
-      return ok_or(write(csv_export_file, out));
-    }
-    case Verb::csv_import: {
-      // Only files of the appliance's upload folder are read.
-      if (r.word.rfind("/var/run/", 0) != 0 || r.word.find("..") != std::string::npos)
-        return "ERROR: CSV files are read from /var/run only";
-      const auto content = bench::read_whole_file(r.word);
-      if (!content || content->size() > max_csv) return "ERROR: cannot read the CSV file";
-      std::size_t added = 0, refused = 0, start = 0;
-      while (start < content->size()) {
-        std::size_t nl = content->find('\n', start);
-        if (nl == std::string::npos) nl = content->size();
-        const auto fields = parse_csv_line(std::string_view(*content).substr(start, nl - start));
-        if (fields && valid_number((*fields)[1]) && store.add_contact({(*fields)[0], (*fields)[1], (*fields)[2]}).empty())
-          ++added;
-        else if (nl > start)
-          ++refused;
-        start = nl + 1;
-      }
-      return "OK " + std::to_string(added) + " added, " + std::to_string(refused) + " refused";
-    }
+    case Verb::reset_modem: return reset_modem(f[0]);
+    default: return "ERROR: unknown request";
   }
-  return "ERROR: unknown request";
+}
+
+std::string Server::sort_book(const std::string& by) {
+  if (by != "0" && by != "1") return "ERROR: sort by 0 (name) or 1 (number)";
+  if (auto e = store.set_sorted_by_number(by == "1"); !e.empty()) return e;
+  return ok_or(write(sort_status_file, by + "\n"));
+}
+
+std::string Server::list_groups(const std::string& start) {
+  const auto page = store.groups(start_index(start));
+  std::string out;
+  for (const auto& g : page.items) out += g + "\n";
+  if (auto e = write(groups_file, out + "MAX_ELEMENTS=" + std::to_string(page.total) + "\n"); !e.empty()) return e;
+  return groups_file;
+}
+
+std::string Server::change_trigger(const Request& r) {
+  const auto& f = r.fields;
+  const bool add = r.verb == Verb::add_trigger;
+  std::string e;
+  const auto t = trigger_of(add ? f : std::vector<std::string>(f.begin() + 1, f.end()), e);
+  if (!t) return e;
+  e = add ? store.add_trigger(*t) : store.edit_trigger(std::size_t(to_int(f[0], 0)), *t);
+  if (!e.empty()) return e;
+  return ok_or(write(triggers_file, records_of(store.triggers())));
+}
+
+std::string Server::delete_triggers(const std::vector<std::string>& words) {
+  std::vector<std::size_t> positions;
+  positions.reserve(words.size());
+  for (const auto& word : words) {
+    const int n = to_int(word, 0);
+    if (n < 1) return "ERROR: not a trigger number: " + word;
+    positions.push_back(std::size_t(n));
+  }
+  if (auto e = store.delete_triggers(positions); !e.empty()) return e;
+  return ok_or(write(triggers_file, records_of(store.triggers())));
+}
+
+std::string Server::edit_action(const std::vector<std::string>& f) {
+  std::string e;
+  const auto a = action_change_of(f, e);
+  if (!a) return e;
+  if (e = store.edit_action(*a); !e.empty()) return e;
+  const auto rows = store.actions();
+  return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
+}
+
+std::string Server::send_status(const std::vector<std::string>& f) {
+  const auto first = std::strtoll(f[0].c_str(), nullptr, 10), last = std::strtoll(f[1].c_str(), nullptr, 10);
+  if (first < 1 || last < first) return "ERROR: not a range of outbox messages";
+  const auto st = store.send_status(first, last, f[2]);
+  std::string out = "OK";
+  for (const char* status : {"queued", "sending", "direct", "waiting", "sent", "failed", "partly sent", "cancelled"})
+    for (const auto& [s, n] : st.rows)
+      if (s == status) {
+        std::string word = s;
+        std::replace(word.begin(), word.end(), ' ', '-');
+        out += " " + word + "=" + std::to_string(n);
+      }
+  if (!st.modems.empty()) {
+    out += " modems=";
+    for (std::size_t i = 0; i < st.modems.size(); ++i) out += (i ? "," : "") + std::to_string(st.modems[i]);
+  }
+  return out;
+}
+
+std::string Server::reset_modem(const std::string& word) {
+  const int m = to_int(word, 0);
+  if (m < 1 || m > modems) return "ERROR: no such modem";
+  return ok_or(bench::send_command(m - 1, "cmd reset_modem"));
+}
+
+std::string Server::csv_export() {
+  // One pass: paging through a book of 20,000 would sort it 2,000 times.
+  std::string out;
+  for (const auto& c : store.all_contacts()) out += csv_line({c.name, c.number, c.description});
+  return ok_or(write(csv_export_file, out));
+}
+
+std::string Server::csv_import(const std::string& path) {
+  // Only files of the appliance's upload folder are read.
+  if (path.rfind("/var/run/", 0) != 0 || path.find("..") != std::string::npos)
+    return "ERROR: CSV files are read from /var/run only";
+  const auto content = bench::read_whole_file(path);
+  if (!content || content->size() > max_csv) return "ERROR: cannot read the CSV file";
+  std::size_t added = 0, refused = 0, start = 0;
+  while (start < content->size()) {
+    std::size_t nl = content->find('\n', start);
+    if (nl == std::string::npos) nl = content->size();
+    const auto fields = parse_csv_line(std::string_view(*content).substr(start, nl - start));
+    if (fields && valid_number((*fields)[1]) && store.add_contact({(*fields)[0], (*fields)[1], (*fields)[2]}).empty())
+      ++added;
+    else if (nl > start)
+      ++refused;
+    start = nl + 1;
+  }
+  return "OK " + std::to_string(added) + " added, " + std::to_string(refused) + " refused";
 }
 
 // The SQL display service: one page of the inbox or the outbox as a reply
@@ -413,32 +519,38 @@ void Server::take_report(std::string_view d) {
     if (auto e = store.add_received(*r); !e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
     run_triggers(*r);
   } else if (const auto j = parse_job_result(d)) {
-    store.job_done(j->job, j->outcome);
-    // A share of a bulk send its modem sent none of goes to another modem;
-    // one sent in part waits for its modem's logs to say which numbers.
-    if (j->outcome == job_outcome_part_sent) {
-      part_sends.add(j->job, store.job_modem(j->job), PartSends::Clock::now());
-    } else {
-      forget_marks(j->job);
-      if (j->outcome == job_outcome_failed)
-        if (const std::string retried = retry_failed_share(store, j->job, current_modem_weights()); !retried.empty())
-          ::syslog(LOG_INFO, "%s", retried.c_str());
-    }
+    take_job_result(*j);
   } else if (const auto l = load_distributor::parse_link_report(d)) {
-    using load_distributor::DirectOutcome;
-    using load_distributor::ReportKind;
-    const std::string e =
-        l->kind == ReportKind::taken ? store.job_taken(l->id, l->modem)
-        : l->kind == ReportKind::done
-            ? store.direct_done(l->id, l->modem,
-                                l->outcome == DirectOutcome::sent     ? "sent"
-                                : l->outcome == DirectOutcome::failed ? "failed"
-                                                                      : "waiting")
-            : store.job_done(l->id, job_outcome_failed);
-    if (!e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
+    take_link_report(*l);
   } else {
     std::fprintf(stderr, "sms-server: a report of neither form (%zu bytes) dropped\n", d.size());
   }
+}
+
+void Server::take_job_result(const JobResult& j) {
+  store.job_done(j.job, j.outcome);
+  // A share of a bulk send its modem sent none of goes to another modem;
+  // one sent in part waits for its modem's logs to say which numbers.
+  if (j.outcome == job_outcome_part_sent) {
+    part_sends.add(j.job, store.job_modem(j.job), PartSends::Clock::now());
+    return;
+  }
+  forget_marks(j.job);
+  if (j.outcome == job_outcome_failed)
+    if (const std::string retried = retry_failed_share(store, j.job, current_modem_weights()); !retried.empty())
+      ::syslog(LOG_INFO, "%s", retried.c_str());
+}
+
+void Server::take_link_report(const load_distributor::LinkReport& l) {
+  using load_distributor::DirectOutcome;
+  using load_distributor::ReportKind;
+  const char* direct_outcome = l.outcome == DirectOutcome::sent     ? "sent"
+                               : l.outcome == DirectOutcome::failed ? "failed"
+                                                                    : "waiting";
+  const std::string e = l.kind == ReportKind::taken  ? store.job_taken(l.id, l.modem)
+                        : l.kind == ReportKind::done ? store.direct_done(l.id, l.modem, direct_outcome)
+                                                     : store.job_done(l.id, job_outcome_failed);
+  if (!e.empty()) std::fprintf(stderr, "sms-server: %s\n", e.c_str());
 }
 
 // A received SMS that sets off a trigger: carried out or refused, it is
@@ -457,27 +569,150 @@ void Server::write_trigger_counts() {
     std::fprintf(stderr, "sms-server: %s\n", e.c_str());
 }
 
+// The signal file follows the daemons' statistics, looked at once a second.
+void Server::refresh_signal_file() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < signal_due) return;
+  signal_due = now + std::chrono::seconds(1);
+  std::vector<std::optional<std::string>> stats;
+  stats.reserve(std::size_t(modems));
+  for (int i = 0; i < modems; ++i)
+    stats.push_back(bench::read_whole_file(std::string(modem_stats_prefix) + std::to_string(i)));
+  // Read on the next round: the daemons write their files at once.
+  // Only a running mdmrelay: a stale record's id may be another process's.
+  for (const unsigned pid : daemon_pids(bench::read_whole_file(bench::pid_file).value_or("")))
+    if (bench::read_whole_file("/proc/" + std::to_string(pid) + "/comm").value_or("") == "mdmrelay\n")
+      ::kill(pid_t(pid), SIGUSR1);
+  const auto text = signal_file_text(stats);
+  if (!text || *text == signal_written) return;
+  if (bench::write_file_atomically(signal_file, *text).empty()) signal_written = *text;
+}
+
+// The inbox and outbox counters follow the data after every event; the
+// hourly counts cover the last day and the hour it began in.
+void Server::refresh_counter_files() {
+  constexpr std::int64_t day_seconds = std::int64_t{24} * 3600;
+  const auto per_modem = store.inbox_counts(modems);
+  std::size_t inbox_total = 0;
+  for (const std::size_t c : per_modem) inbox_total += c;
+  const std::size_t outbox_total = store.outbox_count();
+  const std::pair<const char*, std::string> files[] = {
+      {inbox_count_file, count_records(per_modem)},
+      {inbox_total_file, count_records({inbox_total})},
+      {outbox_total_file, count_records({outbox_total})},
+      {outbox_count_file, std::to_string(outbox_total) + "\n"},
+      {hours_file, hours_file_text(store.at_modem_counts(modems),
+                                   store.hour_counts(std::int64_t(std::time(nullptr)) - day_seconds))},
+  };
+  for (const auto& [path, text] : files) {
+    auto& written = counters_written[path];
+    if (written != text && bench::write_file_atomically(path, text).empty()) written = text;
+  }
+}
+
+// The daemons' and the load distributor's reports: one, or with
+// MSG_DONTWAIT all that are queued.
+void take_reports(Server& server, int reports, int flags) {
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(reports, buf, sizeof buf, flags)) > 0;) {
+    server.take_report(std::string_view(buf, std::size_t(n)));
+    if (flags == 0) break;
+  }
+}
+
+// One request of the SQL display service, answered to its sender.
+void answer_display(Server& server, int fd, bool inbox) {
+  char buf[4096];
+  sockaddr_un from{};
+  socklen_t len = sizeof from;
+  const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+  if (n < 0) return;
+  const std::string reply = server.display(inbox, std::string_view(buf, std::size_t(n)));
+  if (len > sizeof(sa_family_t))
+    ::sendto(fd, reply.c_str(), reply.size() + 1, 0, reinterpret_cast<sockaddr*>(&from), len);
+}
+
+// The pages' requests on UDP: a length datagram, then the request from the
+// same sender port within length_wait.
+class PageRequests {
+ public:
+  void take(Server& server, int udp) {
+    char buf[4096];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return;
+    const std::string_view d(buf, std::size_t(n));
+    const auto now = std::chrono::steady_clock::now();
+    const auto it = expecting_.find(from.sin_port);
+    if (it != expecting_.end() && now - it->second < length_wait) {
+      expecting_.erase(it);
+      const std::string reply = server.answer(d);
+      ::sendto(udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+    } else if (parse_length_datagram(d)) {
+      expecting_[from.sin_port] = now;
+    } else {
+      const std::string reply = "ERROR: a request begins with its length";
+      ::sendto(udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+    }
+    // Forget senders that never sent their request.
+    for (auto e = expecting_.begin(); e != expecting_.end();)
+      e = now - e->second >= length_wait ? expecting_.erase(e) : std::next(e);
+  }
+
+ private:
+  std::map<std::uint16_t, std::chrono::steady_clock::time_point> expecting_;
+};
+
+struct Sockets {
+  int signals;
+  int udp;
+  int reports;
+  int inbox;
+  int outbox;
+};
+
+// Serves the sockets until SIGTERM or SIGINT (0) or an error (1).
+int serve(Server& server, const Sockets& s) {
+  PageRequests requests;
+  for (;;) {
+    server.refresh_signal_file();
+    server.refresh_counter_files();
+    pollfd fds[5] = {{s.signals, POLLIN, 0}, {s.udp, POLLIN, 0}, {s.reports, POLLIN, 0}, {s.inbox, POLLIN, 0}, {s.outbox, POLLIN, 0}};
+    if (::poll(fds, 5, server.part_sends.waiting() ? 50 : 1000) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    for (const std::string& line : server.part_sends.settle(server.store, PartSends::Clock::now()))
+      ::syslog(LOG_INFO, "%s", line.c_str());
+    if (fds[0].revents) {
+      // Reports already sent are kept before the server ends.
+      take_reports(server, s.reports, MSG_DONTWAIT);
+      break;
+    }
+    if (fds[2].revents & POLLIN) take_reports(server, s.reports, 0);
+    if (fds[3].revents & POLLIN) answer_display(server, s.inbox, true);
+    if (fds[4].revents & POLLIN) answer_display(server, s.outbox, false);
+    if (fds[1].revents & POLLIN) requests.take(server, s.udp);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string db = "/var/config/sms_server.db", socket_path = "/var/run/UNIXSOCKET";
   int port = 20205;
   Server server;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--db" && i + 1 < argc) {
-      db = argv[++i];
-    } else if (a == "--modems" && i + 1 < argc) {
-      server.modems = std::atoi(argv[++i]);
-    } else if (a == "--port" && i + 1 < argc) {
-      port = std::atoi(argv[++i]);
-    } else if (a == "--socket" && i + 1 < argc) {
-      socket_path = argv[++i];
-    } else {
-      return bench::refuse_option("sms-server", a,
-                                  "usage: sms-server [--db PATH] [--modems N] [--port N] [--socket PATH]\n");
-    }
-  }
+  const bench::Option options[] = {
+      bench::text("--db", db),
+      bench::leading_number("--modems", server.modems),
+      bench::leading_number("--port", port),
+      bench::text("--socket", socket_path),
+  };
+  if (const auto refused = bench::refusal("sms-server", bench::read_options(argc, argv, options),
+                                          "usage: sms-server [--db PATH] [--modems N] [--port N] [--socket PATH]\n"))
+    return *refused;
   if (server.modems < 1 || server.modems > 8) server.modems = 1;
   if (auto e = server.store.open(db); !e.empty()) {
     std::fprintf(stderr, "sms-server: %s\n", e.c_str());
@@ -497,103 +732,8 @@ int main(int argc, char** argv) {
   server.write_trigger_counts();
   bench::announce_ready();
 
-  // A length datagram waits for its request from the same sender port.
-  std::map<std::uint16_t, std::chrono::steady_clock::time_point> expecting;
-  // The signal file follows the daemons' statistics, looked at once a second.
-  std::string signal_written;
-  auto signal_due = std::chrono::steady_clock::now();
-  const auto refresh_signal_file = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now < signal_due) return;
-    signal_due = now + std::chrono::seconds(1);
-    std::vector<std::optional<std::string>> stats;
-    for (int i = 0; i < server.modems; ++i)
-      stats.push_back(bench::read_whole_file(std::string(modem_stats_prefix) + std::to_string(i)));
-    // Read on the next round: the daemons write their files at once.
-    // Only a running mdmrelay: a stale record's id may be another process's.
-    for (const unsigned pid : daemon_pids(bench::read_whole_file(bench::pid_file).value_or("")))
-      if (bench::read_whole_file("/proc/" + std::to_string(pid) + "/comm").value_or("") == "mdmrelay\n")
-        ::kill(pid_t(pid), SIGUSR1);
-    const auto text = signal_file_text(stats);
-    if (!text || *text == signal_written) return;
-    if (bench::write_file_atomically(signal_file, *text).empty()) signal_written = *text;
-  };
-  // The inbox and outbox counters follow the data after every event; the
-  // hourly counts cover the last day and the hour it began in.
-  constexpr std::int64_t day_seconds = 24 * 3600;
-  std::map<std::string, std::string> counters_written;
-  const auto refresh_counter_files = [&] {
-    const auto per_modem = server.store.inbox_counts(server.modems);
-    std::size_t inbox_total = 0;
-    for (const std::size_t c : per_modem) inbox_total += c;
-    const std::size_t outbox_total = server.store.outbox_count();
-    const std::pair<const char*, std::string> files[] = {
-        {inbox_count_file, count_records(per_modem)},
-        {inbox_total_file, count_records({inbox_total})},
-        {outbox_total_file, count_records({outbox_total})},
-        {outbox_count_file, std::to_string(outbox_total) + "\n"},
-        {hours_file, hours_file_text(server.store.at_modem_counts(server.modems),
-                                     server.store.hour_counts(std::int64_t(std::time(nullptr)) - day_seconds))},
-    };
-    for (const auto& [path, text] : files) {
-      auto& written = counters_written[path];
-      if (written != text && bench::write_file_atomically(path, text).empty()) written = text;
-    }
-  };
-  for (;;) {
-    refresh_signal_file();
-    refresh_counter_files();
-    pollfd fds[5] = {{sfd, POLLIN, 0}, {udp, POLLIN, 0}, {reports, POLLIN, 0}, {inbox, POLLIN, 0}, {outbox, POLLIN, 0}};
-    if (::poll(fds, 5, server.part_sends.waiting() ? 50 : 1000) < 0) {
-      if (errno == EINTR) continue;
-      return 1;
-    }
-    for (const std::string& line : server.part_sends.settle(server.store, PartSends::Clock::now()))
-      ::syslog(LOG_INFO, "%s", line.c_str());
-    char buf[4096];
-    if (fds[0].revents) {
-      // Reports already sent are kept before the server ends.
-      for (ssize_t n; (n = ::recv(reports, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
-        server.take_report(std::string_view(buf, std::size_t(n)));
-      break;
-    }
-    if (fds[2].revents & POLLIN) {
-      const ssize_t n = ::recv(reports, buf, sizeof buf, 0);
-      if (n > 0) server.take_report(std::string_view(buf, std::size_t(n)));
-    }
-    for (int k : {3, 4}) {
-      if (!(fds[k].revents & POLLIN)) continue;
-      sockaddr_un from{};
-      socklen_t len = sizeof from;
-      const ssize_t n = ::recvfrom(fds[k].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 0) continue;
-      const std::string reply = server.display(k == 3, std::string_view(buf, std::size_t(n)));
-      if (len > sizeof(sa_family_t))
-        ::sendto(fds[k].fd, reply.c_str(), reply.size() + 1, 0, reinterpret_cast<sockaddr*>(&from), len);
-    }
-    if (fds[1].revents & POLLIN) {
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      const ssize_t n = ::recvfrom(udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 0) continue;
-      const std::string_view d(buf, std::size_t(n));
-      const auto now = std::chrono::steady_clock::now();
-      const auto it = expecting.find(from.sin_port);
-      if (it != expecting.end() && now - it->second < length_wait) {
-        expecting.erase(it);
-        const std::string reply = server.answer(d);
-        ::sendto(udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-      } else if (parse_length_datagram(d)) {
-        expecting[from.sin_port] = now;
-      } else {
-        const std::string reply = "ERROR: a request begins with its length";
-        ::sendto(udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-      }
-      // Forget senders that never sent their request.
-      for (auto e = expecting.begin(); e != expecting.end();)
-        e = now - e->second >= length_wait ? expecting.erase(e) : std::next(e);
-    }
-  }
+  const int status = serve(server, {sfd, udp, reports, inbox, outbox});
+  if (status != 0) return status;
   ::unlink(socket_path.c_str());
   ::unlink(inbox_socket);
   ::unlink(outbox_socket);

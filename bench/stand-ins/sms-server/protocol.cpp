@@ -2,6 +2,7 @@
 
 #include "tests/support/byte_order.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -76,12 +77,12 @@ std::optional<std::vector<std::string>> split_fields(std::string_view text, std:
   return out;
 }
 
-Parsed parse_request(std::string_view text) {
+namespace {
+
+// The requests of a form of their own (not fields after a prefix); nullopt
+// for any other.
+std::optional<Parsed> parse_special_request(std::string_view text) {
   Parsed p;
-  if (text.size() > max_request) {
-    p.error = "ERROR: request too long";
-    return p;
-  }
   if (text == "sms-jobs-cancel" || starts_with(text, "sms-jobs-cancel ")) {
     p.request = Request{Verb::cancel_jobs, {}, ""};
     return p;
@@ -108,6 +109,18 @@ Parsed parse_request(std::string_view text) {
     p.request = Request{Verb::reset_modem, *f, ""};
     return p;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Parsed parse_request(std::string_view text) {
+  Parsed p;
+  if (text.size() > max_request) {
+    p.error = "ERROR: request too long";
+    return p;
+  }
+  if (auto special = parse_special_request(text)) return *special;
   for (const Form& form : forms) {
     if (!starts_with(text, form.prefix)) continue;
     std::string_view rest = text.substr(form.prefix.size());
@@ -181,6 +194,16 @@ std::string joined_items(const std::vector<std::string>& items) {
   return out;
 }
 
+// "" for a list of authentic users that are name and number pairs, else
+// what is wrong with it.
+std::string authentic_users_error(const std::vector<std::string>& items) {
+  if (items.size() % 2 != 0) return "ERROR: every authentic user needs a name and a number";
+  for (std::size_t i = 0; i < items.size(); i += 2)
+    if (items[i].empty() || items[i] == no_users || !phone_number(items[i + 1]))
+      return "ERROR: an authentic user needs a name and a phone number";
+  return "";
+}
+
 }  // namespace
 
 std::optional<Trigger> trigger_of(const std::vector<std::string>& f, std::string& error) {
@@ -205,21 +228,13 @@ std::optional<Trigger> trigger_of(const std::vector<std::string>& f, std::string
   else if (!auth) error = "ERROR: authenticate must be YES or NO";
   else if (!user_items || user_items->empty()) error = "ERROR: malformed authentic users";
   if (!error.empty()) return std::nullopt;
-  for (const auto& g : *group_items)
-    if (g.empty()) {
-      error = "ERROR: a group without a name";
-      return std::nullopt;
-    }
+  if (std::any_of(group_items->begin(), group_items->end(), [](const std::string& g) { return g.empty(); })) {
+    error = "ERROR: a group without a name";
+    return std::nullopt;
+  }
   if (!((*user_items)[0] == no_users && user_items->size() == 1)) {
-    if (user_items->size() % 2 != 0) {
-      error = "ERROR: every authentic user needs a name and a number";
-      return std::nullopt;
-    }
-    for (std::size_t i = 0; i < user_items->size(); i += 2)
-      if ((*user_items)[i].empty() || (*user_items)[i] == no_users || !phone_number((*user_items)[i + 1])) {
-        error = "ERROR: an authentic user needs a name and a phone number";
-        return std::nullopt;
-      }
+    error = authentic_users_error(*user_items);
+    if (!error.empty()) return std::nullopt;
     t.users = *user_items;
   }
   t.trigger = f[trigger];
@@ -305,8 +320,8 @@ std::optional<Report> parse_report(std::string_view d) {
   if (!starts_with(d, "SMSG") || starts_with(d, "SMSGapi")) return std::nullopt;
   d.remove_prefix(4);
   Report r;
-  if (!d.empty() && d[0] >= 1 && d[0] <= 7) {
-    r.modem = d[0];
+  if (const auto index = d.empty() ? 0 : static_cast<unsigned char>(d[0]); index >= 1 && index <= 7) {
+    r.modem = index;
     d.remove_prefix(1);
   }
   if (!starts_with(d, field_end)) return std::nullopt;

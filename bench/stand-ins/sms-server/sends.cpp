@@ -2,6 +2,7 @@
 
 #include "sent_logs.h"
 
+#include "common-corvane/fd/fd.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 
@@ -26,17 +27,15 @@ std::string add_group_members(Store& store, const std::string& group, std::vecto
 }
 
 std::string to_load_distributor(std::string_view datagram) {
-  const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return std::string("socket: ") + std::strerror(errno);
+  const corvane::Fd s(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) return std::string("socket: ") + std::strerror(errno);
   sockaddr_un to{};
   to.sun_family = AF_UNIX;
   std::snprintf(to.sun_path, sizeof to.sun_path, "%s", bench::ld_jobs_socket);
   const ssize_t n =
-      ::sendto(s, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  const int err = errno;
-  ::close(s);
+      ::sendto(s.get(), datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
   if (n != ssize_t(datagram.size()))
-    return std::string("the load distributor does not take jobs (") + std::strerror(err) + ")";
+    return std::string("the load distributor does not take jobs (") + std::strerror(errno) + ")";
   return "";
 }
 

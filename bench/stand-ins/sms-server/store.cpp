@@ -605,15 +605,15 @@ std::vector<Job> Store::cancel_pending_jobs() {
 std::string Store::add_received(const Report& r) {
   // The hourly counts keep every receipt of the last two days, also of
   // messages deleted from the inbox since.
-  constexpr std::int64_t kept_seconds = 2 * 24 * 3600;
+  constexpr std::int64_t kept_seconds = std::int64_t{2} * 24 * 3600;
   const auto now = std::int64_t(std::time(nullptr));
   Statement prune(db_, "DELETE FROM receipts WHERE received < ?1");
   Statement receipt(db_, "INSERT INTO receipts (modem, received) VALUES (?1, ?2)");
-  if (!prune.bind(1, now - kept_seconds).run() || !receipt.bind(1, std::int64_t(r.modem + 1)).bind(2, now).run())
+  if (!prune.bind(1, now - kept_seconds).run() || !receipt.bind(1, std::int64_t(r.modem) + 1).bind(2, now).run())
     return "ERROR: cannot store the message";
   Statement s(db_, "INSERT INTO inbox (modem, sender, date, time, text, coding, received) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  return s.bind(1, std::int64_t(r.modem + 1)).bind(2, r.sender).bind(3, r.date).bind(4, r.time).bind(5, r.text)
+  return s.bind(1, std::int64_t(r.modem) + 1).bind(2, r.sender).bind(3, r.date).bind(4, r.time).bind(5, r.text)
                  .bind(6, std::int64_t(r.coding)).bind(7, now).run()
              ? ""
              : "ERROR: cannot store the message";

@@ -64,41 +64,61 @@ bool on_authentic_list(Store& store, const std::string& number) {
   return false;
 }
 
+// The first of numbers not in the address book; "" when all are.
+std::string first_unknown(Store& store, const std::vector<std::string>& numbers) {
+  for (const auto& n : numbers)
+    if (!store.has_contact(n)) return n;
+  return "";
+}
+
+std::string numbers_word(std::size_t count) { return std::to_string(count) + " number" + (count == 1 ? "" : "s"); }
+
+// The changes of act, one a kind: "" or why not, and what was done in done.
+std::string add_entry(Store& store, const ActionCommand& c, std::string& done) {
+  if (store.has_contact(c.numbers[0])) return c.numbers[0] + " is in the address book already";
+  if (auto e = store.add_contact({c.name, c.numbers[0], c.description}); !e.empty()) return without_error_word(e);
+  done = c.name + " " + c.numbers[0] + " added to the address book";
+  return "";
+}
+
+std::string add_to_group(Store& store, const ActionCommand& c, std::string& done) {
+  const bool exists = store.has_group(c.name);
+  if (!exists && store.groups(1).total >= max_groups) return "at most 50 groups";
+  if (const std::string n = first_unknown(store, c.numbers); !n.empty()) return n + " is not in the address book";
+  if (auto e = store.add_members(c.name, c.numbers); !e.empty()) return without_error_word(e);
+  done = "group \"" + c.name + (exists ? "\": " : "\" created, ") + numbers_word(c.numbers.size()) + " added";
+  return "";
+}
+
+std::string add_preconf(Store& store, const ActionCommand& c, std::string& done) {
+  if (store.preconf().size() >= max_preconf) return "at most 100 pre-configured SMS";
+  if (auto e = store.add_preconf(c.encoding, c.text); !e.empty()) return without_error_word(e);
+  done = "pre-configured SMS " + std::to_string(store.preconf().size()) + " added";
+  return "";
+}
+
+std::string delete_entries(Store& store, const ActionCommand& c, std::string& done) {
+  if (const std::string n = first_unknown(store, c.numbers); !n.empty()) return n + " is not in the address book";
+  if (auto e = store.delete_contacts(c.numbers); !e.empty()) return without_error_word(e);
+  done = numbers_word(c.numbers.size()) + " deleted from the address book";
+  return "";
+}
+
+std::string delete_group(Store& store, const ActionCommand& c, std::string& done) {
+  if (!store.has_group(c.name)) return "there is no group \"" + c.name + "\"";
+  if (auto e = store.delete_group(c.name); !e.empty()) return without_error_word(e);
+  done = "group \"" + c.name + "\" deleted";
+  return "";
+}
+
 // The action's change; "" or why not, and what was done in done.
 std::string act(Store& store, const ActionCommand& c, std::string& done) {
   switch (c.kind) {
-    case ActionKind::add_entry:
-      if (store.has_contact(c.numbers[0])) return c.numbers[0] + " is in the address book already";
-      if (auto e = store.add_contact({c.name, c.numbers[0], c.description}); !e.empty()) return without_error_word(e);
-      done = c.name + " " + c.numbers[0] + " added to the address book";
-      return "";
-    case ActionKind::add_to_group: {
-      const bool exists = store.has_group(c.name);
-      if (!exists && store.groups(1).total >= max_groups) return "at most 50 groups";
-      for (const auto& n : c.numbers)
-        if (!store.has_contact(n)) return n + " is not in the address book";
-      if (auto e = store.add_members(c.name, c.numbers); !e.empty()) return without_error_word(e);
-      const std::string added = std::to_string(c.numbers.size()) + " number" + (c.numbers.size() == 1 ? "" : "s") + " added";
-      done = "group \"" + c.name + (exists ? "\": " : "\" created, ") + added;
-      return "";
-    }
-    case ActionKind::add_preconf:
-      if (store.preconf().size() >= max_preconf) return "at most 100 pre-configured SMS";
-      if (auto e = store.add_preconf(c.encoding, c.text); !e.empty()) return without_error_word(e);
-      done = "pre-configured SMS " + std::to_string(store.preconf().size()) + " added";
-      return "";
-    case ActionKind::delete_entries:
-      for (const auto& n : c.numbers)
-        if (!store.has_contact(n)) return n + " is not in the address book";
-      if (auto e = store.delete_contacts(c.numbers); !e.empty()) return without_error_word(e);
-      done = std::to_string(c.numbers.size()) + " number" + (c.numbers.size() == 1 ? "" : "s") +
-             " deleted from the address book";
-      return "";
-    case ActionKind::delete_group:
-      if (!store.has_group(c.name)) return "there is no group \"" + c.name + "\"";
-      if (auto e = store.delete_group(c.name); !e.empty()) return without_error_word(e);
-      done = "group \"" + c.name + "\" deleted";
-      return "";
+    case ActionKind::add_entry: return add_entry(store, c, done);
+    case ActionKind::add_to_group: return add_to_group(store, c, done);
+    case ActionKind::add_preconf: return add_preconf(store, c, done);
+    case ActionKind::delete_entries: return delete_entries(store, c, done);
+    case ActionKind::delete_group: return delete_group(store, c, done);
   }
   return "no such action";
 }

@@ -158,23 +158,47 @@ bool authentic_for(const Trigger& t, const std::string& number) {
   return false;
 }
 
+namespace {
+
+// "PRECONF <message>": stored as ISO-8859-1 where it can be, else as UCS-2.
+std::optional<ActionCommand> preconf_command(const ActionMatch& m, ActionCommand c, std::string& error) {
+  if (m.argument.empty()) {
+    error = "the message to store is missing";
+    return std::nullopt;
+  }
+  if (const auto plain = latin1(m.argument)) {
+    c.encoding = 0;
+    c.text = *plain;
+  } else {
+    c.encoding = last_unicode_encoding;
+    c.text = ucs2_hex(m.argument);
+  }
+  return c;
+}
+
+// "GROUP" or "GROUP,NUMBER,...": the numbers are the phone numbers at the
+// end; the name is the text before the comma of the first number, as typed.
+std::optional<ActionCommand> group_command(const std::string& text, const std::vector<std::string>& items,
+                                           ActionCommand c, std::string& error) {
+  std::size_t names = items.size();
+  while (names > 1 && is_phone_number(items[names - 1])) --names;
+  std::size_t cut = text.size();
+  for (std::size_t k = names; k < items.size(); ++k) cut = text.rfind(',', cut - 1);
+  c.name = trimmed(std::string_view(text).substr(0, cut));
+  if (c.name.empty()) {
+    error = "the text after the trigger word must be GROUP or GROUP,NUMBER,...";
+    return std::nullopt;
+  }
+  c.numbers.assign(items.begin() + std::ptrdiff_t(names), items.end());
+  return c;
+}
+
+}  // namespace
+
 std::optional<ActionCommand> action_command(const ActionMatch& m, std::string& error) {
   ActionCommand c;
   c.kind = m.kind;
-  if (m.kind == ActionKind::add_preconf) {
-    if (m.argument.empty()) {
-      error = "the message to store is missing";
-      return std::nullopt;
-    }
-    if (const auto plain = latin1(m.argument)) {
-      c.encoding = 0;
-      c.text = *plain;
-    } else {
-      c.encoding = last_unicode_encoding;
-      c.text = ucs2_hex(m.argument);
-    }
-    return c;
-  }
+  if (m.kind == ActionKind::add_preconf) return preconf_command(m, c, error);
   const auto text = latin1(m.argument);
   if (!text) {
     error = "names and numbers hold ISO-8859-1 characters only";
@@ -191,20 +215,7 @@ std::optional<ActionCommand> action_command(const ActionMatch& m, std::string& e
       c.numbers = {items[1]};
       if (items.size() == 3) c.description = items[2];
       return c;
-    case ActionKind::add_to_group: {
-      std::size_t names = items.size();
-      while (names > 1 && is_phone_number(items[names - 1])) --names;
-      // The name is the text before the comma of the first number, as typed.
-      std::size_t cut = text->size();
-      for (std::size_t k = names; k < items.size(); ++k) cut = text->rfind(',', cut - 1);
-      c.name = trimmed(std::string_view(*text).substr(0, cut));
-      if (c.name.empty()) {
-        error = "the text after the trigger word must be GROUP or GROUP,NUMBER,...";
-        return std::nullopt;
-      }
-      c.numbers.assign(items.begin() + std::ptrdiff_t(names), items.end());
-      return c;
-    }
+    case ActionKind::add_to_group: return group_command(*text, items, c, error);
     case ActionKind::delete_entries:
       for (const auto& n : items)
         if (!is_phone_number(n)) {

@@ -29,7 +29,7 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
-#include "bench/common/usage.h"
+#include "bench/common/options.h"
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
 
@@ -105,34 +105,23 @@ void record(const std::string& path, std::uint16_t port, std::string_view bytes)
   std::fclose(f);
 }
 
-bool parse_options(int argc, char** argv, Options& o, std::string_view& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (a == "--silent") {
-      o.silent = true;
-    } else if (a == "--port" && has_value) {
-      o.port = std::uint16_t(std::atoi(argv[++i]));
-    } else if (a == "--values" && has_value) {
-      o.values = argv[++i];
-    } else if (a == "--record" && has_value) {
-      o.record = argv[++i];
-    } else {
-      bad = a;
-      return false;
-    }
-  }
-  return true;
+bench::OptionsRead read_command_line(int argc, char** argv, Options& o) {
+  const bench::Option options[] = {
+      bench::flag("--silent", o.silent),
+      bench::leading_number("--port", o.port),
+      bench::text("--values", o.values),
+      bench::text("--record", o.record),
+  };
+  return bench::read_options(argc, argv, options);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  std::string_view bad;
-  if (!parse_options(argc, argv, options, bad))
-    return bench::refuse_option("value-service", bad,
-                                "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n");
+  if (const auto refused = bench::refusal("value-service", read_command_line(argc, argv, options),
+                                          "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n"))
+    return *refused;
 
   bench::stop_on_termination();
   struct sigaction sa {};
@@ -150,7 +139,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(std::filesystem::path(options.record).parent_path(), ec);
     if (std::FILE* f = std::fopen(options.record.c_str(), "a")) std::fclose(f);
   }
-  timeval wake{0, 200 * 1000};
+  timeval wake{0, suseconds_t{200} * 1000};
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
   auto values = load_values(options.values);
   bench::announce_ready();
