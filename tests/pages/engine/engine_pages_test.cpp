@@ -213,10 +213,10 @@ TEST_F(Dispatch, KeywordsAndTheirOutputInPlace) {
                             "g~webscript~h\n"
                             "i~webscript not_a_keyword~j\n"
                             "k~webscript lb_ldjob_statsXYZ~l\n")});
+  // A keyword in lower case, extra words ignored; nothing for the others.
+  EXPECT_TRUE(r.out.starts_with("a1b\ncd\ne1f\ngh\nij\nk")) << r.out;
   // lb_ldjob_stats without the load-balancing file prints its one message.
-  EXPECT_EQ(r.out,
-            "a1b\ncd\ne1f\ngh\nij\n"
-            "k<td class=\"pghdng\" align=\"center\">Unable to Determine Master or Slave</td>l\n");
+  expect_golden("keywords in place", r.out);
 }
 
 TEST_F(Dispatch, SmsUsersWordListIsTraced) {
@@ -297,24 +297,14 @@ TEST_F(Identity, GeneratorsByModelAndWifiSettings) {
   }
 }
 
+// Eight and four modems have their own variants, every other box the
+// single modem's.
 TEST_F(Identity, ProductVariantsByModemCount) {
   const std::string t = tmpl("t.html", "~webscript get_prod_variant~\n~webscript get_spec_prod_variant~");
-  const std::string pv = "<input type=\"hidden\" name=\"prod_variant\" id=\"prod_variant\" value=\"";
-  const std::string spv =
-      "<input type=\"hidden\" name=\"spec_prod_variant\" id=\"spec_prod_variant\" value=\"";
-  struct Case {
-    const char* model;
-    std::string page;
-  } cases[] = {
-      {"GW8-MDM\n", pv + "GW4MD-8MD\">\n" + spv + "GW8MD\">"},
-      {"GW4-MDM-X\n", pv + "GW4MD-8MD\">\n" + spv + "GW4MD\">"},
-      {"gw4-mdm\n", pv + "GW1MD\">\n" + spv + "GW1MD\">"},
-      {nullptr, pv + "GW1MD\">\n" + spv + "GW1MD\">"},
-  };
-  for (const Case& c : cases) {
+  for (const char* model : {"GW8-MDM\n", "GW4-MDM-X\n", "gw4-mdm\n", static_cast<const char*>(nullptr)}) {
     ::unlink("/var/run/model-no");
-    if (c.model != nullptr) write_file("/var/run/model-no", c.model);
-    EXPECT_EQ(page({t}).out, c.page) << (c.model ? c.model : "no model file");
+    if (model != nullptr) write_file("/var/run/model-no", model);
+    expect_golden(model ? model : "no model file", page({t}).out);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bench/common/escapes.h"
+#include "tests/pages/engine/golden.h"
 #include "tests/support/box_test.h"
 #include "tests/support/process.h"
 #include "tests/unit/pagewright-services/services_test_support.h"
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -34,6 +37,41 @@ inline std::string path_with_bench_tools() {
 // Decodes one datagram of the value service's record file: every byte as
 // it is, "\\" for a backslash, "\xHH" for the others.
 inline std::string decode(const std::string& text) { return bench::unescape_lenient(text); }
+
+// A number as the pages print it.
+inline std::string n(long long number) { return std::to_string(number); }
+
+// The values of a page's options, in order.
+inline std::vector<std::string> option_values(const std::string& page) {
+  const std::string mark = "<option value=\"";
+  std::vector<std::string> values;
+  for (std::size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at)) {
+    at += mark.size();
+    values.push_back(page.substr(at, page.find('"', at) - at));
+  }
+  return values;
+}
+
+// A file a case puts in place, or removes for nullopt.
+struct CaseFile {
+  std::string path;
+  std::optional<std::string> content;
+};
+
+// One case of a table of page cases: its name (which names its golden
+// file), the files in place while it runs, the request words after the
+// template path.
+struct GoldenCase {
+  std::string name;
+  std::vector<CaseFile> files;
+  std::vector<std::string> words;
+};
+
+// One record of a result file: the length of the three skipped bytes and
+// the body, the three skipped bytes, the body.
+inline std::string result_record(std::string_view body, std::string_view skipped = "^|^") {
+  return std::to_string(body.size() + 3) + std::string(skipped) + std::string(body);
+}
 
 class PageCase : public testsupport::BoxTest {
  protected:
@@ -68,6 +106,31 @@ class PageCase : public testsupport::BoxTest {
     const std::string path = "/var/www/" + name;
     write_file(path, content);
     return path;
+  }
+
+  // Runs pagewright on the template name holding text, with the words after
+  // its path.
+  testsupport::RunResult render(const std::string& name, const std::string& text,
+                                const std::vector<std::string>& words = {}, std::vector<std::string> env = {}) {
+    std::vector<std::string> argv = {tmpl(name, text)};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return page(argv, std::move(env));
+  }
+
+  // The user the pages run for.
+  static void sign_in(int user) { write_file("/var/run/user_id", "id=" + std::to_string(user) + "\n"); }
+
+  // Renders the template name holding text for each case, with the case's
+  // files in place: the page ends normally and prints its golden text.
+  void expect_golden_cases(const std::string& name, const std::string& text, const std::vector<GoldenCase>& cases) {
+    for (const GoldenCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (const CaseFile& f : c.files) put_file(f.path, f.content);
+      const auto r = render(name, text, c.words);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_FALSE(r.timed_out);
+      expect_golden(c.name, r.out);
+    }
   }
 
   // Starts the value service with the given values file.

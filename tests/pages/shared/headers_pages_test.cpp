@@ -14,71 +14,34 @@ using testsupport::file_exists;
 
 namespace {
 
-std::string script_src(const std::string& src) {
-  return "<script language=\"JavaScript\" src=\"" + src + "\"></script>";
-}
-std::string script(const std::string& body) { return "<script language=\"JavaScript\">" + body + "</script>"; }
-
-const std::string admin_send = script_src("header.js") + script_src("links/sms.js") + script_src("js/smsSend.js") +
-                               script_src("js/jsFilesIncludes.js") +
-                               script("mainlinks(\"SMS Services\");sublinks(\"\",\"helpSmsserv_4\");"
-                                      "dispsmslinks(\"Send SMS\");");
-const std::string user_send = script_src("header_usr.js") + script_src("links/sms_usr.js") +
-                              script_src("js/smsSend.js") + script_src("js/jsFilesIncludes.js") +
-                              script("mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_4\");"
-                                     "dispsmslinks(\"Send SMS\");");
-const std::string admin_inbox = script_src("header.js") + script_src("links/sms.js") + script_src("js/general.js") +
-                                script("mainlinks(\"SMS Services\");sublinks(\"\",\"helpSmsserv_5\");"
-                                       "dispsmslinks(\"Inbox\");");
-const std::string user_inbox = script_src("header_usr.js") + script_src("links/sms_usr.js") +
-                               script_src("js/general.js") +
-                               script("mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_5\");"
-                                      "dispsmslinks(\"Inbox\");");
-const std::string admin_outbox = script_src("header.js") + script_src("links/sms.js") + script_src("js/general.js") +
-                                 script("mainlinks(\"SMS Services\");sublinks(\"\",\"helpSmsserv_6\");"
-                                        "dispsmslinks(\"Outbox\");");
-const std::string user_outbox = script_src("header_usr.js") + script_src("links/sms_usr.js") +
-                                script_src("js/general.js") +
-                                script("mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_6\");"
-                                       "dispsmslinks(\"Outbox\");");
-const std::string home_common = script_src("links/others.js") + script_src("js/general.js") +
-                                script("mainlinks(\"\");sublinks(\"Home\",\"Help\");"
-                                       "dispadminlinks(\"Home Page\",\"home.html\");");
-const std::string admin_home = script_src("header.js") + home_common;
-const std::string user_home = script_src("header_usr.js") + home_common;
-const std::string redirect = script("window.location.href='accessError.html';");
-
 using Headers = PageCase;
 
 TEST_F(Headers, RoleHeadersAndAccessCheckBySessionUser) {
   const std::string t = tmpl("home.html",
                              "~webscript disp_smssend~|~webscript disp_smsinbox~|~webscript disp_smsoutbox~|"
                              "~webscript disp_homepage~|~webscript check_user_level~");
+  // The administrator's headers, an ordinary user's headers and the access
+  // check's redirection, or nothing without a user.
   struct Case {
     std::string session;  // "" for no file
-    std::string want;
     std::string tmp, tmpp;  // the access traces afterwards ("-" for none)
   };
   const Case cases[] = {
-      {"RADDR=10.1.1.9\nusername=admin\n",
-       admin_send + "|" + admin_inbox + "|" + admin_outbox + "|" + admin_home + "|", "-", "username=admin\n"},
-      {"RADDR=10.1.1.9\nusername=operator\n",
-       user_send + "|" + user_inbox + "|" + user_outbox + "|" + user_home + "|" + redirect, "username=operator\n",
-       "-"},
+      {"RADDR=10.1.1.9\nusername=admin\n", "-", "username=admin\n"},
+      {"RADDR=10.1.1.9\nusername=operator\n", "username=operator\n", "-"},
       // A name that only holds "admin" is an ordinary user, the inbox too.
-      {"username=sysadmin\n", user_send + "|" + user_inbox + "|" + user_outbox + "|" + user_home + "|" + redirect,
-       "username=sysadmin\n", "-"},
+      {"username=sysadmin\n", "username=sysadmin\n", "-"},
       // No user line: the inbox header is decided by the first other line.
-      {"RADDR=1.2.3.4\nlogin=yes\n", "|" + user_inbox + "|||", "-", "-"},
-      {"RADDR=1.2.3.4\n", "||||", "-", "-"},
-      {"", "||||", "-", "-"},
+      {"RADDR=1.2.3.4\nlogin=yes\n", "-", "-"},
+      {"RADDR=1.2.3.4\n", "-", "-"},
+      {"", "-", "-"},
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/tmp");
     ::unlink("/var/run/tmpp");
     ::unlink("/var/run/tmp_ses_file");
     if (!c.session.empty()) write_file("/var/run/tmp_ses_file", c.session);
-    EXPECT_EQ(page({t}).out, c.want) << c.session;
+    expect_golden(c.session.empty() ? "no session" : c.session, page({t}).out);
     EXPECT_EQ(file_exists("/var/run/tmp") ? read_file("/var/run/tmp") : "-", c.tmp) << c.session;
     EXPECT_EQ(file_exists("/var/run/tmpp") ? read_file("/var/run/tmpp") : "-", c.tmpp) << c.session;
   }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "tests/pages/engine/page_case.h"
-#include "tests/pages/engine/page_text.h"
 
 #include <string>
 #include <vector>
@@ -50,16 +49,16 @@ inline std::vector<Trigger> numbered(int count) {
   return v;
 }
 
+inline constexpr const char* list_template = "[~webscript sms_trigger_list~]";
+
 class BroadcastTriggerPages : public PageCase {
  protected:
   void SetUp() override {
     PageCase::SetUp();
-    write_file("/var/run/user_id", "id=7\n");
+    sign_in(7);
   }
   std::string list_page(const std::vector<std::string>& words) {
-    std::vector<std::string> argv = {tmpl("trigSms.html", "[~webscript sms_trigger_list~]")};
-    argv.insert(argv.end(), words.begin(), words.end());
-    return page(argv).out;
+    return render("trigSms.html", list_template, words).out;
   }
 };
 

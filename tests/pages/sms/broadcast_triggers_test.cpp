@@ -3,7 +3,8 @@
 #include "tests/pages/sms/broadcast_triggers_case.h"
 
 #include <initializer_list>
-#include <optional>
+#include <string>
+#include <vector>
 
 using namespace pagecase;
 using namespace broadcastcase;
@@ -12,101 +13,28 @@ namespace {
 
 // --- The list ------------------------------------------------------------------
 
-constexpr std::string_view list_header =
-    "<tr bgcolor=#eff3f8><td class=\"tablehdng\" ><b>Trigger Message</b></td><td class=\"tablehdng\">"
-    "<b>Broadcast Message</b></td><td class=\"tablehdng\" align=center><b>Encoding Type</b></td>"
-    "<td class=\"tablehdng\"><b>Priority</b></td><td class=\"tablehdng\"><b>Authenticate</b></td>"
-    "<td class=\"tablehdng\" align=center><b>View/Edit</b></td><td class=\"tablehdng\" align=center><b>Delete</b>"
-    "</td></tr>";
-constexpr std::string_view list_row =
-    "<td class=celltop><textarea cols=20 rows=4 class=inputbox_lan readonly name=\"trig%d\"> %s </textarea></td>"
-    "<td class=celltop><textarea cols=35 rows=4 class=inputbox_lan readonly name=\"smstxt%d\"> %s </textarea>"
-    "</td><td class=celltop cols=8 rows=2 valign=middle align=center>%s</td>"
-    "<td class=celltop valign=middle align=center>%s</td><td class=celltop valign=middle align=center>%s</td>"
-    "</td><td class=celltop id=\"cell%d\" valign=middle align=center>"
-    "<input type=radio onclick=\"replace_space('trigSmsedit.html?%d','&%d');\"></td>"
-    "<td class=celltop valign=middle align=center><input type=checkbox name=del id=del onclick=\"deltrig('%d')\">"
-    "</td>";
-constexpr std::string_view add_first =
-    "<tr><td colspan=7 class=celldown align=left><table width=98%% cellspacing=0 cellpadding=3 border=0><tr>"
-    "<td align=left width=40%% class=bdtext> Broadcast Triggers</td><td width=30%% align=right colspan=2> <input "
-    "type=button value=Add class=button onclick=\"javascript:window.location.href='trigSmsadd.html?%d'\"></td>"
-    "</tr></table></td></tr></table>";
-constexpr std::string_view add_refused =
-    "<tr><td class=celldown colspan=7><input type=button value=Add class=button "
-    "onclick=\"javascript:alert('Maximum configurable Broadcast triggers is reached');\"></td></tr></table>";
-constexpr std::string_view add_more =
-    "<tr><td class=celldown colspan=7><input type=button value=Add "
-    "onClick=\"javascript:window.location.href='trigSmsadd.html?%d'\" class=button></td></tr></table>";
-
-std::string colour(int row) { return row % 2 == 1 ? "<tr bgcolor=\"#EEEEEE\">\n" : "<tr bgcolor=\"#FFFFFF\">\n"; }
-
-std::string row(int number, const std::string& message, const std::string& broadcast,
-                const std::string& encoding = "ASCII", const std::string& priority = "Normal",
-                const std::string& authenticate = "Disabled") {
-  const std::string k = n(number);
-  return colour(number) +
-         fill(list_row, {k, message, k, broadcast, encoding, priority, authenticate, k, "7", k, k}) + "</tr>\n";
-}
-std::string row(int number) { return row(number, "trigger " + n(number), "message " + n(number)); }
-
-// The five-step bar of trigSms.html for user 7.
-std::string bar(int triggers, int start) {
-  const int pages = (triggers + 4) / 5;
-  if (pages <= 1) return "";
-  std::string s =
-      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=50% align=center "
-      "class=bdtext><tr><td align=right><b>Pages:</b>&nbsp;</td><td align=left>&nbsp;";
-  const int block = start / 25;
-  if (block > 0) s += "&nbsp;&nbsp;<a href=\"trigSms.html?7&" + n(25 * block - 24) + "\"><<</a>&nbsp;&nbsp;";
-  int printed = 0;
-  for (int k = 0; k < 5; ++k, ++printed) {
-    const int t = 25 * block + 1 + 5 * k, page = (t - 1) / 5 + 1;
-    if (page > pages) break;
-    if (t == start) s += "<b><font color=\"#003466\">" + n(page) + "</font></b>&nbsp;&nbsp;";
-    else
-      s += "<a href=\"trigSms.html?7&" + n(t) + "\"><b><u><font color=\"#336799\">" + n(page) +
-           "</font></u></b></a>&nbsp;&nbsp;";
-  }
-  if (printed == 5 && triggers > 25 * block + 25)
-    s += "&nbsp;&nbsp;<a href=\"trigSms.html?7&" + n(25 * block + 26) + "\">>></a>&nbsp;&nbsp;";
-  return s + "</td></tr></table></td></tr>";
-}
-
-std::string rows(int from, int to) {
-  std::string s;
-  for (int i = from; i <= to; ++i) s += row(i);
-  return s;
-}
-
-
 TEST_F(BroadcastTriggerPages, ListShowsFivePerPageWithTheAddControlAndTheBar) {
   start_sms_server({{"get-sms trigger sms", "/var/run/trigger_list"}});
   struct Case {
     const char* what;
     int triggers;
     std::vector<std::string> words;
-    std::string page;
   } cases[] = {
-      {"7 triggers from 6", 7, {"6"}, std::string(list_header) + rows(6, 7) + fill(add_more, {"7"}) + bar(7, 6)},
-      {"7 triggers from 1", 7, {"1"}, std::string(list_header) + rows(1, 5) + fill(add_more, {"7"}) + bar(7, 1)},
-      {"5 triggers: no bar", 5, {"1"}, std::string(list_header) + rows(1, 5) + fill(add_more, {"7"})},
-      {"99 triggers offer Add", 99, {"1"},
-       std::string(list_header) + rows(1, 5) + fill(add_more, {"7"}) + bar(99, 1)},
-      {"100 triggers refuse Add", 100, {"96"},
-       std::string(list_header) + rows(96, 100) + std::string(add_refused) + bar(100, 96)},
-      {"101 triggers refuse Add too", 101, {"1"},
-       std::string(list_header) + rows(1, 5) + std::string(add_refused) + bar(101, 1)},
-      {"start beyond the list", 7, {"11"}, std::string(list_header) + fill(add_more, {"7"}) + bar(7, 11)},
-      {"start inside a page", 7, {"2"}, std::string(list_header) + rows(2, 6) + fill(add_more, {"7"}) + bar(7, 2)},
-      {"no start index shows the first page", 7, {},
-       std::string(list_header) + rows(1, 5) + fill(add_more, {"7"}) + bar(7, 1)},
-      {"no trigger", 0, {"1"}, fill(add_first, {"7"})},
+      {"7 triggers from 6", 7, {"6"}},
+      {"7 triggers from 1", 7, {"1"}},
+      {"5 triggers: no bar", 5, {"1"}},
+      {"99 triggers offer Add", 99, {"1"}},
+      {"100 triggers refuse Add", 100, {"96"}},
+      {"101 triggers refuse Add too", 101, {"1"}},
+      {"start beyond the list", 7, {"11"}},
+      {"start inside a page", 7, {"2"}},
+      {"no start index shows the first page", 7, {}},
+      {"no trigger", 0, {"1"}},
   };
-  for (const Case& c : cases) {
-    write_file("/var/run/trigger_list", trigger_file(numbered(c.triggers)));
-    EXPECT_EQ(list_page(c.words), "[" + c.page + "]") << c.what;
-  }
+  std::vector<GoldenCase> pages;
+  for (const Case& c : cases)
+    pages.push_back({c.what, {{"/var/run/trigger_list", trigger_file(numbered(c.triggers))}}, c.words});
+  expect_golden_cases("trigSms.html", list_template, pages);
   const std::vector<std::string> requests = sms_requests();
   EXPECT_EQ(requests, std::vector<std::string>(std::size(cases), "get-sms trigger sms^|^"));
 }
@@ -122,17 +50,12 @@ TEST_F(BroadcastTriggerPages, ListShowsEncodingsPrioritiesAndAuthentication) {
           .priority = "9",
           .message = "</textarea><script>alert('x')</script>",
           .broadcast = "\"quoted\" & <b>bold</b>"};
+  // An encoding without a name leaves its cell empty.
   t[4] = {.encoding = "7", .message = "plain", .broadcast = "text"};
   write_file("/var/run/trigger_list", trigger_file({t[0], t[1], t[2], t[3], t[4]}));
-  EXPECT_EQ(list_page({"1"}),
-            "[" + std::string(list_header) +
-                row(1, "48;69", "41", "Unicode Hexadecimal", "Low", "Enabled") +
-                row(2, "72;105", "0", "Unicode Decimal", "High", "Disabled") +
-                row(3, "&#x0048;&#x0069;", "&#x0627;", "Unicode Arabic", "Normal", "Disabled") +
-                row(4, "&lt;/textarea&gt;&lt;script&gt;alert('x')&lt;/script&gt;",
-                    "\"quoted\" &amp; &lt;b&gt;bold&lt;/b&gt;") +
-                // An encoding without a name leaves its cell empty.
-                row(5, "plain", "text", "") + fill(add_more, {"7"}) + "]");
+  const std::string out = list_page({"1"});
+  expect_golden("list", out);
+  for (const char* raw : {"<script>", "<b>bold", "\" & "}) EXPECT_EQ(out.find(raw), std::string::npos) << raw;
 }
 
 TEST_F(BroadcastTriggerPages, ListRecordWithAMissingFieldKeepsItsPlace) {
@@ -141,8 +64,7 @@ TEST_F(BroadcastTriggerPages, ListRecordWithAMissingFieldKeepsItsPlace) {
   t[1].fields = 5;  // no authenticate field
   t[2].fields = 0;  // an empty record
   write_file("/var/run/trigger_list", trigger_file(t));
-  EXPECT_EQ(list_page({"1"}),
-            "[" + std::string(list_header) + row(1) + row(4) + row(5) + fill(add_more, {"7"}) + bar(7, 1) + "]");
+  expect_golden("list", list_page({"1"}));
 }
 
 TEST_F(BroadcastTriggerPages, ListPrintsNothingWithoutAList) {
@@ -167,20 +89,15 @@ TEST_F(BroadcastTriggerPages, ListPrintsNothingWithoutAList) {
 
 // --- The authentic list as options ---------------------------------------------
 
-constexpr std::string_view auth_option = "<option value=\"%s%s%s\">%s</option>";
-
 TEST_F(BroadcastTriggerPages, AuthenticListAsOptions) {
   start_sms_server({{"get-sms trigger auth-list", "OK"}});
+  // A missing field keeps the record before.
   write_file("/var/config/authenticate_list_tmp",
              record("Ann^|^123^|^") + record("Bob^|^") + record("") + record("\"O'Neil\" <b>^|^+49 30^|^"));
   const std::string t = tmpl("trigSmsadd.html", "[~webscript auth_list_broadcast~]");
-  EXPECT_EQ(page({t}).out, "[" + fill(auth_option, {"Ann", "^|^", "123", "Ann"}) +
-                               // A missing field keeps the record before.
-                               fill(auth_option, {"Bob", "^|^", "123", "Bob"}) +
-                               fill(auth_option, {"Bob", "^|^", "123", "Bob"}) +
-                               fill(auth_option, {"&quot;O&#39;Neil&quot; &lt;b&gt;", "^|^", "+49 30",
-                                                  "\"O'Neil\" &lt;b&gt;"}) +
-                               "]");
+  const std::string options = page({t}).out;
+  expect_golden("options", options);
+  for (const char* raw : {"<b>", "value=\"\"O'Neil"}) EXPECT_EQ(options.find(raw), std::string::npos) << raw;
   EXPECT_EQ(sms_requests(), std::vector<std::string>{"get-sms trigger auth-list^|^"});
 
   ::unlink("/var/config/authenticate_list_tmp");

@@ -27,12 +27,6 @@ class AdminSettings : public PageCase {
   }
 };
 
-std::string options(const std::vector<std::string>& names) {
-  std::string text;
-  for (const auto& n : names) text += "<option value=\"" + n + "\">" + n + "\n";
-  return text;
-}
-
 const std::string networks =
     "# name address mask\n"
     "Any 0.0.0.0 0.0.0.0\n"
@@ -45,33 +39,44 @@ const std::string networks =
     "WLANInterface 192.168.2.1 255.255.255.255\n"
     "office 172.16.0.0 255.255.0.0\n";
 
+using Names = std::vector<std::string>;
+
 TEST_F(AdminSettings, NetworksAllowedAndAvailable) {
   write_file("/var/config/networks", networks);
   // Without the administration networks every shown network is available.
   EXPECT_EQ(run("admin_networks allowed"), "");
-  EXPECT_EQ(run("admin_networks available"),
-            options({"Any", "LAN", "LANInterface", "WAN1", "office"}));
+  const std::string all = run("admin_networks available");
+  expect_golden("all available", all);
+  EXPECT_EQ(option_values(all), (Names{"Any", "LAN", "LANInterface", "WAN1", "office"}));
   EXPECT_EQ(run("admin_networks"), "");
   EXPECT_EQ(run("admin_networks Allowed"), "");
 
   write_file("/var/config/admin_networks", "LAN\nWAN1 \noffice\nWAN2\n");
-  EXPECT_EQ(run("admin_networks allowed"), options({"LAN", "office"}));
-  EXPECT_EQ(run("admin_networks available"), options({"Any", "LANInterface", "WAN1"}));
+  const std::string allowed = run("admin_networks allowed"), available = run("admin_networks available");
+  expect_golden("allowed", allowed);
+  expect_golden("available", available);
+  EXPECT_EQ(option_values(allowed), (Names{"LAN", "office"}));
+  EXPECT_EQ(option_values(available), (Names{"Any", "LANInterface", "WAN1"}));
 
   // A second WAN port and a separate wireless network show their names.
   write_file("/var/run/model-no", "GW4-MDM-P2-Q1\n");
   write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=enable\n");
-  EXPECT_EQ(run("admin_networks allowed"), options({"LAN", "WAN2", "office"}));
-  EXPECT_EQ(run("admin_networks available"),
-            options({"Any", "LANInterface", "WAN1", "WAN2Interface", "WLAN", "WLANInterface"}));
+  const std::string allowed2 = run("admin_networks allowed"), available2 = run("admin_networks available");
+  expect_golden("allowed, second WAN and wireless network", allowed2);
+  expect_golden("available, second WAN and wireless network", available2);
+  EXPECT_EQ(option_values(allowed2), (Names{"LAN", "WAN2", "office"}));
+  EXPECT_EQ(option_values(available2), (Names{"Any", "LANInterface", "WAN1", "WAN2Interface", "WLAN", "WLANInterface"}));
   // A bridged wireless network does not.
   write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=disable\n");
-  EXPECT_EQ(run("admin_networks available"), options({"Any", "LANInterface", "WAN1", "WAN2Interface"}));
+  const std::string bridged = run("admin_networks available");
+  expect_golden("available, bridged wireless network", bridged);
+  EXPECT_EQ(option_values(bridged), (Names{"Any", "LANInterface", "WAN1", "WAN2Interface"}));
 
-  // The run-time networks file comes first.
+  // The run-time networks file comes first; its names are printed as text.
   write_file("/var/run/networks", "runtime 1.1.1.0 255.255.255.0\n<b>&x 1.1.1.1 255.255.255.255\n");
-  EXPECT_EQ(run("admin_networks available"),
-            "<option value=\"runtime\">runtime\n<option value=\"&lt;b&gt;&amp;x\">&lt;b&gt;&amp;x\n");
+  const std::string runtime = run("admin_networks available");
+  expect_golden("available from the run-time file", runtime);
+  EXPECT_EQ(option_values(runtime), (Names{"runtime", "&lt;b&gt;&amp;x"}));
 }
 
 TEST_F(AdminSettings, NetworksMissingFilePrintsNothing) {
@@ -80,68 +85,52 @@ TEST_F(AdminSettings, NetworksMissingFilePrintsNothing) {
   EXPECT_EQ(run("admin_networks available"), "");
 }
 
-std::string cells(int row, const std::string& network, const std::string& mask) {
-  const std::string r = std::to_string(row);
-  return "<td id='td" + r + "0' class=\"celltop\"> " + std::to_string(row + 1) + "</td>\n" +
-         "<td id='td" + r + "1' class=\"celltop\"> " + network + "</td>\n" +
-         "<td id='td" + r + "2' class=\"celltop\"> " + mask + "</td>\n";
-}
-
 TEST_F(AdminSettings, AllowedNetworksRows) {
   EXPECT_EQ(run("allowednetworks"), "");
-
-  const std::string grey = "<tr bgcolor=\"#EEEEEE\">\n", white = "<tr bgcolor=\"#FFFFFF\">\n";
-  const std::string row0 = white + cells(0, "w", "x") +
-                           "<td id='td03' class=\"celltop\" align=\"center\" colspan=\"2\">Static\n</td>\n</tr>\n";
-  const auto editable = [](int row) {
-    const std::string r = std::to_string(row);
-    return "<td id='td" + r + "3' class=\"celltop\" align=\"center\"><b><a href=\"javascript: callShowEdit('td" + r +
-           "');\">Edit</a></b>\n" + "<td id='td" + r + "4' class=\"celltop\" align=\"center\"><b><a href=\"javascript: frameDelete('td" +
-           r + "');\">Delete</a></b>\n</td>\n</tr>\n";
-  };
+  // The first row is static, the others can be edited and deleted.
   write_file("/var/config/allowed_networks", "w x\ny z\n");
-  EXPECT_EQ(run("allowednetworks"), row0 + grey + cells(1, "y", "z") + editable(1));
-
+  expect_golden("two rows", run("allowednetworks"));
   // A word without a partner ends the table; words are kept to 31
   // characters and shown as text.
-  const std::string long_word(40, 'a');
-  write_file("/var/config/allowed_networks", "w x\n" + long_word + " <i>\n10.0.0.0 255.0.0.0 lonely");
-  EXPECT_EQ(run("allowednetworks"), row0 + grey + cells(1, long_word.substr(0, 31), "&lt;i&gt;") + editable(1) +
-                                        white + cells(2, "10.0.0.0", "255.0.0.0") + editable(2));
+  write_file("/var/config/allowed_networks", "w x\n" + std::string(40, 'a') + " <i>\n10.0.0.0 255.0.0.0 lonely");
+  const std::string out = run("allowednetworks");
+  expect_golden("long word and a word without a partner", out);
+  EXPECT_EQ(out.find("<i>"), std::string::npos);
+  EXPECT_EQ(out.find(std::string(32, 'a')), std::string::npos);
 }
 
 TEST_F(AdminSettings, EmailAddresses) {
   EXPECT_EQ(run("admin_emailid"), "");
   write_file("/var/config/admin_emailid", "#comment\nadmin@example.org\nops\"<x>@example.org\n");
-  EXPECT_EQ(run("admin_emailid"),
-            "<option value=\"admin@example.org\">admin@example.org\n"
-            "<option value=\"ops&quot;&lt;x&gt;@example.org\">ops\"&lt;x&gt;@example.org\n");
+  const std::string out = run("admin_emailid");
+  expect_golden("addresses", out);
+  EXPECT_EQ(option_values(out), (Names{"admin@example.org", "ops&quot;&lt;x&gt;@example.org"}));
 }
 
 TEST_F(AdminSettings, EmailEvents) {
   const std::string all_sent =
       "Log_File_Full=1\nInvalid_Telnet_Login=0\nInvalid_Web_Login=1\nWan_Link_Down=1\n";
   struct Case {
-    std::string model, notify, send, dont_send;
+    std::string name, model, notify;
+    Names send, dont_send;
   } cases[] = {
       // One WAN port: the link event is never offered.
-      {"GW1-MDM\n", all_sent,
-       "<option value=\"Log_File_Full\">Log File Full\n<option value=\"Invalid_Web_Login\">Invalid Web Login\n",
-       "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n"},
-      {"GW1-MDM-P2\n", all_sent,
-       "<option value=\"Log_File_Full\">Log File Full\n<option value=\"Invalid_Web_Login\">Invalid Web Login\n"
-       "<option value=\"Wan_Link_Down\">Wan Link Down\n",
-       "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n"},
+      {"one WAN", "GW1-MDM\n", all_sent, {"Log_File_Full", "Invalid_Web_Login"}, {"Invalid_Telnet_Login"}},
+      {"two WANs", "GW1-MDM-P2\n", all_sent, {"Log_File_Full", "Invalid_Web_Login", "Wan_Link_Down"},
+       {"Invalid_Telnet_Login"}},
       // A missing key is not sent; other values are in neither list.
-      {"GW1-MDM-P2\n", "Invalid_Telnet_Login=1\nInvalid_Web_Login=yes\n",
-       "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n",
-       "<option value=\"Log_File_Full\">Log File Full\n<option value=\"Wan_Link_Down\">Wan Link Down\n"},
+      {"a missing key and another value", "GW1-MDM-P2\n", "Invalid_Telnet_Login=1\nInvalid_Web_Login=yes\n",
+       {"Invalid_Telnet_Login"}, {"Log_File_Full", "Wan_Link_Down"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     write_file("/var/run/model-no", c.model);
     write_file("/var/config/email_notify", c.notify);
-    EXPECT_EQ(run("admin_email_notify send"), c.send) << c.model << c.notify;
-    EXPECT_EQ(run("admin_email_notify dont_send"), c.dont_send) << c.model << c.notify;
+    const std::string send = run("admin_email_notify send"), dont_send = run("admin_email_notify dont_send");
+    expect_golden("send, " + c.name, send);
+    expect_golden("do not send, " + c.name, dont_send);
+    EXPECT_EQ(option_values(send), c.send);
+    EXPECT_EQ(option_values(dont_send), c.dont_send);
     EXPECT_EQ(run("admin_email_notify"), "");
     EXPECT_EQ(run("admin_email_notify sent"), "");
   }
@@ -149,10 +138,7 @@ TEST_F(AdminSettings, EmailEvents) {
 
 TEST_F(AdminSettings, EmailEventsWithoutSettingsAreNotSent) {
   EXPECT_EQ(run("admin_email_notify send"), "");
-  EXPECT_EQ(run("admin_email_notify dont_send"),
-            "<option value=\"Log_File_Full\">Log File Full\n"
-            "<option value=\"Invalid_Telnet_Login\">Invalid Telnet Login\n"
-            "<option value=\"Invalid_Web_Login\">Invalid Web Login\n");
+  expect_golden("do not send", run("admin_email_notify dont_send"));
 }
 
 std::string utc_stamp(std::time_t t) {
@@ -184,13 +170,11 @@ TEST_F(AdminSettings, BackupNameInUtc) {
 TEST_F(AdminSettings, CsvExportState) {
   const std::string page_text = "~webscript get_csv_file_name~~webscript get_csv_file~~webscript get_csv_file_name~";
   const std::string path = tmpl("adminBackup.html", page_text);
-  EXPECT_EQ(page({path}).out, std::string("csvFileflag = \"0\";\ncsvFileName = \"0\";\n") +
-                                  "csvFileflag = \"0\";\ncsvFileName = \"0\";\n");
+  expect_golden("no export", page({path}).out);
   write_file("/var/run/csv_export", "");
   write_file("/var/run/ab_csv.tar.gz", "archive");
   // The export flag is removed in the page; the archive stays.
-  EXPECT_EQ(page({path}).out, std::string("csvFileflag = \"1\";\ncsvFileName = \"1\";\n") +
-                                  "csvFileflag = \"0\";\ncsvFileName = \"1\";\n");
+  expect_golden("an export", page({path}).out);
   EXPECT_FALSE(file_exists("/var/run/csv_export"));
   EXPECT_TRUE(file_exists("/var/run/ab_csv.tar.gz"));
 }
@@ -202,7 +186,7 @@ namespace {
 // Cut, binary and over-long settings files: the page still ends cleanly,
 // and the markup they carry reaches it only as text.
 const std::string hostile_text = "<q>\0\xff\x01 <q> 255.255.255.255\n"s + std::string(300, 'L') +
-                                 " <q>\n#<q>\n\xc3\x80 <q>\t<q>\r\n=<q>\0<q>";
+                                 " <q>\n#<q>\n\xc3\x80 <q>\t<q>\r\n=<q>\0<q>"s;
 
 TEST_F(AdminSettings, CutAndBinaryFilesEndCleanly) {
   struct Case {

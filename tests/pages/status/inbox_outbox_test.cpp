@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace pagecase;
@@ -43,48 +47,9 @@ std::string this_year() {
   return std::to_string(local.tm_year + 1900);
 }
 
-const std::string inbox_heading =
-    "<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=tableborder>"
-    "<tr><td bgcolor=#4f7db0 class=pghdng>&nbsp;&nbsp;SMS Services >> Inbox</td></tr>";
-const std::string inbox_heading_end = "</table></td></tr><tr><td>&nbsp;</td></tr>";
-const std::string inbox_empty = "<td><p class=bdtext align=center><b>Inbox is Empty.</b></p></td>";
-const std::string inbox_busy =
-    "<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
-    "secs...</b></p></td>";
-const std::string outbox_empty = "<p class=bdtext align=center><b>Outbox is Empty.</b></p>";
-
-std::string inbox_tabs(int count, int selected) {
-  std::string t = "<tr><td bgcolor=#4f7db0 class=pghdng>";
-  for (int i = 1; i <= count; ++i) {
-    const std::string n = std::to_string(i);
-    t += "<span id=anch" + n + "><a class=\"" + (i == selected ? "test" : "tab") +
-         "\" href=\"#\" onclick=changeColor(" + n + ")>Modem" + n + "</a></span>";
-  }
-  return t + "</td></tr>";
-}
-
-std::string inbox_top(const std::string& modem) {
-  return "<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=tableborder><tr><td "
-         "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
-         "onClick=\"cleanInbox(" +
-         modem +
-         ")\" class=button></td></tr></table><br><br><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" "
-         "width=\"100%\" align=\"center\" id=\"tab1\"><tr><td>"
-         "<table cellspacing=0 cellpadding=3 border=1 width=98% align=left class=table><tr bgcolor=#eff3f8><td "
-         "class=tablehdng>From</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
-         "class=tablehdng>Time</td></tr>";
-}
-
-std::string inbox_row(const std::string& colour, const std::string& from, const std::string& text,
-                      const std::string& date, const std::string& time) {
-  return "<tr bgcolor=\"#" + colour + "\">\n" +
-         "<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>" + from +
-         "</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
-         "class=inputbox_lan>" +
-         text + "</textarea></td><td class=celltop>" + date + "</td><td class=celltop>" + time + "</td></tr>";
-}
-
-const std::string inbox_end = "<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>";
+// The inbox prints its dates in the current year: the golden files hold
+// "@YEAR@" for it.
+std::vector<Placeholder> inbox_placeholders() { return {{this_year(), "YEAR"}}; }
 
 class MessageLists : public PageCase {
  protected:
@@ -115,12 +80,10 @@ class MessageLists : public PageCase {
     return out;
   }
   testsupport::RunResult inbox(const std::vector<std::string>& words, std::vector<std::string> env = {}) {
-    std::vector<std::string> argv = {tmpl("smsInbox.html", "~webscript get_sms_inbox~")};
-    argv.insert(argv.end(), words.begin(), words.end());
-    return page(argv, env);
+    return render("smsInbox.html", "~webscript get_sms_inbox~", words, std::move(env));
   }
   testsupport::RunResult outbox(const std::string& start, std::vector<std::string> env = {}) {
-    return page({tmpl("smsSent.html", "~webscript get_sms_outbox~"), start}, env);
+    return render("smsSent.html", "~webscript get_sms_outbox~", {start}, std::move(env));
   }
 
   testsupport::Child sql_;
@@ -139,24 +102,9 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
   // Whatever lies at the client address is removed before the page binds it.
   write_file("/var/run/INBOXSQL_HTML_CM_TEMP", "stale");
   const auto r = inbox({"11", "2"});
+  expect_golden("second page of modem 2", r.out, inbox_placeholders());
   const std::string year = this_year();
-  const std::string bar =
-      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86% align=center "
-      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page 2 of 3</b>"
-      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;"
-      "<a href=\"smsInbox.html?7&1&2\"><font color=\"#336799\"><b><u>1</u></b></font></a>&nbsp;&nbsp;"
-      "<b><font color=\"#003466\">2</font></b>&nbsp;&nbsp;"
-      "<a href=\"smsInbox.html?7&21&2\"><font color=\"#336799\"><b><u>3</u></b></font></a>&nbsp;&nbsp;"
-      "&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">"
-      "&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" "
-      "onclick=\"submitpg('smsInbox.html?7','2',this);\"></td></tr></table></td></tr>"
-      "<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"3\">";
-  EXPECT_EQ(r.out,
-            inbox_heading + inbox_tabs(4, 2) + inbox_heading_end + inbox_top("2") +
-                inbox_row("FFFFFF", "+4912&lt;b&gt;", "&lt;script&gt;alert('x')&lt;/script&gt; &amp; more" + long_tail,
-                          "17/05/" + year, "09:30:00") +
-                inbox_row("FFFFFF", "+4913", "&#x0048;&#x0069;", "31/12/" + year, "23:59:59") + inbox_end +
-                bar);
+  for (const char* raw : {"+4912<b>", "<script>", " & "}) EXPECT_EQ(r.out.find(raw), std::string::npos) << raw;
   EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("inbox display 2 11\0", 19)});
   EXPECT_FALSE(file_exists(reply_dir + "inbox-2")) << "the reply file is deleted after reading";
   EXPECT_EQ(read_file("/var/run/system_year"), year + "\n");
@@ -169,44 +117,34 @@ TEST_F(MessageLists, InboxOfOneModemWithEscapedTextsDatesAndPagination) {
 TEST_F(MessageLists, InboxDateFormsAndRowColour) {
   start_sql();
   const std::string year = this_year();
-  struct Case {
-    const char* setting;
-    std::string date;
-  } cases[] = {
-      {"mm/dd/yyyy\n", "05/17/" + year},
-      {"yyyy-mm-dd\n", year + "-05-17"},
-      {"dd-mm-yyyy\n", ""},
-  };
-  for (const Case& c : cases) {
-    write_file("/var/config/date_format", c.setting);
+  // The record's date is 24/05/17; the year shown is the current one.
+  for (const char* setting : {"mm/dd/yyyy\n", "yyyy-mm-dd\n", "dd-mm-yyyy\n"}) {
+    write_file("/var/config/date_format", setting);
     answer("inbox", "10 " + reply_dir + "i", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
     // Start index 1: white rows; one page: no pagination bar; one modem: no tabs.
-    EXPECT_EQ(inbox({"1", "1"}).out, inbox_heading + inbox_heading_end + inbox_top("1") +
-                                         inbox_row("FFFFFF", "+1", "hi", c.date, "08:00") + inbox_end)
-        << c.setting;
+    expect_golden(setting, inbox({"1", "1"}).out, inbox_placeholders());
   }
   // No setting at all: an empty date cell. Start index 2 gives the grey row
   // of its predecessor.
   ::unlink("/var/config/date_format");
   answer("inbox", "10 " + reply_dir + "i", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
-  EXPECT_NE(inbox({"2", "1"}).out.find(inbox_row("EEEEEE", "+1", "hi", "", "08:00")), std::string::npos);
+  expect_golden("no setting, start index 2", inbox({"2", "1"}).out, inbox_placeholders());
 }
 
 TEST_F(MessageLists, InboxEmptyListsAndReplyFilesThatAreNotTheServices) {
   start_sql();
-  const std::string top = inbox_heading + inbox_heading_end;
   // Count 0: empty, and the reply file stays.
   answer("inbox", "0 " + reply_dir + "zero", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
-  EXPECT_EQ(inbox({"1", "1"}).out, top + inbox_empty);
+  const std::string empty = inbox({"1", "1"}).out;
+  expect_golden("count 0", empty);
   EXPECT_TRUE(file_exists(reply_dir + "zero"));
   // A reply file that cannot be opened.
   answer("inbox", "3 " + reply_dir + "missing");
   ::unlink("/var/bench/sql-inbox-reply");
-  EXPECT_EQ(inbox({"1", "1"}).out, top + inbox_empty);
+  EXPECT_EQ(inbox({"1", "1"}).out, empty);
   // A reply file without records: deleted, and the closing message.
   answer("inbox", "3 " + reply_dir + "none", std::string(4, '\0'));
-  EXPECT_EQ(inbox({"1", "1"}).out,
-            top + "<tr><td><p class=bdtext align=center><b>Inbox is Empty.</b></p></tr></td>");
+  expect_golden("no records", inbox({"1", "1"}).out);
   EXPECT_FALSE(file_exists(reply_dir + "none"));
   // A FIFO named as the reply file would block the page: it counts as not
   // openable.
@@ -215,7 +153,7 @@ TEST_F(MessageLists, InboxEmptyListsAndReplyFilesThatAreNotTheServices) {
   ::unlink("/var/bench/sql-inbox-reply");
   const auto r = inbox({"1", "1"});
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, top + inbox_empty);
+  EXPECT_EQ(r.out, empty);
 }
 
 // The reply file is the service's, wherever it writes it: a regular file
@@ -224,14 +162,26 @@ TEST_F(MessageLists, InboxEmptyListsAndReplyFilesThatAreNotTheServices) {
 TEST_F(MessageLists, ReplyFilesAreDeletedWhereverTheyLieButNeverThroughALink) {
   start_sql();
   const std::string row = inbox_record("+1", "24/05/17", "08:00", "hi", 0);
+  // The list of the one record, wherever its reply file lies.
+  std::optional<std::string> one_record;
+  const auto expect_one_record = [&](const std::string& where) {
+    const std::string out = inbox({"1", "1"}).out;
+    if (!one_record) {
+      one_record = out;
+      expect_golden("one record", out);
+    } else {
+      EXPECT_EQ(out, *one_record) << where;
+    }
+  };
   for (const std::string elsewhere : {"/var/run/inbox_reply_9_1", "/var/tmp/replies/deep/r"}) {
     answer("inbox", "3 " + elsewhere, row);
-    EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos) << elsewhere;
+    expect_one_record(elsewhere);
     EXPECT_FALSE(file_exists(elsewhere)) << elsewhere << ": read, then deleted";
   }
   write_file("/var/run/tmp_ses_file", "username=op\n");
   answer("outbox", "1 /var/tmp/outbox_reply", outbox_record(1, "op", "+1", "x", "2026/01/01:00:00", "M", 0));
-  EXPECT_NE(outbox("1").out.find("<td class=celltop>   1</td>"), std::string::npos);
+  const std::string out = outbox("1").out;
+  expect_golden("outbox record", out);
   EXPECT_FALSE(file_exists("/var/tmp/outbox_reply"));
 
   // The link is read through (its target is a reply file) but neither the
@@ -240,7 +190,7 @@ TEST_F(MessageLists, ReplyFilesAreDeletedWhereverTheyLieButNeverThroughALink) {
   write_file("/var/config/target", row);
   ASSERT_EQ(::symlink("/var/config/target", "/var/run/linked_reply"), 0);
   write_file("/var/bench/sql-inbox-answer", "3 /var/run/linked_reply\n");
-  EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos);
+  expect_one_record("a link as the reply file");
   struct stat info {};
   EXPECT_EQ(::lstat("/var/run/linked_reply", &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -248,27 +198,27 @@ TEST_F(MessageLists, ReplyFilesAreDeletedWhereverTheyLieButNeverThroughALink) {
   // A link among the directories on the way.
   ASSERT_EQ(::symlink("/var/config", "/var/run/linked_dir"), 0);
   write_file("/var/bench/sql-inbox-answer", "3 /var/run/linked_dir/target\n");
-  EXPECT_NE(inbox({"1", "1"}).out.find(inbox_end), std::string::npos);
+  expect_one_record("a link on the way");
   EXPECT_TRUE(file_exists("/var/config/target"));
   // A directory named as the reply file stays, and the list is empty.
   std::filesystem::create_directories("/var/run/reply_dir/inside");
   write_file("/var/bench/sql-inbox-answer", "3 /var/run/reply_dir\n");
-  EXPECT_EQ(inbox({"1", "1"}).out, inbox_heading + inbox_heading_end + inbox_empty);
+  expect_golden("directory as the reply file", inbox({"1", "1"}).out);
   EXPECT_TRUE(std::filesystem::is_directory("/var/run/reply_dir/inside"));
 }
 
 TEST_F(MessageLists, InboxSilentServiceMissingServiceAndABadModemArgument) {
-  const std::string top = inbox_heading + inbox_heading_end;
   // No service at all: busy at once.
-  EXPECT_EQ(inbox({"1", "1"}).out, top + inbox_busy);
+  const std::string busy = inbox({"1", "1"}).out;
+  expect_golden("busy", busy);
   // A silent service: busy after the (shortened) bound.
   start_sql({"--silent"});
   const auto r = inbox({"1", "1"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, top + inbox_busy);
+  EXPECT_EQ(r.out, busy);
   // A modem argument that is not a number is never sent nor printed.
   const auto bad = inbox({"1", "1);alert(1"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
-  EXPECT_EQ(bad.out, top + inbox_empty);
+  expect_golden("bad modem argument", bad.out);
   EXPECT_EQ(sql_requests().size(), 1u);
   // Digits, however many, are sent as they stand.
   inbox({"1", "0123"}, {"PAGEWRIGHT_SQL_TIMEOUT_MS=300"});
@@ -282,8 +232,7 @@ TEST_F(MessageLists, BothListsShowTheRecordsOfAnyCountButZero) {
   start_sql();
   answer("inbox", "-3 " + reply_dir + "neg", inbox_record("+1", "24/05/17", "08:00", "hi", 0));
   const auto r = inbox({"-2147483648", "1"});
-  EXPECT_EQ(r.out, inbox_heading + inbox_heading_end + inbox_top("1") +
-                       inbox_row("FFFFFF", "+1", "hi", "", "08:00") + inbox_end);
+  expect_golden("inbox", r.out);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("inbox display 1 -2147483648\0", 28)});
   EXPECT_FALSE(file_exists(reply_dir + "neg"));
@@ -291,33 +240,8 @@ TEST_F(MessageLists, BothListsShowTheRecordsOfAnyCountButZero) {
   write_file("/var/run/tmp_ses_file", "username=op\n");
   answer("outbox", "-1 " + reply_dir + "neg", outbox_record(4, "op", "+1", "hi", "2026/05/17:09:30", "M", 0));
   const auto o = outbox("1");
-  EXPECT_NE(o.out.find("<td class=celltop>   4</td><td class=celltop>M</td>"), std::string::npos) << o.out;
+  expect_golden("outbox", o.out);
   EXPECT_FALSE(file_exists(reply_dir + "neg"));
-}
-
-const std::string admin_header =
-    "<table cellspacing=0 cellpadding=3 border=1 width=98% align=left class=table><tr bgcolor=#eff3f8><td "
-    "class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td class=tablehdng>User</td><td "
-    "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
-    "class=tablehdng>Time</td>";
-const std::string user_header =
-    "<table cellspacing=0 cellpadding=3 border=1 width=98% align=left class=table><tr bgcolor=#eff3f8><td "
-    "class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td class=tablehdng>To</td><td "
-    "class=tablehdng>SMS</td><td class=tablehdng>Date</td><td class=tablehdng>Time</td>";
-
-std::string outbox_clear(const std::string& user) {
-  return "<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=tableborder><tr><td align=left "
-         "class=bdtext>Clear Outbox</td><td align=right><input type=button value=Clear onClick=\"cleanOutbox('" +
-         user +
-         "')\" class=button></td></tr></table><br><br><table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" "
-         "width=\"100%\" align=\"left\" id=\"tab1\"><tr><td>";
-}
-
-std::string textareas(const std::string& to, const std::string& text) {
-  return "<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>" + to +
-         "</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
-         "class=inputbox_lan>" +
-         text + "</textarea></td>";
 }
 
 TEST_F(MessageLists, AdministratorsOutboxHasSevenColumnsAndEveryEncoding) {
@@ -331,30 +255,8 @@ TEST_F(MessageLists, AdministratorsOutboxHasSevenColumnsAndEveryEncoding) {
              outbox_record(9, "admin", "+1", "00480069", "2025/01/02:10:00:00", "Modem2", 3) +
              outbox_record(10, "admin", "+1", "06270644", "2025/01/02:10:00:00", "<Modem3>", 4));
   const auto r = outbox("11");
-  auto row = [](const std::string& id, const std::string& by, const std::string& user, const std::string& to,
-                const std::string& text, const std::string& date, const std::string& time) {
-    return "<tr bgcolor=\"#FFFFFF\">\n<td class=celltop>" + id + "</td><td class=celltop>" + by +
-           "</td><td class=celltop>" + user + "</td>" + textareas(to, text) + "<td class=celltop>" + date +
-           "</td><td class=celltop>" + time + "</td></tr>";
-  };
-  const std::string bar =
-      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86% align=center "
-      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page 2 of 2</b>"
-      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;"
-      "<a href=\"smsSent.html?3&1\"><font color=\"#336799\"><b><u>1</u></b></font></a>&nbsp;&nbsp;"
-      "<b><font color=\"#003466\">2</font></b>&nbsp;&nbsp;"
-      "&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">"
-      "&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" "
-      "onclick=\"submitpg('smsSent.html?3','NULL',this);\"></td></tr></table></td></tr>"
-      "<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"2\">";
-  EXPECT_EQ(r.out, outbox_clear("admin") + admin_header +
-                       row("   7", "Modem1", "operator", "+49&lt;i&gt;", "a&lt;b&gt;&amp;c", "17/05/2026",
-                           "09:30:00") +
-                       row("   8", "Modem2", "admin", "+1", "48;69", "02/01/2025", "10:00:00") +
-                       row("   9", "Modem2", "admin", "+1", "72;105", "02/01/2025", "10:00:00") +
-                       row("  10", "&lt;Modem3&gt;", "admin", "+1", "&#x0627;&#x0644;", "02/01/2025",
-                           "10:00:00") +
-                       "<tr><td colspan=7 class=celldown>&nbsp;</td></tr></table>" + bar);
+  expect_golden("second page", r.out);
+  for (const char* raw : {"+49<i>", "a<b>", "<Modem3>"}) EXPECT_EQ(r.out.find(raw), std::string::npos) << raw;
   EXPECT_EQ(sql_requests(), std::vector<std::string>{std::string("outbox display admin 10\0", 24)});
   EXPECT_FALSE(file_exists(reply_dir + "out"));
 }
@@ -366,13 +268,7 @@ TEST_F(MessageLists, OrdinaryUsersOutboxHasSixColumnsAndYearFirstDates) {
          outbox_record(5, "sysadmin", "+1", "hi", "2026/05/17:09:30:00", "Modem1", 0));
   for (const char* setting : {"", "yyyy-mm-dd\n", "dd/mm/yyyyx\n"}) {
     write_file("/var/config/date_format", setting);
-    EXPECT_EQ(outbox("1").out, outbox_clear("sysadmin") + user_header +
-                                   "<tr bgcolor=\"#FFFFFF\">\n<td class=celltop>   5</td><td class=celltop>Modem1"
-                                   "</td>" +
-                                   textareas("+1", "hi") +
-                                   "<td class=celltop>2026-05-17</td><td class=celltop>09:30:00</td></tr>"
-                                   "<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>")
-        << setting;
+    expect_golden(std::string("setting ") + setting, outbox("1").out);
   }
   EXPECT_EQ(sql_requests().front(), std::string("outbox display sysadmin 0\0", 26));
 }
@@ -388,7 +284,7 @@ TEST_F(MessageLists, OutboxAsksForTheStartIndexMinusOne) {
   } cases[] = {{"1", "0"}, {"21", "20"}, {"0", "0"}, {"-5", "-6"}, {"-2147483648", "-2147483648"}};
   for (const auto& c : cases) {
     const auto r = outbox(c.start);
-    EXPECT_EQ(r.out, outbox_empty) << c.start;
+    expect_golden(std::string("start ") + c.start, r.out);
     EXPECT_EQ(r.err, "") << c.start;
     EXPECT_EQ(sql_requests().back(), "outbox display op " + std::string(c.number) + std::string(1, '\0'))
         << c.start;
@@ -404,19 +300,22 @@ TEST_F(MessageLists, OutboxWithoutAnswerOrUserOrMessages) {
   sql_.stop();
   start_sql();
   answer("outbox", "0 " + reply_dir + "out");
-  EXPECT_EQ(outbox("1").out, outbox_empty);
+  const std::string empty = outbox("1").out;
+  expect_golden("empty outbox", empty);
   // A user name with a blank, or no user at all, would change the request:
   // nothing is asked.
   const std::size_t asked = sql_requests().size();
   write_file("/var/run/tmp_ses_file", "username=a b\n");
-  EXPECT_EQ(outbox("1").out, outbox_empty);
+  EXPECT_EQ(outbox("1").out, empty);
   ::unlink("/var/run/tmp_ses_file");
-  EXPECT_EQ(outbox("1").out, outbox_empty);
+  EXPECT_EQ(outbox("1").out, empty);
   EXPECT_EQ(sql_requests().size(), asked);
   // A user name with a quote is escaped in the script call.
   write_file("/var/run/tmp_ses_file", "username=o'brien\n");
   answer("outbox", "1 " + reply_dir + "out", outbox_record(1, "o'brien", "+1", "x", "2026/01/01:00:00", "M", 0));
-  EXPECT_NE(outbox("1").out.find(outbox_clear("o\\x27brien")), std::string::npos);
+  const std::string quoted = outbox("1").out;
+  expect_golden("user name with a quote", quoted);
+  EXPECT_NE(quoted.find("cleanOutbox('o\\x27brien')"), std::string::npos);
 }
 
 }  // namespace

@@ -113,9 +113,13 @@ TEST_F(Logs, EachNameShowsItsFile) {
   for (const Case& c : cases) {
     for (const Case& other : cases)
       if (!other.file.empty()) write_file(other.file, "line of " + other.file + "\n");
-    EXPECT_EQ(view(c.template_name, c.directive, c.request),
-              c.file.empty() ? "" : block("line of " + c.file + "\n"))
-        << c.directive;
+    const std::string out = view(c.template_name, c.directive, c.request);
+    if (c.file.empty()) {
+      EXPECT_EQ(out, "") << c.directive;
+    } else {
+      expect_golden(c.directive + (c.request.empty() ? "" : " " + c.request[0]), out);
+      EXPECT_NE(out.find("line of " + c.file + "\n"), std::string::npos) << c.directive;
+    }
   }
 }
 
@@ -123,7 +127,7 @@ TEST_F(Logs, MissingFilePrintsNothingAndAnEmptyFileAnEmptyBlock) {
   EXPECT_EQ(view("statsSys.html", "systemlog"), "");
   EXPECT_EQ(view("statsSendlog.html", "smssent", {"1"}), "");
   write_file("/var/log/system.log", "");
-  EXPECT_EQ(view("statsSys.html", "systemlog"), block(""));
+  expect_golden("empty file", view("statsSys.html", "systemlog"));
 }
 
 // Log lines carry SMS texts from any sender; they must never become markup.
@@ -135,10 +139,10 @@ TEST_F(Logs, LinesAreShownAsTextWhateverTheyHold) {
   long_line += "\n";
   const std::string binary = std::string("nul\0byte \xc3\xa9\xff", 12) + "no newline at the end";
   write_file("/var/log/modem0_recv.log", recv + long_line + binary);
-  EXPECT_EQ(view("statsRecvlog.html", "smsinbox", {"1"}),
-            block("Jun 30 21:49:08 modem: recvlog: [+4470001] : 30/06/93,21:49:08 : [MSG] : "
-                  "&lt;/textarea&gt;&lt;/PRE&gt;&lt;script&gt;alert('x')&lt;/script&gt; &amp; more\n" +
-                  long_line + "nulbyte \xc3\xa9\xff" + "no newline at the end"));
+  const std::string out = view("statsRecvlog.html", "smsinbox", {"1"});
+  expect_golden("hostile, long and binary lines", out);
+  for (const char* raw : {"</textarea>", "</PRE><", "<script>", " & "}) EXPECT_EQ(out.find(raw), std::string::npos) << raw;
+  EXPECT_NE(out.find(long_line), std::string::npos);
 }
 
 // A log larger than the page's output buffer arrives whole and in order.
@@ -186,9 +190,9 @@ TEST_F(ApiLogs, EachRecordGoesToItsLogInItsFormat) {
                                    stamp + "    5 [STATUS] : Authentication Failed\n" +
                                    stamp + "    7 [STATUS] : Invalid encoding type\n" +
                                    stamp + "    9 [STATUS] : Unknown\n";
-  EXPECT_EQ(sent(), block(sent_lines));
+  expect_golden("sent", sent());
   EXPECT_EQ(read_file("/var/run/http-sent-logs"), sent_lines);
-  EXPECT_EQ(failed(), block(failed_lines));
+  expect_golden("failed", failed());
   EXPECT_EQ(read_file("/var/run/http-send-failure-log"), failed_lines);
 }
 
@@ -197,45 +201,34 @@ TEST_F(ApiLogs, SlaveListsThatCannotBeBuiltFallBackToTheShortForms) {
   status += record({.id = 1, .code = 6, .slave = 1, .first_entry = 10, .entries = 2});
   status += record({.id = 2, .code = 8, .first_entry = 10, .entries = 2});
   write_file("/var/config/api_stat.st", status);
-  const std::string short_forms = stamp + "    1 [STATUS] : Distributed to Slave1\n" +
-                                  stamp + "    2 [STATUS] : Distributed to Slaves\n";
-
   // No slave message-id file.
-  EXPECT_EQ(sent(), block(short_forms));
+  const std::string short_forms = sent();
+  expect_golden("short forms", short_forms);
   // Entries before the file's first entry.
   write_file("/var/config/api_slavemsgid_stat.st", slave_file(11, {{1, 1}, {1, 2}}));
-  EXPECT_EQ(sent(), block(short_forms));
+  EXPECT_EQ(sent(), short_forms);
   // A header cut short.
   write_file("/var/config/api_slavemsgid_stat.st", std::string(7, '\0'));
-  EXPECT_EQ(sent(), block(short_forms));
+  EXPECT_EQ(sent(), short_forms);
   // The entries lie beyond the end of the file.
   write_file("/var/config/api_slavemsgid_stat.st", slave_file(0, {{1, 1}}));
-  EXPECT_EQ(sent(), block(short_forms));
+  EXPECT_EQ(sent(), short_forms);
   // The entries lie 4 GiB and 16 bytes into the file, past what a 32-bit
   // file offset holds: nothing is read from the offset cut to 16.
   write_file("/var/config/api_slavemsgid_stat.st", slave_file(10 - 357913942, {{4, 40}, {5, 50}}));
-  EXPECT_EQ(sent(), block(short_forms));
+  EXPECT_EQ(sent(), short_forms);
   // Only one of the two entries is whole: the list holds that one.
   write_file("/var/config/api_slavemsgid_stat.st", slave_file(10, {{4, 40}, {5, 50}}).substr(0, 8 + 12 + 11));
-  EXPECT_EQ(sent(), block(stamp + "    1 [STATUS] : Distributed to Slave1 192.168.1.4[40]\n" +
-                          stamp + "    2 [STATUS] : Distributed to Slaves 192.168.1.4[40]\n"));
+  expect_golden("one whole entry", sent());
 }
 
 TEST_F(ApiLogs, ShortAndCutStatusFiles) {
+  // Nothing but whole records is read.
   const std::string one = record({.id = 77, .code = 3});
-  struct Case {
-    std::string bytes;
-    std::string sent;
-  } cases[] = {
-      {"", ""},
-      {status_header.substr(0, 3), ""},
-      {status_header, ""},
-      {status_header + one.substr(0, 40), ""},
-      {status_header + one + one.substr(0, 71), stamp + "   77 [STATUS] : Request Received\n"},
-  };
-  for (const Case& c : cases) {
-    write_file("/var/config/api_stat.st", c.bytes);
-    EXPECT_EQ(sent(), block(c.sent)) << c.bytes.size();
+  for (const std::string& bytes : {std::string(), status_header.substr(0, 3), status_header,
+                                   status_header + one.substr(0, 40), status_header + one + one.substr(0, 71)}) {
+    write_file("/var/config/api_stat.st", bytes);
+    expect_golden(std::to_string(bytes.size()) + " bytes", sent());
   }
 }
 
@@ -245,8 +238,8 @@ TEST_F(ApiLogs, WithoutAStatusFileThePreviousLogIsShown) {
   EXPECT_FALSE(file_exists("/var/run/http-sent-logs"));
   write_file("/var/run/http-sent-logs", "earlier sent <b>\n");
   write_file("/var/run/http-send-failure-log", "earlier failure\n");
-  EXPECT_EQ(sent(), block("earlier sent &lt;b&gt;\n"));
-  EXPECT_EQ(failed(), block("earlier failure\n"));
+  expect_golden("previous sent log", sent());
+  expect_golden("previous failure log", failed());
   EXPECT_EQ(read_file("/var/run/http-sent-logs"), "earlier sent <b>\n");
 }
 

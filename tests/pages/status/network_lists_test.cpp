@@ -19,7 +19,7 @@ class NetworkLists : public PageCase {
  protected:
   // The page of one directive on a box of the given model, with the Wi-Fi
   // independence flag set or not.
-  std::string render(const std::string& directive, const char* model = one_wan,
+  std::string list_page(const std::string& directive, const char* model = one_wan,
                      bool independent = false) {
     if (model != nullptr) write_file("/var/run/model-no", model);
     if (independent) write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=enable\n");
@@ -44,12 +44,6 @@ constexpr const char* networks_file =
     "Printer 10.1.0.7 255.255.255.255\n"
     "Short 10.2.0.0\n"
     "Last 10.3.0.0 255.255.0.0";  // no newline at the end
-
-std::string options(const std::vector<std::string>& names) {
-  std::string out;
-  for (const auto& n : names) out += "<option value=\"" + n + "\">" + n + "\n";
-  return "[" + out + "]\n";
-}
 
 TEST_F(NetworkLists, NetworkListByBoxAndArgument) {
   write_file("/var/config/networks", networks_file);
@@ -85,18 +79,25 @@ TEST_F(NetworkLists, NetworkListByBoxAndArgument) {
   for (const Case& c : cases) {
     ::unlink("/var/run/model-no");
     ::unlink("/var/config/wifi_ap_config");
-    EXPECT_EQ(render(c.directive, c.model, c.independent), options(c.want))
-        << c.directive << " on " << (c.model ? c.model : "default\n") << " flag " << c.independent;
+    const std::string name = std::string(c.directive) + " on " + (c.model ? c.model : "default") +
+                             (c.independent ? " independent" : "");
+    const std::string out = list_page(c.directive, c.model, c.independent);
+    expect_golden(name, out);
+    EXPECT_EQ(option_values(out), c.want) << name;
   }
 }
 
 TEST_F(NetworkLists, RunFileIsPreferredByTheNetworkListOnly) {
   write_file("/var/config/networks", "Office 10.1.0.0 255.255.0.0\n");
   write_file("/var/run/networks", "Pending 10.4.0.0 255.255.0.0\n");
-  EXPECT_EQ(render("networklist"), options({"Pending"}));
-  EXPECT_EQ(render("networklist_wointerface"), options({"Office"}));
+  const std::string pending = list_page("networklist");
+  expect_golden("network list", pending);
+  EXPECT_EQ(option_values(pending), std::vector<std::string>{"Pending"});
+  const std::string configured = list_page("networklist_wointerface");
+  expect_golden("without interfaces", configured);
+  EXPECT_EQ(option_values(configured), std::vector<std::string>{"Office"});
   ::unlink("/var/run/networks");
-  EXPECT_EQ(render("networklist"), options({"Office"}));
+  expect_golden("without the run file", list_page("networklist"));
 }
 
 TEST_F(NetworkLists, MissingFilesPrintNothing) {
@@ -104,21 +105,22 @@ TEST_F(NetworkLists, MissingFilesPrintNothing) {
        {"networklist", "networklist host", "networklist_wointerface", "servicelist",
         "service_type_array", "interface ext_name_server", "interface wins_name_server",
         "interface alias", "interface", "interface other"})
-    EXPECT_EQ(render(directive), "[]\n") << directive;
+    EXPECT_EQ(list_page(directive), "[]\n") << directive;
 }
 
 TEST_F(NetworkLists, NamesFromTheFilesCannotBreakOutOfTheirPlace) {
   write_file("/var/config/networks", "a\"><script>x</script> 10.1.0.0 255.255.0.0\n");
-  EXPECT_EQ(render("networklist"),
-            "[<option value=\"a&quot;&gt;&lt;script&gt;x&lt;/script&gt;\">"
-            "a\"&gt;&lt;script&gt;x&lt;/script&gt;\n]\n");
+  const std::string network = list_page("networklist");
+  expect_golden("network", network);
+  EXPECT_EQ(network.find("<script>"), std::string::npos);
   write_file("/var/config/services", "web\" tcp\"),alert(1)//\n");
-  EXPECT_EQ(render("service_type_array"),
-            "[var prtocolArr = new Array(\"tcp\\x22),alert(1)//\",\"\");]\n");
+  const std::string service = list_page("service_type_array");
+  expect_golden("service", service);
+  EXPECT_NE(service.find("\"tcp\\x22),alert(1)//\""), std::string::npos);
   write_file("/var/config/if-aliases", "eth0:0:1.2.3.4\"<b>:255.0.0.0\n");
-  EXPECT_EQ(render("interface alias"),
-            "[<option value=\"eth0:0:1.2.3.4&quot;&lt;b&gt;:255.0.0.0\"> eth0 : 0 : 1.2.3.4\"&lt;b&gt; : "
-            "255.0.0.0\n]\n");
+  const std::string alias = list_page("interface alias");
+  expect_golden("alias", alias);
+  EXPECT_EQ(alias.find("<b>"), std::string::npos);
 }
 
 TEST_F(NetworkLists, ServicesAndTheirProtocols) {
@@ -128,22 +130,18 @@ TEST_F(NetworkLists, ServicesAndTheirProtocols) {
              "lonely\n"
              "\n"
              "snmp udp 161\n");
-  EXPECT_EQ(render("servicelist"), options({"http", "lonely", "snmp"}));
+  expect_golden("services", list_page("servicelist"));
   // The comment's second word is a protocol too.
-  EXPECT_EQ(render("service_type_array"),
-            "[var prtocolArr = new Array(\"dns\",\"tcp\",\"udp\",\"\");]\n");
+  expect_golden("protocols", list_page("service_type_array"));
   write_file("/var/config/services", "");
-  EXPECT_EQ(render("service_type_array"), "[var prtocolArr = new Array(\"\");]\n");
+  expect_golden("no protocols", list_page("service_type_array"));
 }
 
 TEST_F(NetworkLists, NameServers) {
   write_file("/var/config/resolv.conf", "nameserver 10.0.0.53\nnameserver  8.8.4.4\nnameserver\n");
-  EXPECT_EQ(render("interface ext_name_server"),
-            "[<option value=\"10.0.0.53\"> 10.0.0.53 \n<option value=\"8.8.4.4\"> 8.8.4.4 \n]\n");
+  expect_golden("name servers", list_page("interface ext_name_server"));
   write_file("/var/config/wins", "10.0.0.1 10.0.0.2\n10.0.0.3\n");
-  EXPECT_EQ(render("interface wins_name_server"),
-            "[<option value=\"10.0.0.1\">10.0.0.1 \n<option value=\"10.0.0.2\">10.0.0.2 \n"
-            "<option value=\"10.0.0.3\">10.0.0.3 \n]\n");
+  expect_golden("wins servers", list_page("interface wins_name_server"));
 }
 
 constexpr const char* alias_file =
@@ -159,50 +157,25 @@ constexpr const char* alias_file =
 TEST_F(NetworkLists, AliasesOneIndexPerInterface) {
   write_file("/var/config/if-aliases", alias_file);
   // One WAN, no Wi-Fi: eth2 and ra0 are left out, br0 is shown as eth1.
-  EXPECT_EQ(render("interface alias"),
-            "[<option value=\"eth0:0:81.2.3.10:255.255.255.0\"> eth0 : 0 : 81.2.3.10 : 255.255.255.0\n"
-            "<option value=\"eth1:0:192.168.1.10:255.255.255.0\"> eth1 : 0 : 192.168.1.10 : 255.255.255.0\n"
-            "<option value=\"eth0:1:81.2.3.11:255.255.255.0\"> eth0 : 1 : 81.2.3.11 : 255.255.255.0\n"
-            "<option value=\"br0:1:192.168.1.11:255.255.255.0\"> eth1 : 1 : 192.168.1.11 : 255.255.255.0\n"
-            "]\n");
+  expect_golden("one WAN", list_page("interface alias"));
   // Two WANs, bridged Wi-Fi: eth1 is shown as br0, eth2 counts on its own.
-  EXPECT_EQ(render("interface alias", wifi_two_wans),
-            "[<option value=\"eth0:0:81.2.3.10:255.255.255.0\"> eth0 : 0 : 81.2.3.10 : 255.255.255.0\n"
-            "<option value=\"eth1:0:192.168.1.10:255.255.255.0\"> br0 : 0 : 192.168.1.10 : 255.255.255.0\n"
-            "<option value=\"eth2:0:82.2.3.10:255.255.255.0\"> eth2 : 0 : 82.2.3.10 : 255.255.255.0\n"
-            "<option value=\"eth0:1:81.2.3.11:255.255.255.0\"> eth0 : 1 : 81.2.3.11 : 255.255.255.0\n"
-            "<option value=\"br0:1:192.168.1.11:255.255.255.0\"> br0 : 1 : 192.168.1.11 : 255.255.255.0\n"
-            "]\n");
+  expect_golden("two WANs, bridged Wi-Fi", list_page("interface alias", wifi_two_wans));
   // A separate wireless network: ra0 is listed, the LAN is eth1.
-  EXPECT_EQ(render("interface alias", wifi_one_wan, true),
-            "[<option value=\"eth0:0:81.2.3.10:255.255.255.0\"> eth0 : 0 : 81.2.3.10 : 255.255.255.0\n"
-            "<option value=\"eth1:0:192.168.1.10:255.255.255.0\"> eth1 : 0 : 192.168.1.10 : 255.255.255.0\n"
-            "<option value=\"eth0:1:81.2.3.11:255.255.255.0\"> eth0 : 1 : 81.2.3.11 : 255.255.255.0\n"
-            "<option value=\"br0:1:192.168.1.11:255.255.255.0\"> eth1 : 1 : 192.168.1.11 : 255.255.255.0\n"
-            "<option value=\"ra0:0:10.9.0.10:255.255.0.0\"> ra0 : 0 : 10.9.0.10 : 255.255.0.0\n"
-            "]\n");
+  expect_golden("separate wireless network", list_page("interface alias", wifi_one_wan, true));
 }
 
+// LAN, wireless and WAN ports by box and Wi-Fi setting.
 TEST_F(NetworkLists, PhysicalInterfaces) {
   struct Case {
     const char* model;
     bool independent;
-    const char* want;
   } cases[] = {
-      {one_wan, false, "<option value=\"eth1\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"},
-      {two_wans, false,
-       "<option value=\"eth1\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"
-       "<option value=\"eth2\">WAN2</option>\n"},
-      {wifi_one_wan, false, "<option value=\"br0\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"},
-      {wifi_two_wans, true,
-       "<option value=\"eth1\">LAN</option>\n<option value=\"ra0\">WLAN</option>\n"
-       "<option value=\"eth0\">WAN1</option>\n<option value=\"eth2\">WAN2</option>\n"},
-      {"540-P1-Q2\n", true, "<option value=\"eth1\">LAN</option>\n<option value=\"eth0\">WAN1</option>\n"},
+      {one_wan, false}, {two_wans, false}, {wifi_one_wan, false}, {wifi_two_wans, true}, {"540-P1-Q2\n", true},
   };
   for (const Case& c : cases) {
     ::unlink("/var/config/wifi_ap_config");
-    EXPECT_EQ(render("interfacelist", c.model, c.independent), std::string("[") + c.want + "]\n")
-        << (c.model ? c.model : "default\n") << " flag " << c.independent;
+    expect_golden(std::string(c.model ? c.model : "default") + (c.independent ? " independent" : ""),
+                  list_page("interfacelist", c.model, c.independent));
   }
 }
 
@@ -213,7 +186,7 @@ namespace {
 // Cut, binary and over-long settings files: the page still ends cleanly,
 // and the markup they carry reaches it only as text.
 const std::string hostile = "<q>\0\xff\x01 <q> 255.255.255.255\n"s + std::string(300, 'L') +
-                            ":<q>:<q>:<q> x\n\xc3:\x80 <q>\t<q>\r\neth0:<q>\0:<q>:<q>";
+                            ":<q>:<q>:<q> x\n\xc3:\x80 <q>\t<q>\r\neth0:<q>\0:<q>:<q>"s;
 
 TEST_F(NetworkLists, CutAndBinaryFilesEndCleanly) {
   struct Case {

@@ -124,35 +124,32 @@ TEST_F(SystemInfo, FirmwareVersion) {
   EXPECT_EQ(fact("product_version"), "[2&lt;4]");
 }
 
-constexpr const char* wan2_row =
-    "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>"
-    "<TD class=\"normal2bold\">00:11:22:33:44:52</TD></TR>"
-    "<TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>";
-constexpr const char* wlan_row =
-    "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WLAN</TD>"
-    "<TD class=\"normal2bold\">00:11:22:33:44:5f</TD></TR>"
-    "<TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>";
-
 TEST_F(SystemInfo, MacAddressesFromTheBootLoader) {
   write_file("/var/bench/redboot_settings", boot_loader_settings);
   write_file("/var/run/wifi-mac", "wifi-mac=00:11:22:33:44:5f\n");
+  // A plain value, or the row of a port the box has.
   struct Case {
     const char* argument;
     const char* model;
-    std::string want;
+    const char* want;  // nullptr: the row of the golden file
   } cases[] = {
       {"wan1_mac_addr", nullptr, "00:11:22:33:44:51"},
       {"lan_mac_addr", nullptr, "00:11:22:33:44:50"},
       {"wan2_mac_addr", nullptr, ""},
-      {"wan2_mac_addr", "540-P2\n", wan2_row},
+      {"wan2_mac_addr", "540-P2\n", nullptr},
       {"wlan_mac_addr", "540-P2\n", ""},
-      {"wlan_mac_addr", "540-P1-Q1\n", wlan_row},
+      {"wlan_mac_addr", "540-P1-Q1\n", nullptr},
       {"wlan_mac_addr", "540-P1-Q2\n", ""},
       {"other", nullptr, ""},
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/model-no");
-    EXPECT_EQ(fact(c.argument, c.model), "[" + c.want + "]") << c.argument;
+    const std::string out = fact(c.argument, c.model);
+    if (c.want != nullptr) {
+      EXPECT_EQ(out, std::string("[") + c.want + "]") << c.argument;
+    } else {
+      expect_golden(std::string(c.argument) + " on " + c.model, out);
+    }
   }
   EXPECT_EQ(read_file("/var/bench/redboot_config.calls"), "-s \n-s \n-s \n-s \n-s \n-s \n-s \n-s \n");
   // The listing stays in place.
@@ -163,46 +160,24 @@ TEST_F(SystemInfo, MissingKeysAndTheirValuesEscaped) {
   write_file("/var/bench/redboot_settings", "npe_eth1_esa=<i>\n");
   EXPECT_EQ(fact("wan1_mac_addr"), "[&lt;i&gt;]");
   EXPECT_EQ(fact("lan_mac_addr"), "[]");
-  EXPECT_EQ(fact("wan2_mac_addr", "540-P2\n"),
-            "[<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>"
-            "<TD class=\"normal2bold\"></TD></TR>"
-            "<TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>]");
+  expect_golden("wan2 without its value", fact("wan2_mac_addr", "540-P2\n"));
   // No tool answer: the listing is empty, every value too.
   ::unlink("/var/bench/redboot_settings");
   EXPECT_EQ(fact("wan1_mac_addr"), "[]");
-  EXPECT_EQ(fact("wlan_mac_addr", "540-P1-Q1\n"),
-            "[<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WLAN</TD>"
-            "<TD class=\"normal2bold\"></TD></TR>"
-            "<TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>]");
+  expect_golden("wlan without the tool", fact("wlan_mac_addr", "540-P1-Q1\n"));
   EXPECT_EQ(render("[~webscript system_info~]"), "[]");
 }
 
 TEST_F(SystemInfo, ProductInformationBlock) {
   write_file("/var/bench/redboot_settings", boot_loader_settings);
   write_file("/var/config/version", "Version : 2.4.1\n");
-  const std::string head =
-      "<table><tr><td colspan=\"2\" class=\"normal2bold\">Product Information Page</td></tr> <tr>";
-  const std::string rest =
-      "</tr> <tr><td class=\"normal2bold\">Firmware Version</td> <td>: 2.4.1</td>"
-      "</tr> <tr><td class=\"normal2bold\">LAN MAC Address</td> <td>: 00:11:22:33:44:51</td>"
-      "</tr> <tr><td class=\"normal2bold\">WAN1 MAC Address</td> <td>: 00:11:22:33:44:50</td>";
-  EXPECT_EQ(render("~webscript product_info~"),
-            head + "<td class=\"normal2bold\">Model Number</td> <td>: KB540 </td>" + rest +
-                "</tr> </table>");
-  EXPECT_EQ(render("~webscript product_info~", "540-P2\n"),
-            head + "<td class=\"normal2bold\">Model Number</td> <td>: KB550 </td>" + rest +
-                "</tr> <tr><td class=\"normal2bold\">WAN2 MAC Address\t</td><td>: 00:11:22:33:44:52</td>"
-                "</tr> </table>");
+  expect_golden("one WAN", render("~webscript product_info~"));
+  expect_golden("two WANs", render("~webscript product_info~", "540-P2\n"));
   // Nothing from the boot loader and no version file.
   ::unlink("/var/bench/redboot_settings");
   ::unlink("/var/config/version");
   ::unlink("/var/run/model-no");
-  EXPECT_EQ(render("~webscript product_info~"),
-            head + "<td class=\"normal2bold\">Model Number</td> <td>: KB540 </td>"
-                   "</tr> <tr><td class=\"normal2bold\">Firmware Version</td> <td>: 0.0</td>"
-                   "</tr> <tr><td class=\"normal2bold\">LAN MAC Address</td> <td>: </td>"
-                   "</tr> <tr><td class=\"normal2bold\">WAN1 MAC Address</td> <td>: </td>"
-                   "</tr> </table>");
+  expect_golden("no boot loader answer, no version", render("~webscript product_info~"));
 }
 
 // The counters of one interface as the test reads them itself.
