@@ -440,7 +440,7 @@ class Browser : public BrowserTest {
 
 
   // The home page's dashboard: the panel and the chart of modem 1 show at
-  // least sent messages sent today, also in this hour's bar, and received
+  // least sent messages sent today, also in the last two hours' bars, and received
   // ones; the page's refresh brings them without a reload. The header's
   // sent total is current too. Returns the sent count shown.
   int dashboard_current(WebDriver& wd, int sent, int received, bool reload = true) {
@@ -452,7 +452,11 @@ class Browser : public BrowserTest {
       return std::atoi(v.c_str());
     };
     const std::string row = "document.querySelector('#dash_modem1 .";
-    const std::string last_sent = "Array.from(document.querySelectorAll('#dash_chart1 rect.sent')).pop().getAttribute('data-count')";
+    // This hour's bar and the one before: a test that runs across the turn
+    // of an hour counts its first sends in the earlier bar.
+    const std::string last_sent =
+        "Array.from(document.querySelectorAll('#dash_chart1 rect.sent')).slice(-2)"
+        ".reduce((sum, bar) => sum + Number(bar.getAttribute('data-count')), 0)";
     const bool current = bench::Rig::wait_until(
         [&] {
           return number(row + "sent-today').textContent") >= sent &&
