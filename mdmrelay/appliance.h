@@ -53,28 +53,37 @@ constexpr int command_port(int modem_index) {
 
 // ---- Limits of the fields -------------------------------------------------
 
-inline constexpr std::size_t general_reply_max = 599;    // 600-byte reply buffer
-inline constexpr std::size_t issue_reply_max = 299;      // issue_command_to_modem
+// A reply read takes at most this many bytes; the rest waits for the next read.
+inline constexpr std::size_t general_reply_max = 599;
+// A read of the reply to a command sent until its OK takes at most this.
+inline constexpr std::size_t command_reply_max = 299;
 inline constexpr std::size_t ind_look_max = 128;         // one look for "IND: 4"
 inline constexpr std::size_t initstring_reply_max = 127;
+// An init-strings line is read in pieces of at most this many characters;
+// a longer line goes on in the next piece.
 inline constexpr std::size_t initstring_line_max = 126;
 // A read that ends inside a received message goes on up to this size.
-inline constexpr std::size_t message_read_max = 64 * 1024;
-inline constexpr std::size_t sweep_chunk_size = 2048;    // chunks of 2047 bytes
-inline constexpr std::size_t sweep_buffer_size = 11200;
+inline constexpr std::size_t message_read_max = std::size_t{64} * 1024;
+// The unread-message listing is read in at most five reads of at most 2047
+// bytes each; what comes after them is not read as part of the listing.
+inline constexpr std::size_t sweep_chunk_max = 2047;
 inline constexpr std::size_t sweep_max_chunks = 5;
-inline constexpr std::size_t delete_all_reply_size = 300;
-inline constexpr std::size_t datagram_max = 2047;        // 2048-byte buffer
+inline constexpr std::size_t delete_all_reply_max = 299;
+// A command-port datagram holds at most this many bytes; a longer one is
+// refused whole.
+inline constexpr std::size_t datagram_max = 2047;
 inline constexpr std::size_t number_max = 50;            // destination / sender
 inline constexpr std::size_t number_record_size = 50;    // job file number record
 inline constexpr std::size_t job_path_max = 51;          // queue node path
 inline constexpr std::size_t query_command_max = 49;
 inline constexpr std::size_t sig_val_max = 99;
 inline constexpr std::size_t sim_status_max = 29;
-inline constexpr std::size_t decoded_hex_max = 280;      // 281-byte buffer
+// A hexadecimal text decodes to at most this many bytes; the rest is dropped.
+inline constexpr std::size_t decoded_hex_max = 280;
 inline constexpr std::size_t sms_report_max = 649;
+// A line of the international-dialing file is read in pieces of at most this
+// many characters.
 inline constexpr std::size_t dialing_line_max = 29;
-inline constexpr std::size_t jobs_line_max = 99;
 inline constexpr std::size_t sim_number_max = 127;
 inline constexpr std::size_t settings_value_max = 1023;
 // More parts than an 8-bit part number counts are refused.
@@ -82,7 +91,7 @@ inline constexpr int max_parts = 255;
 // Direct messages held while the SIM is not ready.
 inline constexpr std::size_t max_pending_messages = 64;
 // Settings and list files are read up to this size.
-inline constexpr std::size_t settings_file_max = 64 * 1024;
+inline constexpr std::size_t settings_file_max = std::size_t{64} * 1024;
 // Jobs a daemon holds (queued, in hand or set aside); more are refused. The
 // unfinished-jobs list is rewritten whole after every number served, and a
 // list of this many jobs stays well inside what the daemon reads back.
@@ -92,8 +101,8 @@ static_assert(max_queued_jobs * unfinished_line_max <= settings_file_max,
               "a full unfinished-jobs list is read back whole");
 // Text of a job file read into memory: a longer text needs more than 255
 // parts in every encoding and is refused whatever follows.
-inline constexpr std::size_t job_text_max = 64 * 1024;
-static_assert(max_parts * 256 < job_text_max, "256: the text of the largest part (UCS2 hex)");
+inline constexpr std::size_t job_text_max = std::size_t{64} * 1024;
+static_assert(std::size_t{max_parts} * 256 < job_text_max, "256: the text of the largest part (UCS2 hex)");
 
 // ---- Texts ----------------------------------------------------------------
 

@@ -21,7 +21,7 @@ enum class Delay {
   init_retry,          // sleep before repeating a failed init command
   ind_look_interval,   // between two looks for "IND: 4" (nine looks)
   initstring_reply,    // sleep before reading the reply to an init string
-  reset_settle,        // sleep after the driver reset, before init_modem
+  reset_settle,        // sleep after the driver reset, before run_init_table
   readmsg_settle,      // sleep after AT+CMGR before reading
   sweep_settle,        // sleep after AT+CMGL and after AT+CMGD=1,4
   loop_wait,           // longest wait of one main-loop pass

@@ -154,8 +154,8 @@ std::optional<std::string> AtLink::read_until(std::chrono::microseconds deadline
   return got;
 }
 
-std::optional<std::string> AtLink::read_atcmd_response(std::size_t buffer_size) {
-  if (buffer_size < 2) return std::nullopt;
+std::optional<std::string> AtLink::read_reply_chunk(std::size_t max) {
+  if (max == 0) return std::nullopt;
   for (;;) {
     const ModemLine::Wait w = wait_for_reply_start(Delay::reply_timeout);
     if (w != ModemLine::Wait::ready) {
@@ -163,14 +163,14 @@ std::optional<std::string> AtLink::read_atcmd_response(std::size_t buffer_size) 
       return std::nullopt;
     }
     pause_before_reply(Delay::reply_settle);
-    auto r = read_reply_now(buffer_size - 1, ReplyEnd::final_result);
+    auto r = read_reply_now(max, ReplyEnd::final_result);
     if (!r) return std::nullopt;
     if (r->empty()) continue;
     return r;
   }
 }
 
-std::string AtLink::read_from_ttyfd(std::size_t buffer_size) {
+std::string AtLink::read_storage_reply(std::size_t max) {
   std::string text;
   for (;;) {
     const ModemLine::Wait w = wait_for_reply_start(Delay::reply_timeout);
@@ -180,7 +180,7 @@ std::string AtLink::read_from_ttyfd(std::size_t buffer_size) {
       return "";
     }
     pause_before_reply(Delay::reply_settle);
-    auto r = read_reply_now(buffer_size > 1 ? buffer_size - 1 : 1, ReplyEnd::final_result);
+    auto r = read_reply_now(std::max<std::size_t>(max, 1), ReplyEnd::final_result);
     if (!r) return "";
     if (r->empty()) {
       host_.complain(format("read(0) - c - %d - errno - %d\n", 0, errno));
@@ -202,7 +202,7 @@ void Busy::release(bool run_due_sweep) {
   if (run_due_sweep) events_.run_due_sweep();
 }
 
-void AtLink::issue_command_to_modem(std::string_view command) {
+void AtLink::send_command_until_ok(std::string_view command) {
   Busy busy(state_, events_);
   int failures = 0;
   constexpr int attempts = 3;
@@ -217,7 +217,7 @@ void AtLink::issue_command_to_modem(std::string_view command) {
       continue;
     }
     pause_before_reply(Delay::reply_settle);
-    const auto reply = read_reply_now(issue_reply_max, ReplyEnd::final_result);
+    const auto reply = read_reply_now(command_reply_max, ReplyEnd::final_result);
     if (!reply || reply->empty()) {
       if (++failures >= attempts) {
         busy.release(true);

@@ -68,16 +68,17 @@ class AtLink {
   std::optional<std::string> read_until(std::chrono::microseconds deadline, std::size_t max, ReplyEnd end);
 
   // One reply chunk: waits up to 30 s (a signal restarts the wait), settles,
-  // reads at most buffer_size - 1 bytes. Nothing on silence or an error.
-  std::optional<std::string> read_atcmd_response(std::size_t buffer_size);
-  // A reply after AT+CMGR or AT+CMGD: "TIMED OUT" after 30 s of silence,
-  // "" after an error. A "+CMT:" in it is handed on; its SIM indications
-  // are seen.
-  std::string read_from_ttyfd(std::size_t buffer_size);
+  // reads at most max bytes. Nothing on silence or an error, or when max
+  // is 0.
+  std::optional<std::string> read_reply_chunk(std::size_t max);
+  // A reply after AT+CMGR or AT+CMGD, at most max bytes (at least one):
+  // "TIMED OUT" after 30 s of silence, "" after an error. A "+CMT:" in it
+  // is handed on; its SIM indications are seen.
+  std::string read_storage_reply(std::size_t max);
   // One command, up to three attempts until a reply holds "OK"; the caller
   // does not learn the outcome. Releases a modem_busy it took and then runs
   // a due sweep (not after three failed writes).
-  void issue_command_to_modem(std::string_view command);
+  void send_command_until_ok(std::string_view command);
   // The reply to a text: its SIM indications are seen, then it is
   // classified (its own "+CMGS:" and OK, wire/replies.h).
   ReplyCode check_send_reply(std::string_view reply);

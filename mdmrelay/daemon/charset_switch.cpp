@@ -6,8 +6,8 @@ namespace mdmrelay {
 
 void CharsetSwitch::switch_to(int encoding, CharsetState state) {
   const CharsetRow row = encoding_row(encoding);
-  link_.issue_command_to_modem(parameters_commands[row_index(row)]);
-  link_.issue_command_to_modem(charset_commands[row_index(row)]);
+  link_.send_command_until_ok(parameters_commands[row_index(row)]);
+  link_.send_command_until_ok(charset_commands[row_index(row)]);
   holds_ = row;
   state_ = state;
 }
@@ -24,9 +24,9 @@ void CharsetSwitch::check_hint(int hint) {
 
 void CharsetSwitch::switch_for_loopback() {
   current_encoding_ = row_encoding(CharsetRow::pccp437);
-  link_.issue_command_to_modem(parameters_commands[row_index(CharsetRow::pccp437)]);
+  link_.send_command_until_ok(parameters_commands[row_index(CharsetRow::pccp437)]);
   state_ = CharsetState::job;
-  link_.issue_command_to_modem(charset_commands[row_index(CharsetRow::pccp437)]);
+  link_.send_command_until_ok(charset_commands[row_index(CharsetRow::pccp437)]);
   holds_ = CharsetRow::pccp437;
 }
 

@@ -38,7 +38,7 @@ void CommandPort::take_datagram(const Datagram& datagram) {
       state_.query_command = command.argument;
       return;
     case Command::Kind::reset_modem:
-      setup_.resetmodem(default_reset_command);
+      setup_.reset_modem(default_reset_command);
       return;
     case Command::Kind::set_international_num_dial: {
       const int digits = read_int(command.argument);

@@ -59,7 +59,7 @@ void Daemon::start_modem() {
   // A daemon that ended between the "> " prompt and the text leaves the
   // modem waiting for text.
   setup_.end_text_entry();
-  setup_.resetmodem(default_reset_command);
+  setup_.reset_modem(default_reset_command);
   receiver_.signal_strength_query();
   if (state_.sim_ready) ld_.free_once(false);
 }
@@ -70,7 +70,7 @@ void Daemon::reset_modem(std::string_view command) {
   // find the modem waiting for a text: the entry is ended first, or the
   // reset commands would be taken as the message.
   if (!state_.resetting) setup_.end_text_entry();
-  setup_.resetmodem(command);
+  setup_.reset_modem(command);
 }
 
 void Daemon::carry_out_due() {
@@ -80,7 +80,7 @@ void Daemon::carry_out_due() {
 
 void Daemon::pass_before_wait() {
   carry_out_due();
-  if (::unlink(config_.reregister.c_str()) == 0) setup_.resetmodem(reregister_reset_command);
+  if (::unlink(config_.reregister.c_str()) == 0) setup_.reset_modem(reregister_reset_command);
 }
 
 void Daemon::toggle_suspension() {
@@ -96,7 +96,7 @@ void Daemon::toggle_suspension() {
 void Daemon::pass_after_wait(bool line_readable, const std::optional<Datagram>& datagram) {
   if (flags_.usr2.exchange(0) > 0) toggle_suspension();
   if (charset_.state() == CharsetState::direct) charset_.check_hint(host_.encoding_hint());
-  if (line_readable) receiver_.receive_new_sms();
+  if (line_readable) receiver_.read_unsolicited_output();
   if (datagram) commands_.take_datagram(*datagram);
   if (state_.sim_ready && !jobs_.pending().empty()) sender_.send_pending();
   if (!jobs_.empty()) sender_.serve_queue_head();

@@ -79,7 +79,7 @@ class Daemon : private ModemEvents {
   // ModemEvents.
   void sim_state_text(std::string_view text) override { setup_.handle_wind_indication(text); }
   void received_indications(std::string_view text, bool count) override {
-    receiver_.read_new_sms_buffer(text, count);
+    receiver_.report_messages_in(text, count);
   }
   void reset_modem(std::string_view command) override;
   void run_due_sweep() override { receiver_.run_due_sweep(); }

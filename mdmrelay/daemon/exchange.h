@@ -1,9 +1,10 @@
 // How the daemon times its exchange with the modem, from the setting
 // "exchange" of the daemon's settings file:
-//   timed     every prescribed wait is slept in full (the default);
-//   complete  a reply is read as soon as it is whole, the prescribed wait
-//             being its upper bound; the main loop serves the next number
-//             at once while work is queued.
+//   timed     every wait of the timing table (timing.h) is slept in full
+//             (the default);
+//   complete  a reply is read as soon as it is whole, its wait in the
+//             table being its upper bound; the main loop serves the next
+//             number at once while work is queued.
 // Commands, texts, log lines, reports, files and retries are the same in
 // both; only the time between them differs.
 #pragma once

@@ -46,28 +46,13 @@ std::optional<std::string_view> JobSpool::refusal(std::string_view path) const {
   return std::nullopt;
 }
 
-JobSpool::File& JobSpool::File::operator=(File&& o) noexcept {
-  if (this != &o) {
-    close();
-    fd_ = o.fd_;
-    size_ = o.size_;
-    o.fd_ = -1;
-  }
-  return *this;
-}
-
-void JobSpool::File::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 std::string JobSpool::File::read_at(std::uint64_t offset, std::size_t len) const {
   std::string out;
-  if (fd_ < 0 || offset >= size_) return out;
+  if (!fd_.valid() || offset >= size_) return out;
   out.resize(len);
   std::size_t done = 0;
   while (done < len) {
-    const ssize_t n = ::pread(fd_, out.data() + done, len - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(fd_.get(), out.data() + done, len - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -76,18 +61,18 @@ std::string JobSpool::File::read_at(std::uint64_t offset, std::size_t len) const
   return out;
 }
 
-int JobSpool::open_dir(std::string* why) const {
+corvane::Fd JobSpool::open_dir(std::string* why) const {
   char resolved[PATH_MAX];
   if (::realpath(dir_.c_str(), resolved) == nullptr) {
     if (why) *why = "the job directory does not exist";
-    return -1;
+    return corvane::Fd();
   }
   if (dir_ != resolved) {
     if (why) *why = "the job directory is reached through a symbolic link";
-    return -1;
+    return corvane::Fd();
   }
-  const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && why) *why = "the job directory cannot be opened";
+  corvane::Fd fd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid() && why) *why = "the job directory cannot be opened";
   return fd;
 }
 
@@ -96,36 +81,32 @@ std::optional<JobSpool::File> JobSpool::open(std::string_view path, std::string*
     if (why) *why = std::string(*r);
     return std::nullopt;
   }
-  const int dir = open_dir(why);
-  if (dir < 0) return std::nullopt;
+  corvane::Fd dir = open_dir(why);
+  if (!dir.valid()) return std::nullopt;
   const std::string name(path.substr(dir_.size() + 1));
-  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  corvane::Fd fd(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   const int open_errno = errno;
-  ::close(dir);
-  if (fd < 0) {
+  dir.reset();
+  if (!fd.valid()) {
     if (why) *why = open_errno == ELOOP ? "the job file is a symbolic link" : "the job file cannot be opened";
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (why) *why = "the job file is not a regular file";
     return std::nullopt;
   }
-  return File(fd, static_cast<std::uint64_t>(st.st_size));
+  return File(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 
 bool JobSpool::remove(std::string_view path) const {
   if (refusal(path)) return false;
-  const int dir = open_dir(nullptr);
-  if (dir < 0) return false;
+  const corvane::Fd dir = open_dir(nullptr);
+  if (!dir.valid()) return false;
   const std::string name(path.substr(dir_.size() + 1));
   struct stat st {};
-  bool removed = false;
-  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-    removed = ::unlinkat(dir, name.c_str(), 0) == 0;
-  ::close(dir);
-  return removed;
+  if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::unlinkat(dir.get(), name.c_str(), 0) == 0;
 }
 
 }  // namespace mdmrelay

@@ -4,10 +4,13 @@
 // inside the spool, with no symbolic link anywhere on the way.
 #pragma once
 
+#include "common-corvane/fd/fd.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mdmrelay {
 
@@ -23,20 +26,15 @@ class JobSpool {
   class File {
    public:
     File() = default;
-    explicit File(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    File(File&& o) noexcept : fd_(o.fd_), size_(o.size_) { o.fd_ = -1; }
-    File& operator=(File&& o) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() { close(); }
-    bool is_open() const { return fd_ >= 0; }
+    File(corvane::Fd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+    bool is_open() const { return fd_.valid(); }
     std::uint64_t size() const { return size_; }
     // Up to len bytes at offset; fewer at the end of the file.
     std::string read_at(std::uint64_t offset, std::size_t len) const;
-    void close();
+    void close() { fd_.reset(); }
 
    private:
-    int fd_ = -1;
+    corvane::Fd fd_;
     std::uint64_t size_ = 0;
   };
 
@@ -48,8 +46,8 @@ class JobSpool {
 
  private:
   // The open spool directory, after checking that its path resolves to
-  // itself (no link among its components); -1 otherwise.
-  int open_dir(std::string* why) const;
+  // itself (no link among its components); none otherwise.
+  corvane::Fd open_dir(std::string* why) const;
   std::string dir_;
 };
 

@@ -24,7 +24,7 @@ class ListLock {
     for (int i = 0; i < 200; ++i) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
       if (errno != EWOULDBLOCK && errno != EINTR) return;
-      const timespec ten_ms{0, 10 * 1000 * 1000};
+      const timespec ten_ms{0, 10L * 1000 * 1000};
       ::nanosleep(&ten_ms, nullptr);
     }
   }

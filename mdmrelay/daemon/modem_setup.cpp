@@ -35,42 +35,47 @@ void ModemSetup::modem_text(std::string_view text) {
   handle_wind_indication(text);
 }
 
+bool ModemSetup::ready_in(std::string& text) {
+  link_.read_rest_of_messages(text);
+  modem_text(text);
+  return parse_wind(text).ready;
+}
+
 // The modem announces that it is ready with "+WIND: 4": up to nine looks,
 // one every ind_look_interval.
 void ModemSetup::look_for_ready() {
-  if (!link_.complete()) {
-    for (int look = 0; look < ind_looks; ++look) {
-      const auto seen = link_.line().read(ind_look_max);
-      std::string text = seen ? std::string(up_to_nul(*seen)) : std::string();
-      if (!text.empty()) {
-        link_.read_rest_of_messages(text);
-        modem_text(text);
-        if (parse_wind(text).ready) return;
-      }
-      link_.host().sleep(link_.times().duration(Delay::ind_look_interval));
-    }
-    return;
-  }
-  // Each look lasts its interval, or until the indication is read.
+  if (link_.complete())
+    look_for_ready_until_seen();
+  else
+    look_for_ready_at_intervals();
+}
+
+void ModemSetup::look_for_ready_at_intervals() {
   for (int look = 0; look < ind_looks; ++look) {
-    const auto look_end = link_.now() + link_.times().duration(Delay::ind_look_interval);
-    for (;;) {
-      auto seen = link_.read_until(look_end, ind_look_max, ReplyEnd::unsolicited);
-      if (seen && !seen->empty()) {
-        link_.read_rest_of_messages(*seen);
-        modem_text(*seen);
-        if (parse_wind(*seen).ready) return;
-      }
-      if (link_.now() >= look_end) break;
-      // Nothing new before the look's end: wait for it.
-      if (!seen || seen->empty()) {
-        if (link_.line().wait_readable(look_end - link_.now()) != ModemLine::Wait::ready) break;
-      }
-    }
+    const auto seen = link_.line().read(ind_look_max);
+    std::string text = seen ? std::string(up_to_nul(*seen)) : std::string();
+    if (!text.empty() && ready_in(text)) return;
+    link_.host().sleep(link_.times().duration(Delay::ind_look_interval));
   }
 }
 
-InitResult ModemSetup::init_modem() {
+void ModemSetup::look_for_ready_until_seen() {
+  for (int look = 0; look < ind_looks; ++look)
+    if (ready_within(link_.now() + link_.times().duration(Delay::ind_look_interval))) return;
+}
+
+bool ModemSetup::ready_within(std::chrono::microseconds look_end) {
+  for (;;) {
+    auto seen = link_.read_until(look_end, ind_look_max, ReplyEnd::unsolicited);
+    const bool read_any = seen && !seen->empty();
+    if (read_any && ready_in(*seen)) return true;
+    if (link_.now() >= look_end) return false;
+    // Nothing new before the look's end: wait for it.
+    if (!read_any && link_.line().wait_readable(look_end - link_.now()) != ModemLine::Wait::ready) return false;
+  }
+}
+
+InitResult ModemSetup::run_init_table() {
   int failures = 0;
   constexpr int attempts = 3;
   for (std::size_t i = 0; i < init_table.size();) {
@@ -101,7 +106,7 @@ InitResult ModemSetup::init_modem() {
 void ModemSetup::apply_init_strings() {
   const auto content = read_settings(config_.initstrings);
   if (!content) return;
-  for (std::string_view line : fgets_lines(*content, initstring_line_max)) {
+  for (std::string_view line : line_pieces(*content, initstring_line_max)) {
     const auto init = parse_initstring_line(line);
     if (!init) continue;
     if (init->charset) charset_.set_modem_charset(*init->charset);
@@ -132,7 +137,7 @@ bool ModemSetup::driver_reset() {
   }
 }
 
-void ModemSetup::resetmodem(std::string_view command) {
+void ModemSetup::reset_modem(std::string_view command) {
   // A failure met while resetting (a received SMS without service centre in
   // a reply, say) asks for the reset already under way.
   if (state_.resetting) return;
@@ -140,11 +145,11 @@ void ModemSetup::resetmodem(std::string_view command) {
   Busy busy(state_, events_);
   const std::string_view cmd = command.empty() ? default_reset_command : command;
   for (;;) {
-    link_.issue_command_to_modem(cmd);
+    link_.send_command_until_ok(cmd);
     const bool reset_ok = driver_reset();
     link_.write_livelog(reset_ok ? "Modem Reset successful" : "Modem Reset unsuccessful", Direction::send);
     link_.host().sleep(link_.times().duration(Delay::reset_settle));
-    if (init_modem() == InitResult::initialised) break;
+    if (run_init_table() == InitResult::initialised) break;
   }
   link_.host().set_status_byte('1');
   charset_.modem_holds_default();

@@ -9,6 +9,8 @@
 #include "mdmrelay/daemon/ld_reports.h"
 #include "mdmrelay/daemon/statistics.h"
 
+#include <chrono>
+#include <string>
 #include <string_view>
 
 namespace mdmrelay {
@@ -26,20 +28,31 @@ class ModemSetup {
   void handle_wind_indication(std::string_view text);
   // The init table after "+WIND: 4" (or nine looks for it); three refused
   // commands fail.
-  InitResult init_modem();
+  InitResult run_init_table();
   // The lines of the init-strings file; a character-set command among them
   // makes that set the modem's default.
   void apply_init_strings();
   // The reset: the command (empty: "AT+CFUN=0"), the driver's reset, the
   // init table until it succeeds, the init strings, then the sweep. A reset
   // asked for while one is under way joins it.
-  void resetmodem(std::string_view command);
+  void reset_modem(std::string_view command);
   // ESC ends a text entry the modem may still be in after a "> " prompt,
   // so that a reset command that follows is not taken for message text.
   void end_text_entry();
 
  private:
   void look_for_ready();
+  // Timed exchange: one read per look, the look's interval slept after it.
+  void look_for_ready_at_intervals();
+  // Complete exchange: each look lasts its interval, or until the
+  // indication is read.
+  void look_for_ready_until_seen();
+  // One look of the complete exchange, until look_end: true when the
+  // indication came.
+  bool ready_within(std::chrono::microseconds look_end);
+  // Modem output read on a look, the rest of a message read on with it:
+  // its SMS reported, its SIM indications seen; true when it says ready.
+  bool ready_in(std::string& text);
   bool driver_reset();
   // A reply read here: its received SMS reported, its SIM indications seen.
   void modem_text(std::string_view text);

@@ -15,7 +15,7 @@ namespace mdmrelay {
 std::optional<char> Receiver::mung_character(const char* key) const {
   const auto value = read_setting(config_.mung, key, settings_value_max);
   if (!value) return std::nullopt;
-  const char c = static_cast<char>(static_cast<unsigned char>(read_c_integer(*value) & 0xFF));
+  const char c = static_cast<char>(static_cast<unsigned char>(read_prefixed_integer(*value) & 0xFF));
   // "+" stays itself; a zero byte would end the text.
   if (c == '+' || c == '\0') return std::nullopt;
   return c;
@@ -38,7 +38,7 @@ void Receiver::unreadable_message(std::string_view tag, std::string_view raw) {
   link_.write_smslog(tag, SmsEvent::failed_to, raw);
 }
 
-void Receiver::read_new_sms(const MessageBlock& block) {
+void Receiver::report_message(const MessageBlock& block) {
   const ReceivedSms sms = parse_message(block);
   switch (sms.result) {
     case ReceivedSms::Result::ok:
@@ -73,21 +73,21 @@ void Receiver::report_stored_message(std::string_view reply) {
   }
 }
 
-void Receiver::read_new_sms_buffer(std::string_view text, bool count) {
+void Receiver::report_messages_in(std::string_view text, bool count) {
   for (const MessageBlock& block : find_messages(text)) {
     if (block.tag != MessageTag::cmt) continue;
     if (count) stats_.count_received();
-    read_new_sms(block);
+    report_message(block);
   }
 }
 
-void Receiver::receive_new_sms() {
+void Receiver::read_unsolicited_output() {
   link_.pause_before_reply(Delay::reply_settle);
   const auto r = link_.read_reply_now(general_reply_max, ReplyEnd::unsolicited);
   if (!r || r->empty()) return;
   const std::string& text = *r;
   // One RECV line for the text, whatever it holds.
-  if (contains(text, "+CMT:")) read_new_sms_buffer(text, true);
+  if (contains(text, "+CMT:")) report_messages_in(text, true);
   if (contains(outside_messages(text), "CSQ:")) {
     if (const auto v = parse_csq(text, "CSQ:")) stats_.set_sig_val(*v);
   }
@@ -95,8 +95,8 @@ void Receiver::receive_new_sms() {
   events_.sim_state_text(text);
 }
 
-void Receiver::wait_for_any_CMT(Delay wait) {
-  if (link_.line().wait_readable(link_.times().duration(wait)) == ModemLine::Wait::ready) receive_new_sms();
+void Receiver::wait_for_output(Delay wait) {
+  if (link_.line().wait_readable(link_.times().duration(wait)) == ModemLine::Wait::ready) read_unsolicited_output();
 }
 
 void Receiver::read_stored_message(int index) {
@@ -107,7 +107,7 @@ void Receiver::read_stored_message(int index) {
   link_.write_livelog(read_cmd, Direction::send);
   if (!written) return;
   link_.pause_before_reply(Delay::readmsg_settle);
-  const std::string reply = link_.read_from_ttyfd(general_reply_max + 1);
+  const std::string reply = link_.read_storage_reply(general_reply_max);
   // The "+CMT:" indications of the reply were handed on as it was read; a
   // "+CMGR:" inside one of their texts is no stored message.
   const auto blocks = find_messages(reply);
@@ -126,7 +126,7 @@ void Receiver::read_stored_message(int index) {
       format("%.*s=%d", static_cast<int>(delete_command.size()), delete_command.data(), index);
   link_.write_at_command(delete_cmd);
   link_.write_livelog(delete_cmd, Direction::send);
-  link_.write_livelog(link_.read_from_ttyfd(general_reply_max + 1), Direction::recv);
+  link_.write_livelog(link_.read_storage_reply(general_reply_max), Direction::recv);
 }
 
 void Receiver::sweep_unread_messages() {
@@ -143,12 +143,12 @@ void Receiver::sweep_unread_messages() {
   link_.write_at_command(list_unread_command);
   link_.write_livelog(list_unread_command, Direction::send);
   link_.pause_before_reply(Delay::sweep_settle);
-  // Chunks until the final result; five full chunks fill the buffer and
-  // are used as far as they go. Silence abandons the listing.
+  // Chunks until the final result, at most five: the listing is what they
+  // hold. Silence abandons the listing.
   std::string listing;
   bool abandoned = false;
   for (std::size_t chunk = 0; chunk < sweep_max_chunks; ++chunk) {
-    const auto r = link_.read_atcmd_response(sweep_chunk_size);
+    const auto r = link_.read_reply_chunk(sweep_chunk_max);
     if (!r) {
       abandoned = true;
       break;
@@ -160,17 +160,17 @@ void Receiver::sweep_unread_messages() {
     if (contains(results, "OK") || contains(results, "ERROR")) break;
   }
   if (!abandoned) {
-    if (contains(listing, "+CMT:")) read_new_sms_buffer(listing, true);
+    if (contains(listing, "+CMT:")) report_messages_in(listing, true);
     const std::vector<int> indexes = parse_cmgl(listing);
     for (int index : indexes) read_stored_message(index);
     if (!indexes.empty()) {
       link_.write_at_command(delete_all_command);
       link_.write_livelog(delete_all_command, Direction::send);
       link_.pause_before_reply(Delay::sweep_settle);
-      link_.write_livelog(link_.read_from_ttyfd(delete_all_reply_size), Direction::recv);
+      link_.write_livelog(link_.read_storage_reply(delete_all_reply_max), Direction::recv);
     }
   }
-  link_.issue_command_to_modem(cnmi_command);
+  link_.send_command_until_ok(cnmi_command);
   busy.release(false);
   flags_.unread_sweep_due = false;
   state_.sweeping = false;
@@ -179,7 +179,7 @@ void Receiver::sweep_unread_messages() {
 void Receiver::signal_strength_query() {
   const std::string& query = state_.query_command;
   // What the modem said before the query is read, not discarded.
-  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receive_new_sms();
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) read_unsolicited_output();
   const bool written = link_.write_at_command(query);
   link_.write_livelog(query, Direction::send);
   if (!written) return;
@@ -191,7 +191,7 @@ void Receiver::signal_strength_query() {
   if (plus != std::string::npos) {
     if (const auto v = parse_csq(*reply, std::string_view(query).substr(plus))) stats_.set_sig_val(*v);
   }
-  read_new_sms_buffer(*reply, false);
+  report_messages_in(*reply, false);
   events_.sim_state_text(*reply);
 }
 

@@ -23,12 +23,12 @@ class Receiver {
 
   // The main loop's read of unsolicited output: received SMS, a signal
   // value, SIM indications.
-  void receive_new_sms();
-  // Waits up to wait for modem output and reads it as above.
-  void wait_for_any_CMT(Delay wait);
+  void read_unsolicited_output();
+  // Waits up to wait for modem output and reads it as the main loop does.
+  void wait_for_output(Delay wait);
   // Each "+CMT:" message of a modem text is a received SMS (counted when
   // count); the texts of messages are not searched for more.
-  void read_new_sms_buffer(std::string_view text, bool count);
+  void report_messages_in(std::string_view text, bool count);
   // Reads, reports and deletes the stored message of index.
   void read_stored_message(int index);
   // The sweep of unread stored messages ("AT+CMGL"), each read and
@@ -45,7 +45,7 @@ class Receiver {
   std::optional<char> mung_character(const char* key) const;
 
  private:
-  void read_new_sms(const MessageBlock& block);
+  void report_message(const MessageBlock& block);
   // A message whose header lacks a field: its raw text goes to the faillog.
   void unreadable_message(std::string_view tag, std::string_view raw);
   // The stored message of a "+CMGR:" reply, reported as received.

@@ -85,103 +85,123 @@ void Sender::read_rest_of_send_reply(std::string& reply) {
   }
 }
 
-SendResult Sender::sendsms(std::string number, std::string text, int encoding, CharsetState switched) {
+std::optional<OutgoingText> Sender::prepare_text(std::string number, std::string text, int encoding,
+                                                 CharsetState switched) {
   const CheckedNumber checked = check_number(number, state_.max_digits);
   number = checked.number;
   if (checked.refused) {
     link_.write_smslog(number, SmsEvent::failed_to, international_refusal);
-    return SendResult::failed;
+    return std::nullopt;
   }
-  if (checked.digits == 0) return SendResult::failed;
+  if (checked.digits == 0) return std::nullopt;
   if (is_hex_encoding(encoding) && !all_hex_digits(text)) {
     link_.write_smslog(number, SmsEvent::failed_to, not_hex_refusal);
-    return SendResult::failed;
+    return std::nullopt;
   }
   if (const auto c = receiver_.mung_character("mung_outgoing_sms_plus")) replace_all(text, '+', *c);
   replace_all(text, '\r', '\n');
   if (!is_hex_encoding(encoding) && replace_text_breakers(text))
     link_.host().warn(format("mdmrelay: Ctrl-Z or ESC in the text to %s replaced by \"%c\"", number.c_str(),
                              text_breaker_stand_in));
+  OutgoingText out;
+  out.command = format("%.*s=%s", static_cast<int>(send_command.size()), send_command.data(), number.c_str());
+  out.number = std::move(number);
+  out.text = std::move(text);
+  out.encoding = encoding;
+  out.switched = switched;
+  return out;
+}
 
-  const std::string command =
-      format("%.*s=%s", static_cast<int>(send_command.size()), send_command.data(), number.c_str());
-  Busy busy(state_, events_);
-  int failures = 0;
+std::optional<SendAttempt> Sender::request_prompt(const OutgoingText& out) {
+  if (!link_.write_at_command(out.command)) return SendAttempt::port_failed;
+  link_.write_livelog(out.command, Direction::send);
+  link_.pause_before_reply(Delay::reply_settle);
   std::string reply;
-  // A silent modem is reset; the next attempt waits for what it says first.
+  const Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_error);
+  if (got == Arrival::port_failed) return SendAttempt::port_failed;
+  if (got == Arrival::silent) return SendAttempt::silent;
+  link_.write_livelog(reply, Direction::recv);
+  events_.sim_state_text(reply);
+  // An SMS delivered while the modem answers the command is not lost.
+  if (contains(reply, "+CMT:")) receiver_.report_messages_in(reply, true);
+  if (!state_.sim_ready) return SendAttempt::sim_lost;
+  if (!has_prompt(reply)) return SendAttempt::refused;
+  return std::nullopt;
+}
+
+SendAttempt Sender::send_after_prompt(const OutgoingText& out) {
+  std::string payload = out.encoding == 0 ? iso_to_pcc(out.text) : out.text;
+  replace_text_breakers(payload);  // none left, whatever the conversion gave
+  payload.push_back(ctrl_z);
+  if (!link_.write_text(payload)) return SendAttempt::port_failed;
+  link_.write_livelog(out.text, Direction::send);
+  link_.pause_before_reply(Delay::reply_settle);
+  std::string reply;
+  const Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::send_result);
+  if (got == Arrival::port_failed) return SendAttempt::port_failed;
+  if (got == Arrival::silent) return SendAttempt::silent;
+  read_rest_of_send_reply(reply);
+  if (const auto index = parse_cmti(reply)) receiver_.read_stored_message(*index);
+  if (contains(reply, "+CMT:")) receiver_.report_messages_in(reply, true);
+  link_.write_livelog(reply, Direction::recv);
+  return link_.check_send_reply(reply) == ReplyCode::accepted ? SendAttempt::sent : SendAttempt::refused;
+}
+
+SendAttempt Sender::attempt_send(const OutgoingText& out) {
+  // A reset in an earlier attempt put the modem back into its default set.
+  if (charset_.holds_other_than(out.encoding))
+    charset_.switch_to(out.encoding, charset_.state_for(out.encoding, out.switched));
+  if (const auto ended = request_prompt(out)) return *ended;
+  return send_after_prompt(out);
+}
+
+void Sender::reset_after_silence() {
   // A prompt that comes too late leaves the modem waiting for text: that
   // entry is ended first, so the reset command is not sent as a message.
-  auto after_silence = [&] {
-    setup_.end_text_entry();
-    setup_.resetmodem(default_reset_command);
-    ++failures;
-    receiver_.wait_for_any_CMT(Delay::cmt_wait);
-  };
-  auto fail_for_good = [&] {
-    link_.write_smslog(number, SmsEvent::failed_to, text);
-    setup_.resetmodem(default_reset_command);
-    return SendResult::failed;
-  };
+  setup_.end_text_entry();
+  setup_.reset_modem(default_reset_command);
+}
+
+SendResult Sender::send_text(std::string number, std::string text, int encoding, CharsetState switched) {
+  const std::optional<OutgoingText> out = prepare_text(std::move(number), std::move(text), encoding, switched);
+  if (!out) return SendResult::failed;
+  Busy busy(state_, events_);
+  int failures = 0;
   for (;;) {
     if (failures >= send_attempts) {
-      setup_.resetmodem(default_reset_command);
+      setup_.reset_modem(default_reset_command);
       return SendResult::failed;
     }
     if (!state_.sim_ready) return SendResult::sim_not_ready;
-    // A reset in an earlier attempt put the modem back into its default set.
-    if (charset_.holds_other_than(encoding)) charset_.switch_to(encoding, charset_.state_for(encoding, switched));
-    if (!link_.write_at_command(command)) return SendResult::failed;
-    link_.write_livelog(command, Direction::send);
-    link_.pause_before_reply(Delay::reply_settle);
-    Arrival got = wait_for_send_reply(link_, reply, ReplyEnd::prompt_or_error);
-    if (got == Arrival::port_failed) return SendResult::failed;
-    if (got == Arrival::silent) {
-      after_silence();
-      continue;
+    switch (attempt_send(*out)) {
+      case SendAttempt::sent:
+        stats_.count_sent();
+        link_.write_smslog(out->number, SmsEvent::sent_to, out->text);
+        return SendResult::sent;
+      case SendAttempt::port_failed: return SendResult::failed;
+      case SendAttempt::sim_lost: return SendResult::sim_not_ready;
+      case SendAttempt::silent:
+        // A silent modem is reset; the next attempt waits for what it says first.
+        ++failures;
+        reset_after_silence();
+        break;
+      case SendAttempt::refused:
+        if (++failures >= send_attempts) {
+          link_.write_smslog(out->number, SmsEvent::failed_to, out->text);
+          setup_.reset_modem(default_reset_command);
+          return SendResult::failed;
+        }
+        if (!state_.sim_ready) return SendResult::sim_not_ready;
+        break;
     }
-    link_.write_livelog(reply, Direction::recv);
-    events_.sim_state_text(reply);
-    // An SMS delivered while the modem answers the command is not lost.
-    if (contains(reply, "+CMT:")) receiver_.read_new_sms_buffer(reply, true);
-    if (!state_.sim_ready) return SendResult::sim_not_ready;
-    if (!has_prompt(reply)) {
-      if (++failures >= send_attempts) return fail_for_good();
-      reply.clear();
-      receiver_.wait_for_any_CMT(Delay::cmt_wait);
-      continue;
-    }
-    std::string payload = encoding == 0 ? iso_to_pcc(text) : text;
-    replace_text_breakers(payload);  // none left, whatever the conversion gave
-    payload.push_back(ctrl_z);
-    if (!link_.write_text(payload)) return SendResult::failed;
-    link_.write_livelog(text, Direction::send);
-    link_.pause_before_reply(Delay::reply_settle);
-    got = wait_for_send_reply(link_, reply, ReplyEnd::send_result);
-    if (got == Arrival::port_failed) return SendResult::failed;
-    if (got == Arrival::silent) {
-      after_silence();
-      continue;
-    }
-    read_rest_of_send_reply(reply);
-    if (const auto index = parse_cmti(reply)) receiver_.read_stored_message(*index);
-    if (contains(reply, "+CMT:")) receiver_.read_new_sms_buffer(reply, true);
-    link_.write_livelog(reply, Direction::recv);
-    if (link_.check_send_reply(reply) == ReplyCode::accepted) {
-      stats_.count_sent();
-      link_.write_smslog(number, SmsEvent::sent_to, text);
-      return SendResult::sent;
-    }
-    if (++failures >= send_attempts) return fail_for_good();
-    if (!state_.sim_ready) return SendResult::sim_not_ready;
-    reply.clear();
-    receiver_.wait_for_any_CMT(Delay::cmt_wait);
+    receiver_.wait_for_output(Delay::cmt_wait);
   }
 }
 
 void Sender::after_part() {
   // What follows the reply is the modem's own output (a received SMS, say),
   // read as the main loop reads it, never discarded.
-  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receiver_.receive_new_sms();
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receiver_.read_unsolicited_output();
 }
 
 void Sender::serve_queue_head() {
@@ -216,7 +236,7 @@ void Sender::serve_queue_head() {
     if (charset_.needs_switch(job.encoding, by_state))
       charset_.switch_to(job.encoding, charset_.state_for(job.encoding, CharsetState::job));
     const SendResult result =
-        sendsms(number, build_part(job.encoding, job.plan, part, job.text), job.encoding, CharsetState::job);
+        send_text(number, build_part(job.encoding, job.plan, part, job.text), job.encoding, CharsetState::job);
     QueueNode& head = jobs_.head();
     if (result == SendResult::sim_not_ready) {
       PendingMessage p;
@@ -245,7 +265,7 @@ SendResult Sender::send_parts(PendingMessage& p) {
   for (; p.next_part <= p.plan.parts; ++p.next_part) {
     const bool by_state = charset_.state() == CharsetState::default_set && !charset_.is_default(p.encoding);
     if (charset_.needs_switch(p.encoding, by_state)) charset_.switch_to(p.encoding, charset_.state_for(p.encoding, switched));
-    last = sendsms(p.number, build_part(p.encoding, p.plan, p.next_part, p.text), p.encoding, switched);
+    last = send_text(p.number, build_part(p.encoding, p.plan, p.next_part, p.text), p.encoding, switched);
     if (last == SendResult::sim_not_ready) return last;
     if (p.job_serial != 0) JobQueue::note_api_result(jobs_.node_by_serial(p.job_serial), result_number(last));
   }
@@ -321,7 +341,7 @@ void Sender::send_direct_message(const DirectMessage& m) {
     const bool by_state = charset_.state() == CharsetState::default_set && !charset_.is_default(m.encoding);
     if (charset_.needs_switch(m.encoding, by_state))
       charset_.switch_to(m.encoding, charset_.state_for(m.encoding, CharsetState::direct));
-    result = sendsms(m.number, build_part(m.encoding, p.plan, p.next_part, m.text), m.encoding, CharsetState::direct);
+    result = send_text(m.number, build_part(m.encoding, p.plan, p.next_part, m.text), m.encoding, CharsetState::direct);
     if (result == SendResult::sim_not_ready) {
       hold(std::move(p), m);
       return;
@@ -335,7 +355,7 @@ void Sender::send_loopback_message() {
   const auto number = read_setting(config_.initstrings, "sim_number", sim_number_max);
   if (!number || number->find_first_of("0123456789") == std::string::npos) return;
   if (charset_.modem_charset() != CharsetRow::pccp437) charset_.switch_for_loopback();
-  sendsms(*number, std::string(loopback_text), 0, CharsetState::job);
+  send_text(*number, std::string(loopback_text), 0, CharsetState::job);
   if (charset_.modem_charset() == CharsetRow::gsm || charset_.modem_charset() == CharsetRow::hex)
     charset_.restore_default();
   charset_.set_state(CharsetState::default_set);

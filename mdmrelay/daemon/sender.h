@@ -13,6 +13,7 @@
 #include "mdmrelay/daemon/statistics.h"
 #include "mdmrelay/wire/records.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,25 @@ struct CheckedNumber {
 };
 CheckedNumber check_number(std::string_view number, int max_digits);
 
+// What one attempt at a text came to.
+enum class SendAttempt {
+  sent,         // the modem took the text: its reference and OK came
+  silent,       // no reply within the send time-out, to the command or the text
+  refused,      // no prompt for the text, or the text not taken
+  sim_lost,     // the SIM went away while the modem answered the command
+  port_failed,  // a write or read on the port failed
+};
+
+// A text ready for its attempts: the number as the modem gets it, the text
+// after its substitutions, and the send command.
+struct OutgoingText {
+  std::string number;
+  std::string text;
+  int encoding = 0;
+  CharsetState switched = CharsetState::job;
+  std::string command;
+};
+
 class Sender {
  public:
   Sender(const Config& config, AtLink& link, CharsetSwitch& charset, ModemSetup& setup, Receiver& receiver,
@@ -38,10 +58,11 @@ class Sender {
       : config_(config), link_(link), charset_(charset), setup_(setup), receiver_(receiver), jobs_(jobs),
         ld_(ld), stats_(stats), state_(state), events_(events) {}
 
-  // One text to one number. switched: the character-set state to note
-  // when the modem has to be switched back to the message's set before an
-  // attempt (job or direct).
-  SendResult sendsms(std::string number, std::string text, int encoding, CharsetState switched);
+  // One text to one number, in at most three attempts: a silent modem is
+  // reset before the next, a refusal waits for the modem's output first.
+  // switched: the character-set state to note when the modem has to be
+  // switched back to the message's set before an attempt (job or direct).
+  SendResult send_text(std::string number, std::string text, int encoding, CharsetState switched);
   // The head of the job queue: a signal-strength query for a marker, else
   // the next number of the head job (all its parts), or the job's end.
   void serve_queue_head();
@@ -58,6 +79,18 @@ class Sender {
   void after_part();
   // A text's reply that holds "+CMGS:" but not yet its OK is read on.
   void read_rest_of_send_reply(std::string& reply);
+  // The number checked and the text made ready; nothing when the text is
+  // refused before any attempt (the refusal logged where it has a text).
+  std::optional<OutgoingText> prepare_text(std::string number, std::string text, int encoding,
+                                           CharsetState switched);
+  // One attempt: the send command, its prompt, the text and its reply.
+  SendAttempt attempt_send(const OutgoingText& out);
+  // The send command and its reply: nothing when the modem prompts for the
+  // text, else how the attempt ended.
+  std::optional<SendAttempt> request_prompt(const OutgoingText& out);
+  // The text after the prompt, ended by Ctrl-Z, and the modem's reply.
+  SendAttempt send_after_prompt(const OutgoingText& out);
+  void reset_after_silence();
   SendResult send_parts(PendingMessage& p);
   void finish_pending(const PendingMessage& p, SendResult last);
   // A direct message waits for the SIM (at most max_pending_messages).

@@ -43,7 +43,8 @@ void ApplianceHost::write_pid_record(const std::string& device) {
   std::strncpy(record, device.c_str(), 16);
   const auto pid = static_cast<unsigned short>(::getpid());
   std::memcpy(record + 16, &pid, sizeof pid);
-  if (::pwrite(fd, record, sizeof record, static_cast<off_t>(20 * index_)) != static_cast<ssize_t>(sizeof record))
+  if (::pwrite(fd, record, sizeof record, static_cast<off_t>(sizeof record) * index_) !=
+      static_cast<ssize_t>(sizeof record))
     trace("debug: mdmrelay: write_pid_record: the pid record could not be written");
   ::close(fd);
 }

@@ -3,6 +3,7 @@
 #include "common-corvane/parsing/parsing.h"
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon/daemon.h"
+#include "common-corvane/fd/fd.h"
 #include "mdmrelay/runtime/appliance_host.h"
 #include "mdmrelay/runtime/serial_port.h"
 #include "mdmrelay/wire/text.h"
@@ -177,20 +178,20 @@ void signal_thread(SignalThreadArgs a) {
 }
 
 int command_socket(int modem_index) {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  corvane::Fd endpoint(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!endpoint.valid()) return -1;
   sockaddr_in addr {};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(command_port(modem_index)));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
+  if (::bind(endpoint.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    endpoint.reset();
     std::fputs("bind fails\n", stderr);
     return -1;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  return fd;
+  const int flags = ::fcntl(endpoint.get(), F_GETFL);
+  ::fcntl(endpoint.get(), F_SETFL, flags | O_NONBLOCK);
+  return endpoint.release();
 }
 
 std::optional<Datagram> read_datagram(int fd) {
@@ -217,34 +218,57 @@ void start_timer(const TimeTable& times) {
   ::setitimer(ITIMER_REAL, &it, nullptr);
 }
 
-[[noreturn]] void main_loop(Daemon& daemon, const TimeTable& times, int tty, int commands, int wake) {
+// The descriptors the main loop waits on.
+struct LoopInputs {
+  int tty;       // the modem port
+  int commands;  // the command port
+  int wake;      // the signal thread's wake-up pipe
+};
+
+struct InputReady {
+  bool tty = false;
+  bool command = false;
+};
+
+void drain_wake_pipe(int wake) {
+  char drain[64];
+  while (::read(wake, drain, sizeof drain) > 0) {
+  }
+}
+
+// Waits until the modem port or the command port has input, or the
+// deadline has come (a wait of 0 only looks); what the timer made due is
+// carried out on the way.
+InputReady wait_for_input(Daemon& daemon, const LoopInputs& in, std::chrono::steady_clock::time_point deadline,
+                          bool only_look) {
   using clock = std::chrono::steady_clock;
+  InputReady ready;
+  for (;;) {
+    pollfd fds[3] = {{in.tty, POLLIN, 0}, {in.commands, POLLIN, 0}, {in.wake, POLLIN, 0}};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+    const int r = ::poll(fds, 3, left < 0 || only_look ? 0 : static_cast<int>(left + 1));
+    if (r < 0 && errno != EINTR) break;
+    if (r > 0 && (fds[2].revents & POLLIN)) {
+      drain_wake_pipe(in.wake);
+      daemon.carry_out_due();
+    }
+    ready.tty = r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    ready.command = r > 0 && (fds[1].revents & POLLIN) != 0;
+    if (ready.tty || ready.command || clock::now() >= deadline) break;
+  }
+  return ready;
+}
+
+[[noreturn]] void main_loop(Daemon& daemon, const TimeTable& times, const LoopInputs& in) {
   for (;;) {
     daemon.pass_before_wait();
     // The complete exchange does not wait while work is queued: the poll
-    // below only looks for the modem's output and a datagram.
+    // only looks for the modem's output and a datagram.
     const auto wait = daemon.work_waiting() ? std::chrono::microseconds(0) : times.duration(Delay::loop_wait);
-    const auto deadline = clock::now() + wait;
-    bool tty_ready = false;
-    bool command_ready = false;
-    for (;;) {
-      pollfd fds[3] = {{tty, POLLIN, 0}, {commands, POLLIN, 0}, {wake, POLLIN, 0}};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-      const int r = ::poll(fds, 3, left < 0 || wait.count() == 0 ? 0 : static_cast<int>(left + 1));
-      if (r < 0 && errno != EINTR) break;
-      if (r > 0 && (fds[2].revents & POLLIN)) {
-        char drain[64];
-        while (::read(wake, drain, sizeof drain) > 0) {
-        }
-        daemon.carry_out_due();
-      }
-      tty_ready = r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-      command_ready = r > 0 && (fds[1].revents & POLLIN) != 0;
-      if (tty_ready || command_ready || clock::now() >= deadline) break;
-    }
+    const InputReady ready = wait_for_input(daemon, in, std::chrono::steady_clock::now() + wait, wait.count() == 0);
     std::optional<Datagram> datagram;
-    if (command_ready) datagram = read_datagram(commands);
-    daemon.pass_after_wait(tty_ready, datagram);
+    if (ready.command) datagram = read_datagram(in.commands);
+    daemon.pass_after_wait(ready.tty, datagram);
   }
 }
 
@@ -286,7 +310,7 @@ bool start_signal_thread(Stats& stats, SignalFlags& flags, ApplianceHost& host, 
 // Without the modem port the daemon cannot work: it says so and stops
 // rather than wait on a bad descriptor.
 bool open_modem_port(const std::string& device, const TimeTable& times, SerialLine& line) {
-  const int tty = getserialfd(device, times);
+  const int tty = open_serial_port(device, times);
   if (tty < 0) {
     std::fprintf(stderr, "mdmrelay: cannot use the modem port \"%s\"; stopping\n", device.c_str());
     return false;
@@ -362,7 +386,7 @@ int run(int argc, char** argv) {
   daemon.send_loopback_message();
   daemon.reload_unfinished_jobs();
 
-  main_loop(daemon, times, line.fd(), commands, wake);
+  main_loop(daemon, times, LoopInputs{line.fd(), commands, wake});
 }
 
 }  // namespace mdmrelay

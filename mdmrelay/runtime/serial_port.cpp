@@ -1,5 +1,7 @@
 #include "mdmrelay/runtime/serial_port.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include "mdmrelay/wire/text.h"
 
 #include <cerrno>
@@ -42,7 +44,7 @@ int poll_one(int fd, short events, std::chrono::microseconds timeout, short* rev
 
 }  // namespace
 
-int getserialfd(const std::string& device, const TimeTable& times) {
+int open_serial_port(const std::string& device, const TimeTable& times) {
   if (device.empty()) {
     say("Sig_strength: Serial device name not specified \n");
     return -1;
@@ -74,10 +76,10 @@ int getserialfd(const std::string& device, const TimeTable& times) {
     say("Sig_strength: Error \n");
     std::this_thread::sleep_for(times.duration(Delay::open_retry));
   }
+  corvane::Fd port(fd);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     say(" Error in fcntl on serial port\n");
-    ::close(fd);
     return -1;
   }
   ::tcflush(fd, TCIFLUSH);
@@ -97,11 +99,10 @@ int getserialfd(const std::string& device, const TimeTable& times) {
   ::cfsetospeed(&tio, B115200);
   if (::tcsetattr(fd, TCSAFLUSH, &tio) != 0) {
     say("Unable to set serial attributes\n");
-    ::close(fd);
     return -1;
   }
   if (::tcgetattr(fd, &tio) != 0) say(format("Sig_strength: tcgetattr error, errno=%d\n", errno));
-  return fd;
+  return port.release();
 }
 
 bool SerialLine::write(std::string_view bytes) {

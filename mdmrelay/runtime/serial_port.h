@@ -12,7 +12,7 @@ namespace mdmrelay {
 // Opens and configures the port at device: 115200 baud, 8N1, RTS/CTS, raw,
 // reads that return at once. Returns the descriptor or -1, with the
 // messages of a failed open on standard error.
-int getserialfd(const std::string& device, const TimeTable& times);
+int open_serial_port(const std::string& device, const TimeTable& times);
 
 class SerialLine : public ModemLine {
  public:

@@ -70,7 +70,8 @@ SplitPlan plan_split(int encoding, std::size_t declared_length, std::size_t text
   p.split = true;
   const std::size_t length = text_length < declared_length ? text_length : declared_length;
   auto count = [&](std::size_t size) {
-    return static_cast<long long>(length / size + (length % size != 0 ? 1 : 0));
+    const std::size_t parts_needed = length / size + (length % size != 0 ? 1 : 0);
+    return static_cast<long long>(parts_needed);
   };
   long long parts = count(p.part_size);
   if (encoding == 0 || encoding == 1) {

@@ -41,47 +41,34 @@ constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 45> pcc_to_iso_pairs
 std::uint8_t byte_of(char c) { return static_cast<std::uint8_t>(c); }
 char char_of(std::uint8_t b) { return static_cast<char>(b); }
 
+// ISO-8859-1 to CP437, one byte.
+char iso_byte_to_pcc(char c) {
+  const std::uint8_t b = byte_of(c);
+  if (b < 0x80) return c;
+  if (b < 0xA0) return ' ';
+  return char_of(iso_to_pcc_table[b - 0xA0]);
+}
+
+// CP437 to ISO-8859-1, one byte.
+char pcc_byte_to_iso(char c) {
+  const std::uint8_t b = byte_of(c);
+  if (b < 0x80 && b != 0x15) return c;
+  for (const auto& [pcc, latin] : pcc_to_iso_pairs)
+    if (pcc == b) return char_of(latin);
+  return ' ';
+}
+
 }  // namespace
 
-void Iso2Pcc(const char* in, std::size_t len, char* out) {
-  for (std::size_t i = 0; i < len; ++i) {
-    const std::uint8_t b = byte_of(in[i]);
-    if (b < 0x80)
-      out[i] = in[i];
-    else if (b < 0xA0)
-      out[i] = ' ';
-    else
-      out[i] = char_of(iso_to_pcc_table[b - 0xA0]);
-  }
-}
-
-void Pcc2Iso(const char* in, std::size_t len, char* out) {
-  for (std::size_t i = 0; i < len; ++i) {
-    const std::uint8_t b = byte_of(in[i]);
-    if (b < 0x80 && b != 0x15) {
-      out[i] = in[i];
-      continue;
-    }
-    std::uint8_t iso = 0x20;
-    for (const auto& [pcc, latin] : pcc_to_iso_pairs) {
-      if (pcc == b) {
-        iso = latin;
-        break;
-      }
-    }
-    out[i] = char_of(iso);
-  }
-}
-
 std::string iso_to_pcc(std::string_view text) {
-  std::string out(text.size(), '\0');
-  Iso2Pcc(text.data(), text.size(), out.data());
+  std::string out(text);
+  for (char& c : out) c = iso_byte_to_pcc(c);
   return out;
 }
 
 std::string pcc_to_iso(std::string_view text) {
-  std::string out(text.size(), '\0');
-  Pcc2Iso(text.data(), text.size(), out.data());
+  std::string out(text);
+  for (char& c : out) c = pcc_byte_to_iso(c);
   return out;
 }
 

@@ -3,21 +3,17 @@
 // fixed tables that are not inverses of each other.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace mdmrelay {
 
 // ISO-8859-1 to CP437: below 0x80 copied, 0x80..0x9F a blank, 0xA0..0xFF
-// from the table. out receives exactly len bytes (no terminator).
-void Iso2Pcc(const char* in, std::size_t len, char* out);
-// CP437 to ISO-8859-1: below 0x80 copied except 0x15; 0x15 and 0x80 and
-// above looked up among 45 pairs, a blank when not listed.
-void Pcc2Iso(const char* in, std::size_t len, char* out);
-
-// The same on whole strings, same length out as in.
+// from the table. As many bytes out as in.
 std::string iso_to_pcc(std::string_view text);
+// CP437 to ISO-8859-1: below 0x80 copied except 0x15; 0x15 and 0x80 and
+// above looked up among 45 pairs, a blank when not listed. As many bytes
+// out as in.
 std::string pcc_to_iso(std::string_view text);
 
 }  // namespace mdmrelay

@@ -134,6 +134,39 @@ bool ends_inside_message(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// A quoted field from its opening quote at i; anything after the closing
+// quote up to the next comma is dropped. Returns where the field ends (a
+// comma or the end of the header).
+std::size_t quoted_field(std::string_view header, std::size_t i, HeaderField& f) {
+  const std::size_t close = header.find('"', i + 1);
+  f.quoted = true;
+  if (close == std::string_view::npos) {
+    f.value = header.substr(i + 1);
+    f.end = header.size();
+  } else {
+    f.value = header.substr(i + 1, close - i - 1);
+    f.end = close + 1;
+  }
+  i = f.end;
+  while (i < header.size() && header[i] != ',') ++i;
+  return i;
+}
+
+// A plain field from i to the next comma, trailing blanks dropped.
+std::size_t plain_field(std::string_view header, std::size_t i, HeaderField& f) {
+  std::size_t e = i;
+  while (e < header.size() && header[e] != ',') ++e;
+  std::size_t v = e;
+  while (v > i && header[v - 1] == ' ') --v;
+  f.value = header.substr(i, v - i);
+  f.end = v;
+  return e;
+}
+
+}  // namespace
+
 std::vector<HeaderField> header_fields(std::string_view header) {
   std::vector<HeaderField> fields;
   const std::size_t colon = header.find(':');
@@ -143,27 +176,7 @@ std::vector<HeaderField> header_fields(std::string_view header) {
     while (i < header.size() && header[i] == ' ') ++i;
     HeaderField f;
     f.begin = i;
-    if (i < header.size() && header[i] == '"') {
-      const std::size_t close = header.find('"', i + 1);
-      f.quoted = true;
-      if (close == std::string_view::npos) {
-        f.value = header.substr(i + 1);
-        f.end = header.size();
-      } else {
-        f.value = header.substr(i + 1, close - i - 1);
-        f.end = close + 1;
-      }
-      i = f.end;
-      while (i < header.size() && header[i] != ',') ++i;  // anything after the quote is dropped
-    } else {
-      std::size_t e = i;
-      while (e < header.size() && header[e] != ',') ++e;
-      std::size_t v = e;
-      while (v > i && header[v - 1] == ' ') --v;
-      f.value = header.substr(i, v - i);
-      f.end = v;
-      i = e;
-    }
+    i = i < header.size() && header[i] == '"' ? quoted_field(header, i, f) : plain_field(header, i, f);
     fields.push_back(f);
     if (i >= header.size()) break;
     ++i;  // the comma

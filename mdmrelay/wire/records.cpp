@@ -20,7 +20,8 @@ std::string number_from_record(std::span<const char> record) {
 
 namespace {
 
-// The words of a datagram as strtok(" ") cuts them.
+// The first count words of a datagram, cut at blanks (a run of blanks
+// counts as one).
 std::vector<std::string_view> words(std::string_view text, std::size_t count) {
   Tokens t(text);
   std::vector<std::string_view> out;
@@ -41,44 +42,46 @@ std::optional<std::string_view> after_two_words(std::string_view text) {
 
 }  // namespace
 
-Command classify_command(std::string_view datagram) {
+namespace {
+
+Command command_of(Command::Kind kind, std::string_view argument = {}) {
   Command c;
+  c.kind = kind;
+  c.argument = std::string(argument);
+  return c;
+}
+
+// A datagram holding "cmd": the command it names (ignored when its
+// arguments are missing), nothing when it names none.
+std::optional<Command> named_command(std::string_view text) {
+  if (contains(text, "sig_strength_cmd")) {
+    if (!contains(text, "AT") && !contains(text, "at")) return Command{};
+    const auto rest = after_two_words(text);
+    if (!rest || rest->empty()) return Command{};
+    return command_of(Command::Kind::sig_strength_cmd, *rest);
+  }
+  if (contains(text, "reset_modem")) return command_of(Command::Kind::reset_modem);
+  if (contains(text, "set_international_num_dial"))
+    return command_of(Command::Kind::set_international_num_dial, after_two_words(text).value_or(""));
+  if (contains(text, "set-sms-timer") || contains(text, "set-sms-status")) {
+    const auto w = words(text, 3);
+    if (w.size() < 3) return Command{};
+    return command_of(contains(text, "set-sms-timer") ? Command::Kind::set_sms_timer : Command::Kind::set_sms_status,
+                      w[2]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Command classify_command(std::string_view datagram) {
   const std::string_view text = up_to_nul(datagram);
   if (contains(text, "cmd")) {
-    if (contains(text, "sig_strength_cmd")) {
-      if (!contains(text, "AT") && !contains(text, "at")) return c;
-      const auto rest = after_two_words(text);
-      if (!rest || rest->empty()) return c;
-      c.kind = Command::Kind::sig_strength_cmd;
-      c.argument = std::string(*rest);
-      return c;
-    }
-    if (contains(text, "reset_modem")) {
-      c.kind = Command::Kind::reset_modem;
-      return c;
-    }
-    if (contains(text, "set_international_num_dial")) {
-      const auto rest = after_two_words(text);
-      c.kind = Command::Kind::set_international_num_dial;
-      c.argument = rest ? std::string(*rest) : std::string();
-      return c;
-    }
-    if (contains(text, "set-sms-timer") || contains(text, "set-sms-status")) {
-      const auto w = words(text, 3);
-      if (w.size() < 3) return c;
-      c.kind = contains(text, "set-sms-timer") ? Command::Kind::set_sms_timer
-                                                : Command::Kind::set_sms_status;
-      c.argument = std::string(w[2]);
-      return c;
-    }
+    if (auto named = named_command(text)) return *named;
   } else if (contains(text, "message ")) {
-    c.kind = Command::Kind::direct_message;
-    c.argument = std::string(text);
-    return c;
+    return command_of(Command::Kind::direct_message, text);
   }
-  c.kind = Command::Kind::job_path;
-  c.argument = std::string(text);
-  return c;
+  return command_of(Command::Kind::job_path, text);
 }
 
 DirectMessage parse_direct_message(std::string_view datagram) {
@@ -130,7 +133,7 @@ std::optional<InitString> parse_initstring_line(std::string_view line) {
 }
 
 std::optional<int> parse_international_dialing(std::string_view content) {
-  for (std::string_view line : fgets_lines(content, dialing_line_max)) {
+  for (std::string_view line : line_pieces(content, dialing_line_max)) {
     if (contains(line, "int-dialing=disable")) return 0;
     if (contains(line, "max-digits")) {
       constexpr std::string_view prefix = "max-digits=";

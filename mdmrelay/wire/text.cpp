@@ -62,7 +62,7 @@ std::uint32_t read_u32(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-long read_c_integer(std::string_view text) {
+long read_prefixed_integer(std::string_view text) {
   const std::string copy(text.substr(0, 64));
   errno = 0;
   return std::strtol(copy.c_str(), nullptr, 0);
@@ -107,7 +107,7 @@ bool Tokens::skip(char c) {
   return true;
 }
 
-std::vector<std::string_view> fgets_lines(std::string_view content, std::size_t max_chars) {
+std::vector<std::string_view> line_pieces(std::string_view content, std::size_t max_chars) {
   std::vector<std::string_view> lines;
   if (max_chars == 0) return lines;
   while (!content.empty()) {

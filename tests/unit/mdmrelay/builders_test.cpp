@@ -41,9 +41,9 @@ TEST(PlanSplit, LimitsOfTheThreeEncodings) {
       {2, 281, 281, true, 2, 256},
       {5, 281, 281, true, 2, 256},   // other UCS2 encodings split like 2
       // Ten parts or more: the wider header takes its room from the text.
-      {0, 154 * 9, 154 * 9, true, 9, 154},
-      {0, 154 * 9 + 1, 154 * 9 + 1, true, 10, 152},
-      {1, 134 * 12, 134 * 12, true, 13, 132},
+      {0, std::size_t{154} * 9, std::size_t{154} * 9, true, 9, 154},
+      {0, std::size_t{154} * 9 + 1, std::size_t{154} * 9 + 1, true, 10, 152},
+      {1, std::size_t{134} * 12, std::size_t{134} * 12, true, 13, 132},
   };
   for (const auto& c : cases) {
     const SplitPlan p = plan_split(c.encoding, c.declared, c.actual);
@@ -52,7 +52,7 @@ TEST(PlanSplit, LimitsOfTheThreeEncodings) {
     EXPECT_EQ(p.part_size, c.part_size) << c.encoding << " " << c.declared;
     EXPECT_FALSE(p.too_long);
   }
-  EXPECT_TRUE(plan_split(2, 256 * 300, 256 * 300).too_long);
+  EXPECT_TRUE(plan_split(2, std::size_t{256} * 300, std::size_t{256} * 300).too_long);
 }
 
 TEST(BuildPart, HeadersAndTexts) {
@@ -66,7 +66,7 @@ TEST(BuildPart, HeadersAndTexts) {
   EXPECT_EQ(build_part(0, p, 2, text), "(2of2)bcdefghijk");
   EXPECT_EQ(build_part(0, plan_split(0, 5, 5), 1, "hello"), "hello");
   // Every part of a long message fits one SMS.
-  const std::string long_text(154 * 12, 'z');
+  const std::string long_text(std::size_t{154} * 12, 'z');
   const SplitPlan q = plan_split(0, long_text.size(), long_text.size());
   for (int n = 1; n <= q.parts; ++n) EXPECT_LE(build_part(0, q, n, long_text).size(), 160u) << n;
 }

@@ -31,41 +31,46 @@ bool Modem::write(std::string_view bytes) {
     const bool after_cr = last_was_cr_;
     last_was_cr_ = c == '\r';
     if (c == '\n' && after_cr) continue;
-    if (in_text_) {
-      if (c == '\x1b') {  // ESC cancels the text
-        in_text_ = false;
-        input_.clear();
-        lines.push_back("<esc>");
-        line_times.push_back(now);
-        if (!silent) output += "\r\nOK\r\n";
-        continue;
-      }
-      if (c == '\x1a') {
-        in_text_ = false;
-        texts.push_back(input_);
-        lines.push_back("<text>" + input_);
-        line_times.push_back(now);
-        const std::string r = reply_to("<text>" + input_);
-        input_.clear();
-        if (!silent) output += r;
-      } else {
-        input_.push_back(c);
-      }
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      if (input_.empty()) continue;
-      const std::string line = input_;
-      input_.clear();
-      lines.push_back(line);
-      line_times.push_back(now);
-      const std::string r = reply_to(line);
-      if (!silent) output += r;
-      continue;
-    }
-    input_.push_back(c);
+    if (in_text_)
+      take_text_byte(c);
+    else if (c == '\r' || c == '\n')
+      take_line();
+    else
+      input_.push_back(c);
   }
   return true;
+}
+
+void Modem::take_text_byte(char c) {
+  if (c == '\x1b') {  // ESC cancels the text
+    in_text_ = false;
+    input_.clear();
+    lines.push_back("<esc>");
+    line_times.push_back(now);
+    if (!silent) output += "\r\nOK\r\n";
+    return;
+  }
+  if (c != '\x1a') {
+    input_.push_back(c);
+    return;
+  }
+  in_text_ = false;
+  texts.push_back(input_);
+  lines.push_back("<text>" + input_);
+  line_times.push_back(now);
+  const std::string r = reply_to("<text>" + input_);
+  input_.clear();
+  if (!silent) output += r;
+}
+
+void Modem::take_line() {
+  if (input_.empty()) return;
+  const std::string line = input_;
+  input_.clear();
+  lines.push_back(line);
+  line_times.push_back(now);
+  const std::string r = reply_to(line);
+  if (!silent) output += r;
 }
 
 namespace {
@@ -97,6 +102,10 @@ std::string Modem::reply_to(const std::string& line) {
       return *r;
     }
   }
+  return default_reply(line);
+}
+
+std::string Modem::default_reply(const std::string& line) {
   if (line.rfind("AT+CMGS=", 0) == 0) {
     in_text_ = true;
     return "\r\n> ";

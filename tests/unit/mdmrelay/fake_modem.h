@@ -5,6 +5,7 @@
 
 #include "mdmrelay/daemon/daemon.h"
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,12 @@ class Modem : public mdmrelay::ModemLine {
 
  private:
   std::string reply_to(const std::string& line);
+  // The reply of a modem that has no script or hook for the line.
+  std::string default_reply(const std::string& line);
+  // One byte while the modem takes a text (after the prompt).
+  void take_text_byte(char c);
+  // A command line ended by CR or LF.
+  void take_line();
   void release_due();
   std::vector<std::pair<double, std::string>> later_;
   std::string input_;
@@ -87,7 +94,7 @@ class Host : public mdmrelay::Host {
 
   void sleep(std::chrono::microseconds d) override { modem_.now += static_cast<double>(d.count()) / 1e6; }
   std::chrono::microseconds now() override {
-    return std::chrono::microseconds(static_cast<std::int64_t>(modem_.now * 1e6 + 0.5));
+    return std::chrono::microseconds(std::llround(modem_.now * 1e6));
   }
   void log_info(std::string_view line) override { info.emplace_back(line); }
   void trace(std::string_view line) override { traces.emplace_back(line); }

@@ -296,7 +296,7 @@ TEST(SendJob, JobDirectoryFromTheSettings) {
 TEST(SendJob, SimLostInTheMiddleOfAMessage) {
   Rig rig;
   rig.start();
-  const std::string text = std::string(154 * 2, 'x') + "end";
+  const std::string text = std::string(std::size_t{154} * 2, 'x') + "end";
   rig.modem.hook = [](const std::string& l) -> std::optional<std::string> {
     if (l.rfind("<text>(2of3)", 0) == 0) return "\r\n+CMGS: 9\r\n\r\nOK\r\n\r\n+WIND: 0\r\n";
     return std::nullopt;

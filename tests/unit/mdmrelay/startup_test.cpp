@@ -144,14 +144,14 @@ TEST(AtExchange, IssueCommandTriesThreeTimes) {
   Rig rig;
   rig.start();
   rig.modem.script["AT+CSCS=\"HEX\""] = {"\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nOK\r\n"};
-  rig.d().link().issue_command_to_modem("AT+CSCS=\"HEX\"");
+  rig.d().link().send_command_until_ok("AT+CSCS=\"HEX\"");
   EXPECT_EQ(rig.modem.count("AT+CSCS=\"HEX\""), 3);
   EXPECT_FALSE(rig.d().modem_busy());
 
   // An OK with a received SMS in the same reply ends the command and hands
   // the SMS on.
   rig.modem.script["AT+CSCS=\"GSM\""] = {"\r\nOK\r\n\r\n" + fake::Modem::cmt({}) };
-  rig.d().link().issue_command_to_modem("AT+CSCS=\"GSM\"");
+  rig.d().link().send_command_until_ok("AT+CSCS=\"GSM\"");
   EXPECT_EQ(rig.modem.count("AT+CSCS=\"GSM\""), 1);
   EXPECT_EQ(rig.host.reports, Lines{"SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^"});
 }
@@ -160,9 +160,9 @@ TEST(AtExchange, ReadFromTtyTimesOut) {
   Rig rig;
   rig.start();
   const double before = rig.modem.now;
-  EXPECT_EQ(rig.d().link().read_from_ttyfd(600), "TIMED OUT");
+  EXPECT_EQ(rig.d().link().read_storage_reply(599), "TIMED OUT");
   EXPECT_NEAR(rig.modem.now - before, 30, 0.01);
-  EXPECT_FALSE(rig.d().link().read_atcmd_response(2048).has_value());
+  EXPECT_FALSE(rig.d().link().read_reply_chunk(2047).has_value());
 }
 
 // ---------------------------------------------------------------- SIM state
