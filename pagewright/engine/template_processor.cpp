@@ -1,5 +1,7 @@
 #include "template_processor.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include "directive.h"
 #include "directive_scanner.h"
 #include "escape.h"
@@ -63,20 +65,18 @@ std::string read_model() {
   return model;
 }
 
-// Opens path for reading when it names a template; -1 otherwise. The open
+// Opens path for reading when it names a template; none otherwise. The open
 // never waits (a FIFO without writer would hang the page).
-int open_template(const char* path) {
-  if (climbs_out(path)) return -1;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+corvane::Fd open_template(const char* path) {
+  if (climbs_out(path)) return corvane::Fd();
+  corvane::Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return fd;
   struct stat st{};
   struct statfs fs{};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const bool kernel_file = ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
-  if (!regular || kernel_file) {
-    ::close(fd);
-    return -1;
-  }
+  const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool kernel_file =
+      ::fstatfs(fd.get(), &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+  if (!regular || kernel_file) return corvane::Fd();
   return fd;
 }
 
@@ -125,13 +125,12 @@ void process_template(Output& out, int fd, std::string_view argument_string, con
 
 void render_template(Output& out, const char* path, std::string_view argument_string,
                      const DirectiveHandlers& handlers) {
-  const int fd = open_template(path);
-  if (fd < 0) {
+  const corvane::Fd fd = open_template(path);
+  if (!fd.valid()) {
     out.format("Unable to open : %s", html_text(path).c_str());
     return;
   }
-  process_template(out, fd, argument_string, handlers);
-  ::close(fd);
+  process_template(out, fd.get(), argument_string, handlers);
 }
 
 }  // namespace pagewright

@@ -1,5 +1,7 @@
 #include "inbox_outbox_data.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include "request_text.h"
 #include "udp_exchange.h"
 
@@ -345,20 +347,17 @@ bool remove_reply_file(const std::string& path) {
   if (!steps) return false;
   // Each directory is opened from the one before without following a link,
   // so the name is looked at, and deleted, in the very directory reached.
-  int dir = ::open(steps->absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  corvane::Fd dir(::open(steps->absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (const std::string& d : steps->directories) {
-    if (dir < 0) return false;
-    const int next = ::openat(dir, d.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(dir);
-    dir = next;
+    if (!dir.valid()) return false;
+    dir.reset(::openat(dir.get(), d.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
-  if (dir < 0) return false;
+  if (!dir.valid()) return false;
   struct stat info {};
-  const bool regular = ::fstatat(dir, steps->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+  const bool regular = ::fstatat(dir.get(), steps->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
   // Should the name be replaced in between, unlinkat still never follows a
   // link and refuses a directory.
-  const bool removed = regular && ::unlinkat(dir, steps->name.c_str(), 0) == 0;
-  ::close(dir);
+  const bool removed = regular && ::unlinkat(dir.get(), steps->name.c_str(), 0) == 0;
   return removed;
 }
 

@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -42,13 +44,10 @@ std::string program_path(const char* name) {
 int run_tool_to_file(std::span<const char* const> argv, const char* path) {
   if (argv.empty()) return -1;
   // The shell opens the file first: it exists even when the tool is missing.
-  const int out = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, created_file_mode);
-  if (out < 0) return -1;
+  corvane::Fd out(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, created_file_mode));
+  if (!out.valid()) return -1;
   const std::string program = program_path(argv[0]);
-  if (program.empty()) {
-    ::close(out);
-    return tool_not_started;
-  }
+  if (program.empty()) return tool_not_started;
   std::vector<char*> words;
   for (const char* word : argv) words.push_back(const_cast<char*>(word));
   words.push_back(nullptr);
@@ -56,11 +55,11 @@ int run_tool_to_file(std::span<const char* const> argv, const char* path) {
   // executes the tool, so nothing of the page is copied for it.
   const pid_t child = ::vfork();
   if (child == 0) {
-    if (::dup2(out, STDOUT_FILENO) < 0) ::_exit(tool_not_started);
+    if (::dup2(out.get(), STDOUT_FILENO) < 0) ::_exit(tool_not_started);
     ::execve(program.c_str(), words.data(), environ);
     ::_exit(tool_not_started);
   }
-  ::close(out);
+  out.reset();
   if (child < 0) return tool_not_started;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)

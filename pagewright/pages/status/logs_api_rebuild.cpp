@@ -1,5 +1,7 @@
 #include "logs_api_rebuild.h"
 
+#include "common-corvane/fd/fd.h"
+
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/pages/api_settings.h"
@@ -25,25 +27,6 @@ constexpr std::string_view api_last_done_key = "last-done";
 // Records read from the status file per read.
 constexpr std::size_t records_per_read = 256;
 constexpr mode_t rebuilt_log_mode = 0644;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // Up to length bytes at offset; fewer at the end of the file or on an error.
 // An offset beyond what off_t holds (32 bits on the appliance) lies beyond
@@ -73,9 +56,9 @@ class SlaveIds {
     if (!opened_) {
       opened_ = true;
       file_.reset(::open(api_slave_ids_file, O_RDONLY | O_CLOEXEC));
-      if (file_) base_ = api_slave_base_index_of(read_at(file_.get(), 0, api_slave_header_size));
+      if (file_.valid()) base_ = api_slave_base_index_of(read_at(file_.get(), 0, api_slave_header_size));
     }
-    if (!file_ || !base_) return std::nullopt;
+    if (!file_.valid() || !base_) return std::nullopt;
     const std::optional<std::uint64_t> offset = api_slave_entries_offset(*base_, record.first_slave_entry);
     if (!offset) return std::nullopt;
     const std::size_t count = std::size_t(record.slave_entry_count);
@@ -87,7 +70,7 @@ class SlaveIds {
 
  private:
   bool opened_ = false;
-  Descriptor file_;
+  corvane::Fd file_;
   std::optional<std::int32_t> base_;
 };
 
@@ -112,8 +95,8 @@ const char* rebuilt_log_path(ApiLog log) {
 }
 
 bool rebuild_api_log(ApiLog log) {
-  Descriptor status(::open(api_status_file, O_RDONLY | O_CLOEXEC));
-  if (!status) return false;
+  corvane::Fd status(::open(api_status_file, O_RDONLY | O_CLOEXEC));
+  if (!status.valid()) return false;
 
   const std::string target = rebuilt_log_path(log);
   std::string temporary = target + ".XXXXXX";
