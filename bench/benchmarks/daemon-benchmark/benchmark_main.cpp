@@ -68,7 +68,7 @@ double table_seconds(mdmrelay::Delay d) {
 // prompt, the sleep after writing the text, the sleep before reading the
 // final reply (each a reply_settle), and the main loop's wait before the
 // pass that serves the next number (loop_wait).
-double prescribed_per_number() {
+double table_waits_per_number() {
   return 4 * table_seconds(mdmrelay::Delay::reply_settle) + table_seconds(mdmrelay::Delay::loop_wait);
 }
 
@@ -230,7 +230,7 @@ JobResult run_job(bench::Rig& rig, modem_sim::Client& sim, const std::string& na
     return r;
   }
   // Generous: three times the daemon's waits plus 20 ms per number.
-  const double limit = double(count) * (3 * prescribed_per_number() * scale + 0.02) + 60;
+  const double limit = double(count) * (3 * table_waits_per_number() * scale + 0.02) + 60;
   std::vector<std::pair<double, long>> samples;
   const auto end_time = wait_for_job_end(rig, sim, reports_before, t0, limit, count, samples);
   if (!end_time) return r;
@@ -277,15 +277,15 @@ bool start_daemon(bench::Rig& rig, modem_sim::Client& sim, double scale) {
 
 void print_job(const char* title, std::size_t count, double scale, const JobResult& r, bool goal) {
   const double per = r.wall / double(count);
-  const double prescribed = prescribed_per_number() * scale;
+  const double table_waits = table_waits_per_number() * scale;
   std::printf("%s: %zu numbers at time scale %g\n", title, count, scale);
   std::printf("  wall time                 %10.2f s\n", r.wall);
   std::printf("  numbers per second        %10.1f\n", double(count) / r.wall);
   std::printf("  CPU time per number       %10.3f ms  (mdmrelay, user + system)\n", 1000 * r.cpu / double(count));
   std::printf("  peak resident memory      %10ld KiB (VmHWM)\n", r.peak_rss_kib);
   std::printf("  wall time per number      %10.3f ms\n", 1000 * per);
-  std::printf("  prescribed waits          %10.3f ms per number\n", 1000 * prescribed);
-  std::printf("  beyond the waits          %10.3f ms per number%s\n", 1000 * (per - prescribed),
+  std::printf("  time table waits          %10.3f ms per number\n", 1000 * table_waits);
+  std::printf("  beyond the waits          %10.3f ms per number%s\n", 1000 * (per - table_waits),
               goal ? " (goal: below 5 ms)" : "");
   if (r.resets > 0)
     std::printf("  modem resets              %10d  (replies that came too late for the time-outs at\n"
@@ -322,7 +322,7 @@ bench::RigOptions rig_options(const Settings& s) {
 void print_introduction(bench::Rig& rig) {
   std::printf("mdmrelay benchmark: %s\n", rig.program("mdmrelay/mdmrelay").c_str());
   std::printf("A simulated modem that answers at once; each job is one unsplit text of %zu\n"
-              "characters in the default alphabet. The prescribed waits per number are\n"
+              "characters in the default alphabet. The waits per number of the time table are\n"
               "4 x reply_settle (%g s: the sleeps after AT+CMGS, before reading the prompt,\n"
               "after the text and before reading the final reply) + loop_wait (%g s: the\n"
               "main loop's wait before the pass that serves the next number), from the\n"
@@ -411,7 +411,7 @@ bool run_complete_job(const Settings& s, bench::Rig& rig, modem_sim::Client& sim
               s.complete);
   std::printf("  wall time                 %10.2f s\n", r.wall);
   std::printf("  wall time per number      %10.3f ms  (the timed exchange waits %.0f ms)\n",
-              1000 * r.wall / double(s.complete), 1000 * prescribed_per_number());
+              1000 * r.wall / double(s.complete), 1000 * table_waits_per_number());
   std::printf("  CPU time per number       %10.3f ms  (mdmrelay, user + system)\n",
               1000 * r.cpu / double(s.complete));
   std::printf("  peak resident memory      %10ld KiB (VmHWM)\n", r.peak_rss_kib);

@@ -18,7 +18,7 @@ namespace peerbench {
 
 enum class Peer {
   gammu,              // gammu-smsd, files service, text mode
-  mdmrelay_timed,     // mdmrelay, exchange=timed (the prescribed waits)
+  mdmrelay_timed,     // mdmrelay, exchange=timed (the time table's waits)
   mdmrelay_complete,  // mdmrelay, exchange=complete
 };
 
