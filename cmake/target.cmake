@@ -11,7 +11,7 @@
 #                     page cases and the daemon scenarios, which start the
 #                     programs of GW_TARGET_PROGRAMS through the emulator and
 #                     write every binary fixture in the target's byte order
-#                     (GW_PROGRAMS_BIG_ENDIAN, tests/support/byte_order.h).
+#                     (GW_PROGRAMS_BIG_ENDIAN, bench/common/byte_order.h).
 #
 # The emulator is started through a link named after the program
 # (emulated/mdmrelay -> qemu-mips), so that the kernel names the process

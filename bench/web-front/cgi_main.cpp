@@ -39,7 +39,7 @@
 
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/modem-sim/client.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <arpa/inet.h>
 #include <chrono>

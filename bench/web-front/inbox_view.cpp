@@ -1,7 +1,7 @@
 #include "inbox_view.h"
 
 #include "request.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <charconv>
 
@@ -71,7 +71,7 @@ std::vector<InboxMessage> parse_inbox_reply(std::string_view file) {
   std::vector<InboxMessage> out;
   std::size_t at = 0;
   while (at + length_bytes <= file.size()) {
-    const auto length = testsupport::int_at<std::int32_t>(file, at);
+    const auto length = bench::int_at<std::int32_t>(file, at);
     if (length <= 0 || std::size_t(length) > file.size() - at - length_bytes) break;
     std::string_view body = file.substr(at + length_bytes, std::size_t(length));
     at += length_bytes + std::size_t(length);
@@ -99,7 +99,7 @@ std::vector<std::size_t> inbox_counts_of(std::string_view file, int modems) {
   std::vector<std::size_t> counts;
   for (int i = 0; i < modems; ++i) {
     const std::size_t at = std::size_t(i) * length_bytes;
-    const auto n = at + length_bytes <= file.size() ? testsupport::int_at<std::int32_t>(file, at) : 0;
+    const auto n = at + length_bytes <= file.size() ? bench::int_at<std::int32_t>(file, at) : 0;
     counts.push_back(n > 0 ? std::size_t(n) : 0);
   }
   return counts;

@@ -2,7 +2,7 @@
 
 #include "actions.h"
 #include "session.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 #include <map>
@@ -88,7 +88,7 @@ OutcomeText outcome_text(SendOutcome o) {
 
 bool session_file_holds(std::string_view records, std::uint32_t identity) {
   for (std::size_t at = 0; at + session_record_size <= records.size(); at += session_record_size) {
-    const auto id = testsupport::int_at<std::uint32_t>(records, at + session_record_identity_offset);
+    const auto id = bench::int_at<std::uint32_t>(records, at + session_record_identity_offset);
     if (id == identity) return true;
   }
   return false;

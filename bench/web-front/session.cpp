@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 
@@ -106,7 +106,7 @@ std::string session_record(std::string_view user, std::string_view address, std:
   r.replace(0, std::min(user.size(), session_record_user_size - 1), user.substr(0, session_record_user_size - 1));
   const std::string_view a = address.substr(0, session_record_address_size - 1);
   r.replace(session_record_address_offset, a.size(), a);
-  testsupport::put_int(r, session_record_identity_offset, identity);
+  bench::put_int(r, session_record_identity_offset, identity);
   return r;
 }
 

@@ -1,5 +1,5 @@
 #include "session_store.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 
@@ -37,7 +37,7 @@ std::vector<Session> store_after_login(const std::vector<Session>& store, const 
 std::string records_of(std::string_view records, const std::vector<Session>& kept) {
   std::string out;
   for (std::size_t at = 0; at + session_record_size <= records.size(); at += session_record_size) {
-    const auto id = testsupport::int_at<std::uint32_t>(records, at + session_record_identity_offset);
+    const auto id = bench::int_at<std::uint32_t>(records, at + session_record_identity_offset);
     for (const auto& k : kept)
       if (k.identity == id) {
         out.append(records.substr(at, session_record_size));

@@ -3,7 +3,7 @@
 // them per modem and hour.
 #include "bench/stand-ins/sms-server/page_counters.h"
 #include "bench/web-front/dashboard_view.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,8 @@ TEST(DashboardView, ServerWritesWhatTheFrontReads) {
 TEST(DashboardView, DaemonPidsOfThePidFile) {
   std::string file(60, '\0');
   file.replace(0, 12, "/dev/ttyMU1a");
-  testsupport::put_int<std::uint16_t>(file, 16, 4321);
-  testsupport::put_int<std::uint16_t>(file, 56, 77);
+  bench::put_int<std::uint16_t>(file, 16, 4321);
+  bench::put_int<std::uint16_t>(file, 56, 77);
   file += "short";  // a cut record is no record
   EXPECT_EQ(sms_server::daemon_pids(file), (std::vector<unsigned>{4321, 77}));
 }

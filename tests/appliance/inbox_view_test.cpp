@@ -2,14 +2,14 @@
 // file, the counter file, the request, the texts and dates as shown and
 // the JSON the page scripts read.
 #include "bench/web-front/inbox_view.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace web_front;
-using testsupport::int_bytes;
+using bench::int_bytes;
 
 std::string record(const std::string& body) { return int_bytes<std::int32_t>(std::int32_t(body.size())) + body; }
 

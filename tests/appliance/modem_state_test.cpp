@@ -3,7 +3,7 @@
 #include "bench/stand-ins/load-distributor/distributor.h"
 #include "bench/stand-ins/load-distributor/job_link.h"
 #include "bench/stand-ins/load-distributor/modem_state.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -237,7 +237,7 @@ TEST(DaemonFiles, PidRecordsAndListedJobs) {
   // programs' order, two zero bytes.
   std::string pid_file(2 * bench::pid_record_size, '\0');
   const std::uint16_t pid = 31234;
-  testsupport::put_int(pid_file, bench::pid_record_size + bench::pid_record_device_size, pid);
+  bench::put_int(pid_file, bench::pid_record_size + bench::pid_record_device_size, pid);
   EXPECT_EQ(load_distributor::pid_of_record(pid_file, 1), 31234u);
   EXPECT_EQ(load_distributor::pid_of_record(pid_file, 0), 0u);
   EXPECT_EQ(load_distributor::pid_of_record(pid_file, 2), 0u) << "no such record";

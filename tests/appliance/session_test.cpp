@@ -1,5 +1,5 @@
 #include "bench/web-front/session.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST(Sessions, RoundTripAndSkipMalformedLines) {
 TEST(SessionRecord, IdentityAtBytes100To103UserAndAddressCut) {
   const auto r = web_front::session_record("admin", "127.0.0.1", 0x01020304u);
   ASSERT_EQ(r.size(), 108u);
-  EXPECT_EQ(testsupport::int_at<std::uint32_t>(r, 100), 0x01020304u);
+  EXPECT_EQ(bench::int_at<std::uint32_t>(r, 100), 0x01020304u);
   EXPECT_EQ(std::string(r.c_str()), "admin");
   EXPECT_EQ(std::string(r.c_str() + 32), "127.0.0.1");
   EXPECT_EQ(r.substr(64, 36), std::string(36, '\0'));

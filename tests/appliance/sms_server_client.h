@@ -3,7 +3,7 @@
 // files, and the datagrams of the daemons' reports.
 #pragma once
 
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
@@ -78,7 +78,7 @@ inline std::string display(const std::string& service, const std::string& reques
 inline std::vector<std::string> display_records(const std::string& file) {
   std::vector<std::string> out;
   for (std::size_t at = 0; at + 4 <= file.size();) {
-    const auto n = testsupport::int_at<std::int32_t>(file, at);
+    const auto n = bench::int_at<std::int32_t>(file, at);
     if (n <= 0 || at + 4 + std::size_t(n) > file.size()) break;
     out.push_back(file.substr(at + 4, std::size_t(n)));
     at += 4 + std::size_t(n);

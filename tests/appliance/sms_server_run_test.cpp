@@ -5,7 +5,7 @@
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "tests/support/box_test.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 #include "tests/support/process.h"
 #include "sms_server_client.h"
 
@@ -217,8 +217,8 @@ TEST_F(SmsServerRun, ReceivedSmsSetOffTriggersCountedAndLogged) {
   const auto counts = [] {
     const std::string b = read_file("/var/run/trig_stat");
     if (b.size() != 8) return std::string("(no counts)");
-    return std::to_string(testsupport::int_at<std::int32_t>(b, 0)) + " " +
-           std::to_string(testsupport::int_at<std::int32_t>(b, 4));
+    return std::to_string(bench::int_at<std::int32_t>(b, 0)) + " " +
+           std::to_string(bench::int_at<std::int32_t>(b, 4));
   };
   EXPECT_EQ(counts(), "0 0");  // written at start
   ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");

@@ -3,7 +3,7 @@
 #include "bench/stand-ins/sms-server/page_counters.h"
 #include "bench/stand-ins/sms-server/store.h"
 #include "bench/stand-ins/sms-server/triggers.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 #include <filesystem>
@@ -246,7 +246,7 @@ TEST(DisplayRequest, NameAndNumberWithOrWithoutTheZeroByte) {
     EXPECT_FALSE(sms_server::parse_display_request(bad)) << bad;
   const std::string r = sms_server::display_record("ab^|^");
   ASSERT_EQ(r.size(), 9u);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(r), 5);
+  EXPECT_EQ(bench::int_at<std::int32_t>(r), 5);
   EXPECT_EQ(r.substr(4), "ab^|^");
 }
 
@@ -380,8 +380,8 @@ TEST(TriggerMatch, AuthenticUsersAndTheCounterFile) {
   EXPECT_FALSE(sms_server::authentic_for(t, "+4912"));
   const std::string bytes = sms_server::trigger_counts_bytes(3, 70000);
   ASSERT_EQ(bytes.size(), 8u);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 0), 3);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 4), 70000);
+  EXPECT_EQ(bench::int_at<std::int32_t>(bytes, 0), 3);
+  EXPECT_EQ(bench::int_at<std::int32_t>(bytes, 4), 70000);
 }
 
 class StoreTest : public ::testing::Test {
@@ -625,9 +625,9 @@ TEST(SignalFile, FirstModemsSignalAndEveryModemsSentMessages) {
 TEST(CountRecords, FourByteCountsInMachineOrderKeptInRange) {
   const std::string bytes = sms_server::count_records({0, 7, std::size_t(1) << 40});
   ASSERT_EQ(bytes.size(), 12u);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 0), 0);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 4), 7);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 8), 2147483647);
+  EXPECT_EQ(bench::int_at<std::int32_t>(bytes, 0), 0);
+  EXPECT_EQ(bench::int_at<std::int32_t>(bytes, 4), 7);
+  EXPECT_EQ(bench::int_at<std::int32_t>(bytes, 8), 2147483647);
   EXPECT_EQ(sms_server::count_records({}), "");
 }
 

@@ -4,7 +4,7 @@
 #include "common-corvane/fd/fd.h"
 #include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -26,7 +26,7 @@ using corvane::Fd;
 
 // Integers of the appliance's files in the byte order of the programs
 // under test.
-void put_u32(std::string& out, std::uint32_t v) { out += testsupport::int_bytes(v); }
+void put_u32(std::string& out, std::uint32_t v) { out += bench::int_bytes(v); }
 
 // Creates segment key with size bytes (removing one that is there first)
 // and fills it with fill.
@@ -91,7 +91,7 @@ std::string write_encoding_hint(int value) {
   if (id < 0) return failed("segment 9");
   void* p = ::shmat(id, nullptr, 0);
   if (p == reinterpret_cast<void*>(-1)) return failed("shmat 9");
-  testsupport::put_int(p, std::int32_t(value));
+  bench::put_int(p, std::int32_t(value));
   ::shmdt(p);
   return "";
 }
@@ -99,7 +99,7 @@ std::string write_encoding_hint(int value) {
 std::optional<int> read_encoding_hint() {
   const auto bytes = read_segment(hint_segment_key);
   if (!bytes || bytes->size() < sizeof(std::int32_t)) return std::nullopt;
-  return testsupport::int_at<std::int32_t>(*bytes);
+  return bench::int_at<std::int32_t>(*bytes);
 }
 
 std::string create_pid_file(int modems) {
@@ -113,7 +113,7 @@ std::vector<PidRecordFields> parse_pid_records(std::string_view bytes) {
     r.raw.assign(bytes.substr(0, pid_record_size));
     const std::string_view device = bytes.substr(0, pid_record_device_size);
     r.device.assign(device.substr(0, device.find('\0')));
-    r.pid = testsupport::int_at<std::uint16_t>(bytes, pid_record_device_size);
+    r.pid = bench::int_at<std::uint16_t>(bytes, pid_record_device_size);
     r.tail_zero = bytes[18] == '\0' && bytes[19] == '\0';
     out.push_back(std::move(r));
   }

@@ -38,7 +38,7 @@
 #include "bench/common/options.h"
 #include "common-corvane/fd/fd.h"
 #include "bench/common/appliance-setup/bench_socket.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -138,7 +138,7 @@ bool write_pid_record(const Options& options, pid_t pid) {
   }
   unsigned char record[record_size] = {};
   std::copy(options.device.begin(), options.device.end(), record);
-  testsupport::put_int(record + device_field_size, std::uint16_t(pid));
+  bench::put_int(record + device_field_size, std::uint16_t(pid));
   const corvane::Fd fd(::open(options.pid_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   if (!fd.valid()) {
     std::fprintf(stderr, "mdmrelay (double): cannot open %s: %s\n", options.pid_file.c_str(),

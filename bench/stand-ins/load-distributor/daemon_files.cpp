@@ -1,7 +1,7 @@
 #include "daemon_files.h"
 
 #include "bench/common/appliance-setup/bench_paths.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace load_distributor {
 DaemonPid pid_of_record(std::string_view pid_file, int index) {
   const std::size_t at = std::size_t(index) * bench::pid_record_size + bench::pid_record_device_size;
   if (index < 0 || pid_file.size() < at + sizeof(std::uint16_t)) return 0;
-  return testsupport::int_at<std::uint16_t>(pid_file, at);
+  return bench::int_at<std::uint16_t>(pid_file, at);
 }
 
 std::vector<std::string> listed_job_texts(std::string_view list) {

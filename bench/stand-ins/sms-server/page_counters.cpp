@@ -1,7 +1,7 @@
 #include "page_counters.h"
 
 #include "bench/common/appliance-setup/bench_paths.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,7 +42,7 @@ std::string count_records(const std::vector<std::size_t>& counts) {
   std::string out;
   for (const std::size_t c : counts) {
     const auto n = std::int32_t(std::min<std::size_t>(c, std::numeric_limits<std::int32_t>::max()));
-    out += testsupport::int_bytes(n);
+    out += bench::int_bytes(n);
   }
   return out;
 }
@@ -60,7 +60,7 @@ std::string hours_file_text(const std::vector<std::size_t>& at_modem, const std:
 std::vector<unsigned> daemon_pids(std::string_view pid_file) {
   std::vector<unsigned> out;
   for (std::size_t at = 0; at + bench::pid_record_size <= pid_file.size(); at += bench::pid_record_size) {
-    const unsigned pid = testsupport::int_at<std::uint16_t>(pid_file, at + bench::pid_record_device_size);
+    const unsigned pid = bench::int_at<std::uint16_t>(pid_file, at + bench::pid_record_device_size);
     if (pid != 0) out.push_back(pid);
   }
   return out;

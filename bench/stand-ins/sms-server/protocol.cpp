@@ -1,6 +1,6 @@
 #include "protocol.h"
 
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -313,7 +313,7 @@ std::optional<DisplayRequest> parse_display_request(std::string_view d) {
 }
 
 std::string display_record(std::string_view text) {
-  return testsupport::int_bytes(std::int32_t(text.size())) + std::string(text);
+  return bench::int_bytes(std::int32_t(text.size())) + std::string(text);
 }
 
 std::optional<Report> parse_report(std::string_view d) {

@@ -1,6 +1,6 @@
 #include "triggers.h"
 
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -240,7 +240,7 @@ std::string trigger_counts_bytes(std::uint32_t broadcast, std::uint32_t action) 
   std::string out;
   for (std::uint32_t c : {broadcast, action}) {
     const auto n = std::int32_t(std::min<std::uint32_t>(c, std::uint32_t(std::numeric_limits<std::int32_t>::max())));
-    out += testsupport::int_bytes(n);
+    out += bench::int_bytes(n);
   }
   return out;
 }

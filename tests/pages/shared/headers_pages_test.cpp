@@ -1,7 +1,7 @@
 // The role headers, the access check and the signal lines through the real
 // pagewright, with the session user file, the pid file and real processes.
 #include "tests/pages/engine/page_case.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <csignal>
 #include <cstring>
@@ -51,7 +51,7 @@ TEST_F(Headers, RoleHeadersAndAccessCheckBySessionUser) {
 void write_pid_file(pid_t pid) {
   std::string record(20, '\0');
   std::memcpy(record.data(), "/dev/ttyMU1a", 12);
-  testsupport::put_int(record, 16, std::uint16_t(pid));
+  bench::put_int(record, 16, std::uint16_t(pid));
   write_file("/var/run/mdmrelay_pid_file", record);
 }
 

@@ -3,7 +3,7 @@
 // rows, the date forms, the escaping of message texts, the reply file's
 // deletion and the service's silence.
 #include "tests/pages/engine/page_case.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +22,7 @@ const std::string reply_dir = "/var/run/sql_replies/";
 
 // One reply-file record: the length in the programs' byte order, then the
 // text.
-std::string record(const std::string& text) { return testsupport::int_bytes(std::int32_t(text.size())) + text; }
+std::string record(const std::string& text) { return bench::int_bytes(std::int32_t(text.size())) + text; }
 
 std::string fields(std::initializer_list<std::string> values) {
   std::string text;

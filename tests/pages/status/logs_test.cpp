@@ -1,7 +1,7 @@
 // The log viewer through the real pagewright: the named logs, the per-modem
 // logs, and the two logs rebuilt from the API status file.
 #include "tests/pages/engine/page_case.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 #include <string>
@@ -26,7 +26,7 @@ struct Record {
 
 template <typename T>
 void put(std::string& bytes, std::size_t at, T value) {
-  testsupport::put_int(bytes, at, value);
+  bench::put_int(bytes, at, value);
 }
 
 // One 72-byte status record stamped Wed Jun 30 21:49:08 1993.

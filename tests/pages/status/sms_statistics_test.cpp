@@ -2,7 +2,7 @@
 // one modem's daemon (the daemon double), the three tables, the JavaScript
 // totals and the international-dialing rows.
 #include "tests/pages/engine/page_case.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <csignal>
 #include <cstdint>
@@ -21,13 +21,13 @@ const std::string time_scale = "PAGEWRIGHT_TIME_SCALE=0.3";
 std::string pid_record(const std::string& device, std::uint16_t pid) {
   std::string record(20, '\0');
   std::memcpy(record.data(), device.data(), device.size());
-  testsupport::put_int(record, 16, pid);
+  bench::put_int(record, 16, pid);
   return record;
 }
 
 std::string int32s(std::initializer_list<std::int32_t> values) {
   std::string bytes;
-  for (std::int32_t v : values) bytes += testsupport::int_bytes(v);
+  for (std::int32_t v : values) bytes += bench::int_bytes(v);
   return bytes;
 }
 

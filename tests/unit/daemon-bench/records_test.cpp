@@ -3,7 +3,7 @@
 // received, and what it writes exactly what the daemon expects.
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_records.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -172,16 +172,16 @@ TEST(BenchRecords, SyslogRecordsReadBackWithTheirRawMessage) {
 TEST(BenchLayouts, JobFileHeaderTextAndNumberRecords) {
   const std::string bytes = bench::job_file_bytes(2, "0048", {"+4912345", std::string(60, '7')});
   ASSERT_EQ(bytes.size(), 12u + 4u + 2 * 50u);
-  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 0), 0u);
-  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 4), 2u);
-  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 8), 4u);
+  EXPECT_EQ(bench::int_at<std::uint32_t>(bytes, 0), 0u);
+  EXPECT_EQ(bench::int_at<std::uint32_t>(bytes, 4), 2u);
+  EXPECT_EQ(bench::int_at<std::uint32_t>(bytes, 8), 4u);
   EXPECT_EQ(bytes.substr(12, 4), "0048");
   EXPECT_EQ(bytes.substr(16, 50), "+4912345" + std::string(42, '\0'));
   EXPECT_EQ(bytes.substr(66, 50), std::string(50, '7'));  // cut to the record
 
   // A declared length may differ from the text (the daemon must cope).
   const std::string lying = bench::job_file_bytes(0, "Hi", {}, 500);
-  EXPECT_EQ(testsupport::int_at<std::uint32_t>(lying, 8), 500u);
+  EXPECT_EQ(bench::int_at<std::uint32_t>(lying, 8), 500u);
   EXPECT_EQ(lying.size(), 14u);
 }
 
@@ -211,9 +211,9 @@ TEST(BenchLayouts, DirectMessagesPortsAndNames) {
 TEST(BenchLayouts, IntegersInTheProgramsByteOrder) {
   const std::string big("\x01\x02\x03\x04", 4);
   const std::string want =
-      testsupport::programs_byte_order == std::endian::big ? big : std::string(big.rbegin(), big.rend());
-  EXPECT_EQ(testsupport::int_bytes(std::int32_t(0x01020304)), want);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(want), 0x01020304);
+      bench::programs_byte_order == std::endian::big ? big : std::string(big.rbegin(), big.rend());
+  EXPECT_EQ(bench::int_bytes(std::int32_t(0x01020304)), want);
+  EXPECT_EQ(bench::int_at<std::int32_t>(want), 0x01020304);
 #ifndef GW_PROGRAMS_BIG_ENDIAN
   const std::int32_t native = 0x01020304;
   char stored[4];
@@ -223,21 +223,21 @@ TEST(BenchLayouts, IntegersInTheProgramsByteOrder) {
   // Negative and unsigned values of each width read back as written; put_int
   // grows the bytes; a value cut short reads 0.
   std::string bytes;
-  testsupport::put_int(bytes, 2, std::int16_t(-2));
-  testsupport::put_int(bytes, 4, std::uint32_t(0xFEDCBA98u));
-  testsupport::put_int(bytes, 8, std::int64_t(-1234567890123));
+  bench::put_int(bytes, 2, std::int16_t(-2));
+  bench::put_int(bytes, 4, std::uint32_t(0xFEDCBA98u));
+  bench::put_int(bytes, 8, std::int64_t(-1234567890123));
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(bytes.substr(0, 2), std::string(2, '\0'));
-  EXPECT_EQ(testsupport::int_at<std::int16_t>(bytes, 2), -2);
-  EXPECT_EQ(testsupport::int_at<std::uint32_t>(bytes, 4), 0xFEDCBA98u);
-  EXPECT_EQ(testsupport::int_at<std::int64_t>(bytes, 8), -1234567890123);
-  EXPECT_EQ(testsupport::int_at<std::int32_t>(bytes, 14), 0);
+  EXPECT_EQ(bench::int_at<std::int16_t>(bytes, 2), -2);
+  EXPECT_EQ(bench::int_at<std::uint32_t>(bytes, 4), 0xFEDCBA98u);
+  EXPECT_EQ(bench::int_at<std::int64_t>(bytes, 8), -1234567890123);
+  EXPECT_EQ(bench::int_at<std::int32_t>(bytes, 14), 0);
 }
 
 TEST(BenchLayouts, PidRecords) {
   std::string bytes(45, '\0');  // two records and a short tail
   std::memcpy(&bytes[20], "/dev/ttyMU1b", 12);
-  testsupport::put_int(bytes, 36, std::uint16_t(54321));
+  bench::put_int(bytes, 36, std::uint16_t(54321));
   bytes[39] = 1;
   const auto records = bench::parse_pid_records(bytes);
   ASSERT_EQ(records.size(), 2u);

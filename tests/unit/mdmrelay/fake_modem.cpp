@@ -1,7 +1,7 @@
 #include "tests/unit/mdmrelay/fake_modem.h"
 
 #include "mdmrelay/wire/text.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -261,8 +261,8 @@ std::string Rig::read(const std::string& appliance_path) const {
 std::string Rig::job_bytes(int encoding, const std::string& text, const std::vector<std::string>& numbers,
                            std::optional<int> declared) {
   std::string b(12, '\0');
-  testsupport::put_int(b, 4, static_cast<std::int32_t>(encoding));
-  testsupport::put_int(b, 8, declared ? *declared : static_cast<std::int32_t>(text.size()));
+  bench::put_int(b, 4, static_cast<std::int32_t>(encoding));
+  bench::put_int(b, 8, declared ? *declared : static_cast<std::int32_t>(text.size()));
   b += text;
   for (const auto& number : numbers) {
     std::string record = number.substr(0, 50);

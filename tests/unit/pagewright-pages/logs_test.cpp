@@ -3,7 +3,7 @@
 // lines rebuilt from them.
 #include "pagewright/pages/status/logs.h"
 #include "pagewright/services/logs_api_status.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class Bytes {
   explicit Bytes(std::size_t size) : bytes_(size, '\0') {}
   template <typename T>
   Bytes& put(std::size_t at, T value) {
-    testsupport::put_int(bytes_, at, value);
+    bench::put_int(bytes_, at, value);
     return *this;
   }
   Bytes& put_address(std::size_t at, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {

@@ -2,7 +2,7 @@
 #include "pagewright/pages/csv_import.h"
 #include "pagewright/services/daemon_link.h"
 #include "pagewright/services/user_context.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(SessionUserFile, LinesAreReadFortyNineCharactersAtATime) {
 TEST(PidRecords, WholeTwentyByteRecordsOnly) {
   std::string bytes(20, '\0');
   bytes.replace(0, 12, "/dev/ttyMU1a");
-  testsupport::put_int(bytes, 16, std::uint16_t(4321));
+  bench::put_int(bytes, 16, std::uint16_t(4321));
   const std::string second = std::string("/dev/ttyMU1b0123456789") + std::string(8, '\x01');
   const auto records = pid_records_of(bytes + second.substr(0, 20) + "short");
   ASSERT_EQ(records.size(), 2u);

@@ -1,7 +1,7 @@
 // The SQL display service's forms: request, answer, reply-file records,
 // message fields, dates and the reply-file paths taken apart for deletion.
 #include "pagewright/services/inbox_outbox_data.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using namespace pagewright;
 
-std::string record(const std::string& text, std::int32_t length) { return testsupport::int_bytes(length) + text; }
+std::string record(const std::string& text, std::int32_t length) { return bench::int_bytes(length) + text; }
 std::string record(const std::string& text) { return record(text, std::int32_t(text.size())); }
 
 std::vector<std::string> records_of(const std::string& bytes) {
@@ -60,7 +60,7 @@ TEST(ReplyRecords, WholeRecordsOnly) {
   // A record cut short by the end of the file is not given; nor is a
   // length cut short.
   EXPECT_EQ(records_of(record("a") + record("bc", 5)), std::vector<std::string>{"a"});
-  EXPECT_EQ(records_of(record("a") + testsupport::int_bytes(std::int32_t(1)).substr(0, 2)), std::vector<std::string>{"a"});
+  EXPECT_EQ(records_of(record("a") + bench::int_bytes(std::int32_t(1)).substr(0, 2)), std::vector<std::string>{"a"});
   // A huge length allocates nothing and ends the list.
   EXPECT_EQ(records_of(record("x", 0x7fffffff)), std::vector<std::string>{});
   // A text ends at its first zero byte.

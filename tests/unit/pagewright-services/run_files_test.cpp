@@ -4,7 +4,7 @@
 #include "pagewright/services/session_file.h"
 #include "services_test_support.h"
 #include "tests/support/box_test.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ TEST(SessionFile, FindsTheIdentityAtBytes100To103OfWholeRecords) {
   // The third record's bytes 96..99 and 104..107 hold 77 too: only the
   // identity field may match.
   std::string decoy = login_record(5);
-  testsupport::put_int(decoy, 96, std::int32_t(77));
-  testsupport::put_int(decoy, 104, std::int32_t(77));
+  bench::put_int(decoy, 96, std::int32_t(77));
+  bench::put_int(decoy, 104, std::int32_t(77));
   // An identity whose four bytes differ is found only when read in the
   // programs' byte order.
   const std::int32_t four_bytes = 0x0A0B0C0D;

@@ -3,7 +3,7 @@
 #include "pagewright/services/session_file.h"
 #include "bench/common/escapes.h"
 #include "tests/support/box_test.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <cstring>
 #include <poll.h>
@@ -102,7 +102,7 @@ std::vector<LogCatcher::Line> LogCatcher::lines(std::chrono::milliseconds quiet)
 
 std::string login_record(std::int32_t identity) {
   std::string bytes(sizeof(pagewright::SessionRecord), 'u');
-  testsupport::put_int(bytes, offsetof(pagewright::SessionRecord, identity), identity);
+  bench::put_int(bytes, offsetof(pagewright::SessionRecord, identity), identity);
   return bytes;
 }
 

@@ -2,7 +2,7 @@
 // text, the weak-signal mark, count files, job counters and the
 // international-dialing setting.
 #include "pagewright/services/sms_statistics_data.h"
-#include "tests/support/byte_order.h"
+#include "bench/common/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(StatisticsFile, WeakSignal) {
 
 TEST(CountFiles, WholeNumbersOnly) {
   // A count above 65535 and one with all four bytes set read whole.
-  std::string bytes = testsupport::int_bytes(std::int32_t(5)) + testsupport::int_bytes(std::int32_t(-3)) +
-                      testsupport::int_bytes(std::int32_t(70000)) + testsupport::int_bytes(std::int32_t(0x01020304));
+  std::string bytes = bench::int_bytes(std::int32_t(5)) + bench::int_bytes(std::int32_t(-3)) +
+                      bench::int_bytes(std::int32_t(70000)) + bench::int_bytes(std::int32_t(0x01020304));
   bytes += "\0\0";
   EXPECT_EQ(int32_at(bytes, 0), 5);
   EXPECT_EQ(int32_at(bytes, 1), -3);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace testsupport {
+namespace bench {
 
 #ifdef GW_PROGRAMS_BIG_ENDIAN
 inline constexpr std::endian programs_byte_order = GW_PROGRAMS_BIG_ENDIAN ? std::endian::big : std::endian::little;
@@ -67,4 +67,4 @@ T int_at(std::string_view bytes, std::size_t at = 0) {
   return static_cast<T>(static_cast<std::make_unsigned_t<T>>(u));
 }
 
-}  // namespace testsupport
+}  // namespace bench
