@@ -38,6 +38,9 @@ class Output {
   void vformat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
   // Bytes as they are (NUL bytes included).
   void raw(std::string_view bytes) {
+    // The buffer never holds more than its size; said here so that the
+    // optimiser does not warn of a copy beyond it.
+    if (used_ > buffer_size) __builtin_unreachable();
     if (bytes.size() <= buffer_size - used_) {
       if (!bytes.empty()) __builtin_memcpy(buffer_ + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
