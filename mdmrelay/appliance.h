@@ -39,14 +39,14 @@ inline constexpr std::string_view signal_strength_marker = "/var/config/signal_s
 
 // ---- Shared memory --------------------------------------------------------
 
-inline constexpr int status_segment_key = 99;   // one status byte per modem
-inline constexpr int hint_segment_key = 9;      // encoding of the next direct message
+inline constexpr int status_segment_key = 99;  // one status byte per modem
+inline constexpr int hint_segment_key = 9;     // encoding of the next direct message
 inline constexpr std::size_t hint_segment_size = 5;
 
 // ---- Ports ----------------------------------------------------------------
 
-inline constexpr int command_port_base = 40403;   // + modem index 0..6
-inline constexpr int command_port_last = 40411;   // modem index 7 (40410 unused)
+inline constexpr int command_port_base = 40403;  // + modem index 0..6
+inline constexpr int command_port_last = 40411;  // modem index 7 (40410 unused)
 constexpr int command_port(int modem_index) {
   return modem_index == 7 ? command_port_last : command_port_base + modem_index;
 }
@@ -57,7 +57,7 @@ constexpr int command_port(int modem_index) {
 inline constexpr std::size_t general_reply_max = 599;
 // A read of the reply to a command sent until its OK takes at most this.
 inline constexpr std::size_t command_reply_max = 299;
-inline constexpr std::size_t ind_look_max = 128;         // one look for "IND: 4"
+inline constexpr std::size_t ind_look_max = 128;  // one look for "IND: 4"
 inline constexpr std::size_t initstring_reply_max = 127;
 // An init-strings line is read in pieces of at most this many characters;
 // a longer line goes on in the next piece.
@@ -72,9 +72,9 @@ inline constexpr std::size_t delete_all_reply_max = 299;
 // A command-port datagram holds at most this many bytes; a longer one is
 // refused whole.
 inline constexpr std::size_t datagram_max = 2047;
-inline constexpr std::size_t number_max = 50;            // destination / sender
-inline constexpr std::size_t number_record_size = 50;    // job file number record
-inline constexpr std::size_t job_path_max = 51;          // queue node path
+inline constexpr std::size_t number_max = 50;          // destination / sender
+inline constexpr std::size_t number_record_size = 50;  // job file number record
+inline constexpr std::size_t job_path_max = 51;        // queue node path
 inline constexpr std::size_t query_command_max = 49;
 inline constexpr std::size_t sig_val_max = 99;
 inline constexpr std::size_t sim_status_max = 29;
@@ -107,8 +107,7 @@ static_assert(std::size_t{max_parts} * 256 < job_text_max, "256: the text of the
 // ---- Texts ----------------------------------------------------------------
 
 inline constexpr std::array<std::string_view, 8> init_table = {
-    "ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1",
-    "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9", "AT+CNMI=2,2,0,0,0"};
+    "ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9", "AT+CNMI=2,2,0,0,0"};
 inline constexpr std::string_view cnmi_command = "AT+CNMI=2,2,0,0,0";
 inline constexpr std::string_view default_reset_command = "AT+CFUN=0";
 inline constexpr std::string_view reregister_reset_command = "AT+CFUN=1";
@@ -116,10 +115,10 @@ inline constexpr std::string_view default_query_command = "AT+CSQ";
 inline constexpr std::string_view list_unread_command = "AT+CMGL=\"REC UNREAD\"";
 inline constexpr std::string_view delete_all_command = "AT+CMGD=1,4";
 // The modem settings of each character-set row: 0 PCCP437, 1 GSM, 2 HEX.
-inline constexpr std::array<std::string_view, 3> parameters_commands = {
-    "AT+CSMP=1,167,0,0", "AT+CSMP=1,167,0,4", "AT+CSMP=1,167,0,8"};
-inline constexpr std::array<std::string_view, 3> charset_commands = {
-    "AT+CSCS=\"PCCP437\"", "AT+CSCS=\"GSM\"", "AT+CSCS=\"HEX\""};
+inline constexpr std::array<std::string_view, 3> parameters_commands = {"AT+CSMP=1,167,0,0", "AT+CSMP=1,167,0,4",
+                                                                        "AT+CSMP=1,167,0,8"};
+inline constexpr std::array<std::string_view, 3> charset_commands = {"AT+CSCS=\"PCCP437\"", "AT+CSCS=\"GSM\"",
+                                                                     "AT+CSCS=\"HEX\""};
 inline constexpr std::string_view send_command = "AT+CMGS";
 inline constexpr std::string_view read_command = "AT+CMGR";
 inline constexpr std::string_view delete_command = "AT+CMGD";
@@ -145,10 +144,8 @@ inline constexpr std::string_view status_enabled = "Enabled";
 inline constexpr std::string_view international_refusal =
     "International messaging is disabled, message cannot be sent.";
 
-inline constexpr std::string_view not_hex_refusal =
-    "Message text is not hexadecimal, message cannot be sent.";
-inline constexpr std::string_view no_length_refusal =
-    "Message length is not positive, message cannot be sent.";
+inline constexpr std::string_view not_hex_refusal = "Message text is not hexadecimal, message cannot be sent.";
+inline constexpr std::string_view no_length_refusal = "Message length is not positive, message cannot be sent.";
 inline constexpr std::string_view no_text_refusal = "Message has no text, message cannot be sent.";
 inline constexpr std::string_view short_text_refusal =
     "Message text is shorter than its declared length, message cannot be sent.";

@@ -9,8 +9,7 @@ namespace mdmrelay {
 bool parse_time_scale(std::string_view text, double& scale) {
   if (text.empty() || text.size() > 64) return false;
   for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
-      return false;
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
@@ -27,16 +26,14 @@ TimeTable TimeTable::from_environment(std::string* complaint) {
   double scale = 1.0;
   if (!parse_time_scale(value, scale)) {
     if (complaint != nullptr)
-      *complaint = std::string(time_scale_variable) + "=\"" + value +
-                   "\" is not a positive decimal; the time scale stays 1";
+      *complaint =
+          std::string(time_scale_variable) + "=\"" + value + "\" is not a positive decimal; the time scale stays 1";
     return TimeTable(1.0);
   }
   return TimeTable(scale);
 }
 
-double TimeTable::seconds(Delay d) const {
-  return delay_table[static_cast<std::size_t>(d)].seconds * scale_;
-}
+double TimeTable::seconds(Delay d) const { return delay_table[static_cast<std::size_t>(d)].seconds * scale_; }
 
 std::chrono::microseconds TimeTable::duration(Delay d) const {
   const double us = seconds(d) * 1e6;

@@ -13,22 +13,22 @@
 namespace mdmrelay {
 
 enum class Delay {
-  reply_settle,        // sleep after the port became readable, before reading
-  reply_timeout,       // silence that ends a reply read
-  send_timeout,        // silence after AT+CMGS or the text that resets the modem
-  cmt_wait,            // wait for modem output after a failed send attempt
-  init_reply,          // sleep before reading the reply to an init command
-  init_retry,          // sleep before repeating a failed init command
-  ind_look_interval,   // between two looks for "IND: 4" (nine looks)
-  initstring_reply,    // sleep before reading the reply to an init string
-  reset_settle,        // sleep after the driver reset, before run_init_table
-  readmsg_settle,      // sleep after AT+CMGR before reading
-  sweep_settle,        // sleep after AT+CMGL and after AT+CMGD=1,4
-  loop_wait,           // longest wait of one main-loop pass
-  open_retry,          // retry of a port open that gave EAGAIN
-  timer_first,         // first tick of the signal-strength timer
-  timer_interval,      // interval of the signal-strength timer
-  quiet_gap,           // complete exchange: silence after whole unsolicited lines
+  reply_settle,       // sleep after the port became readable, before reading
+  reply_timeout,      // silence that ends a reply read
+  send_timeout,       // silence after AT+CMGS or the text that resets the modem
+  cmt_wait,           // wait for modem output after a failed send attempt
+  init_reply,         // sleep before reading the reply to an init command
+  init_retry,         // sleep before repeating a failed init command
+  ind_look_interval,  // between two looks for "IND: 4" (nine looks)
+  initstring_reply,   // sleep before reading the reply to an init string
+  reset_settle,       // sleep after the driver reset, before run_init_table
+  readmsg_settle,     // sleep after AT+CMGR before reading
+  sweep_settle,       // sleep after AT+CMGL and after AT+CMGD=1,4
+  loop_wait,          // longest wait of one main-loop pass
+  open_retry,         // retry of a port open that gave EAGAIN
+  timer_first,        // first tick of the signal-strength timer
+  timer_interval,     // interval of the signal-strength timer
+  quiet_gap,          // complete exchange: silence after whole unsolicited lines
   count_
 };
 
@@ -39,6 +39,7 @@ struct DelayEntry {
 };
 
 inline constexpr std::array<DelayEntry, static_cast<std::size_t>(Delay::count_)> delay_table = {{
+    // clang-format off
     {Delay::reply_settle, "reply_settle", 1},
     {Delay::reply_timeout, "reply_timeout", 30},
     {Delay::send_timeout, "send_timeout", 60},
@@ -55,6 +56,7 @@ inline constexpr std::array<DelayEntry, static_cast<std::size_t>(Delay::count_)>
     {Delay::timer_first, "timer_first", 180},
     {Delay::timer_interval, "timer_interval", 120},
     {Delay::quiet_gap, "quiet_gap", 0.02},
+    // clang-format on
 }};
 
 // Looks for "IND: 4" before the second init command.

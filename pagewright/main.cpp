@@ -18,9 +18,9 @@
 #include "pagewright/services/product_identity.h"
 #include "pagewright/services/value_query.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -10,12 +10,15 @@ namespace appliance {
 std::string rsyslog_conf(int modems, const std::string& work_dir, const std::string& pid_file) {
   std::string c =
       "# The appliance's system logger (written by the appliance start-up).\n"
-      "global(workDirectory=\"" + work_dir + "\")\n"
+      "global(workDirectory=\"" +
+      work_dir +
+      "\")\n"
       "module(load=\"imuxsock\" SysSock.Name=\"/dev/log\" SysSock.RateLimit.Interval=\"0\")\n"
       "# Repeated lines are kept: the live log repeats itself by design.\n"
       "$RepeatedMsgReduction off\n"
       "template(name=\"modem_line\" type=\"string\" string=\"%timegenerated% %syslogtag%%msg%\\n\")\n"
-      "# pid file: " + pid_file + "\n";
+      "# pid file: " +
+      pid_file + "\n";
   static const char* const logs[][2] = {
       {"sentlog", "sent"}, {"recvlog", "recv"}, {"faillog", "fail"}, {"livelog", "live"}};
   for (int i = 0; i < modems; ++i) {
@@ -33,11 +36,21 @@ std::string rsyslog_conf(int modems, const std::string& work_dir, const std::str
 std::string lighttpd_conf(const WebServerPaths& p) {
   return "# The appliance's web server (written by the appliance start-up).\n"
          "server.modules = (\"mod_extforward\", \"mod_alias\", \"mod_cgi\")\n"
-         "server.bind = \"" + p.socket + "\"\n"
-         "server.document-root = \"" + p.document_root + "\"\n"
-         "server.errorlog = \"" + p.error_log + "\"\n"
-         "server.pid-file = \"" + p.pid_file + "\"\n"
-         "server.upload-dirs = (\"" + p.upload_dir + "\")\n"
+         "server.bind = \"" +
+         p.socket +
+         "\"\n"
+         "server.document-root = \"" +
+         p.document_root +
+         "\"\n"
+         "server.errorlog = \"" +
+         p.error_log +
+         "\"\n"
+         "server.pid-file = \"" +
+         p.pid_file +
+         "\"\n"
+         "server.upload-dirs = (\"" +
+         p.upload_dir +
+         "\")\n"
          "server.tag = \"\"\n"
          "server.max-request-size = 64\n"
          "server.max-connections = 1024\n"
@@ -47,7 +60,9 @@ std::string lighttpd_conf(const WebServerPaths& p) {
          "extforward.hap-PROXY = \"enable\"\n"
          "extforward.forwarder = (\"all\" => \"trust\")\n"
          "# Every path goes to the CGI adapter, which finds the template itself.\n"
-         "alias.url = (\"/\" => \"" + p.cgi + "/\")\n"
+         "alias.url = (\"/\" => \"" +
+         p.cgi +
+         "/\")\n"
          "cgi.assign = (\"\" => \"\")\n";
 }
 
@@ -79,9 +94,9 @@ std::string web_front_conf(const WebFrontSettings& s) {
   std::snprintf(scale, sizeof scale, "%g", s.time_scale);
   const long sql_wait = std::max(1L, long(double(sql_display_wait_ms) * s.time_scale));
   return "templates=" + s.templates + "\npagewright=" + s.pagewright + "\nbin=" + s.bin + "\ntime_scale=" + scale +
-         "\nsql_timeout_ms=" + std::to_string(sql_wait) + "\nsession_idle_seconds=" +
-         std::to_string(s.session_idle_seconds) + "\nsession_lifetime_seconds=" +
-         std::to_string(s.session_lifetime_seconds) + "\n";
+         "\nsql_timeout_ms=" + std::to_string(sql_wait) +
+         "\nsession_idle_seconds=" + std::to_string(s.session_idle_seconds) +
+         "\nsession_lifetime_seconds=" + std::to_string(s.session_lifetime_seconds) + "\n";
 }
 
 }  // namespace appliance

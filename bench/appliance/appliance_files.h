@@ -16,8 +16,8 @@ namespace appliance {
 std::string rsyslog_conf(int modems, const std::string& work_dir, const std::string& pid_file);
 
 struct WebServerPaths {
-  std::string socket;       // the Unix socket the front listens on (reached from the host)
-  std::string cgi;          // the CGI adapter
+  std::string socket;  // the Unix socket the front listens on (reached from the host)
+  std::string cgi;     // the CGI adapter
   std::string document_root;
   std::string error_log;
   std::string pid_file;
@@ -37,7 +37,6 @@ std::string mdmrelay_conf(const std::string& exchange);
 // The exchange a daemons' settings file names: "complete" when its first
 // "exchange=" line says so (the daemons read the first), else "timed".
 std::string exchange_of(const std::string& mdmrelay_conf_text);
-
 
 // /var/bench/web-front.conf (bench/web-front/cgi_io.h reads it).
 struct WebFrontSettings {

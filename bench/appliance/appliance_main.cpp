@@ -29,37 +29,37 @@
 //
 // Exit status 0 after a clean stop, 1 when the appliance could not come up,
 // 2 for a bad command line.
-#include "bench/common/usage.h"
-#include "option_values.h"
 #include "appliance_files.h"
+#include "bench/common/usage.h"
 #include "forwarder.h"
+#include "option_values.h"
 #include "walkthrough.h"
 
+#include "bench/box/box.h"
+#include "bench/box/box_users.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_rig.h"
-#include "bench/box/box.h"
-#include "bench/box/box_users.h"
 
-#include <cerrno>
-#include <chrono>
 #include <crypt.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/random.h>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #ifndef APPLIANCE_SOURCE_DIR
 #error "APPLIANCE_SOURCE_DIR must name the source tree"
@@ -173,8 +173,8 @@ std::string web_user_file(const std::string& path, mode_t mode) {
 }
 
 std::string Appliance::write_settings() {
-  for (const char* d : {"/var/bench", "/var/log", "/var/run", "/var/spool/sms", "/var/AddressBook", "/var/Inbox", "/var/Outbox",
-                        "/var/bench/rsyslog", "/var/bench/lighttpd"})
+  for (const char* d : {"/var/bench", "/var/log", "/var/run", "/var/spool/sms", "/var/AddressBook", "/var/Inbox",
+                        "/var/Outbox", "/var/bench/rsyslog", "/var/bench/lighttpd"})
     fs::create_directories(d);
   for (int i = 0; i < o_.modems; ++i)
     if (auto e = bench::write_config_file("mdm" + std::to_string(i) + "_initstrings", appliance::initstrings(i));

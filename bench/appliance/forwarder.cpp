@@ -1,17 +1,17 @@
 #include "forwarder.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <chrono>
-#include <list>
-#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <map>
 #include <vector>
 
 namespace appliance {
@@ -23,8 +23,8 @@ constexpr int poll_interval_ms = 200;
 // One direction of a connection: bytes read from `from`, waiting for `to`.
 struct Half {
   std::string pending;
-  bool eof = false;      // `from` has no more to give
-  bool shut = false;     // `to` was told so
+  bool eof = false;   // `from` has no more to give
+  bool shut = false;  // `to` was told so
 };
 
 using Clock = std::chrono::steady_clock;
@@ -33,8 +33,8 @@ struct Pair {
   int client = -1;
   int server = -1;
   std::uint32_t address = 0;  // the client's, host order
-  Half up;    // client -> server
-  Half down;  // server -> client
+  Half up;                    // client -> server
+  Half down;                  // server -> client
   RequestProgress request;
   Clock::time_point client_seen = Clock::now();  // bytes last came from or went to the client
   bool dead = false;
@@ -192,8 +192,7 @@ void accept_all(int listener, const std::string& unix_socket, const ForwardLimit
   for (;;) {
     sockaddr_in from{}, here{};
     socklen_t from_len = sizeof from, here_len = sizeof here;
-    const int client =
-        ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &from_len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int client = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &from_len, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0) break;
     const std::uint32_t address = ntohl(from.sin_addr.s_addr);
     if (all.pairs.size() >= limits.max_connections || all.per_client[address] >= limits.max_per_client) {

@@ -13,13 +13,13 @@
 #include "bench/common/usage.h"
 #include "bench/modem-sim/client.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -71,7 +71,8 @@ int list_sent(const std::string& root) {
     if (!sent) continue;
     ++answered;
     std::printf("modem %d:\n", i + 1);
-    for (const auto& s : *sent) std::printf("  to %-16s %-9s %s\n", s.number.c_str(), s.outcome.c_str(), s.text.c_str());
+    for (const auto& s : *sent)
+      std::printf("  to %-16s %-9s %s\n", s.number.c_str(), s.outcome.c_str(), s.text.c_str());
   }
   return answered > 0 ? 0 : 1;
 }
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "appliance-phone: no running appliance in %s\n", dir.c_str());
     return 1;
   }
-  if (cmd == "send" && (argc == 6 || (argc == 7 && std::string(argv[6]) == "--ucs2"))) return send_sms(root, argc, argv);
+  if (cmd == "send" && (argc == 6 || (argc == 7 && std::string(argv[6]) == "--ucs2")))
+    return send_sms(root, argc, argv);
   if (cmd == "sent" && argc == 3) return list_sent(root);
   return usage();
 }

@@ -2,17 +2,17 @@
 
 #include "forwarder_limits.h"
 
-#include "bench/common/http_client.h"
 #include "bench/common/files.h"
+#include "bench/common/http_client.h"
 #include "bench/modem-sim/client.h"
 
+#include <netinet/in.h>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <cstring>
-#include <netinet/in.h>
+#include <fstream>
 #include <sstream>
 
 namespace appliance {
@@ -103,12 +103,15 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   };
   modem_sim::Client modem(rig.sim_control_path(0));
 
-  block("The modems start", "each mdmrelay resets its modem, then walks the init table; the ESC it sends first and its ERROR are the designed start-up");
+  block(
+      "The modems start",
+      "each mdmrelay resets its modem, then walks the init table; the ESC it sends first and its ERROR are the designed start-up");
   step(modem.wait_for_command("AT+CNMI=*", 60s).has_value(), "modem 1 initialised");
   const auto init = modem.commands().value_or(std::vector<modem_sim::Command>{});
   for (const auto& c : init)
-    std::printf("   modem 1 got: %s\n", c.line.empty() ? "(ESC, then an empty line: the daemon clears any half-typed command)"
-                                                        : c.line.c_str());
+    std::printf("   modem 1 got: %s\n", c.line.empty()
+                                            ? "(ESC, then an empty line: the daemon clears any half-typed command)"
+                                            : c.line.c_str());
   std::printf("   (a \"Modem Reset unsuccessful\" live-log line is expected: the bench has no modem board to reset)\n");
 
   block("Log in as the administrator", "the web front checks the crypt(3) hash and sets an HttpOnly session cookie");
@@ -116,19 +119,23 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   step(!b.cookie.empty(), "a session");
   std::printf("   session cookie set: %s\n", b.cookie.empty() ? "no" : "yes");
 
-  block("Address book and group through the pages' forms", "each form becomes one SMS server request; its answer is shown");
+  block("Address book and group through the pages' forms",
+        "each form becomes one SMS server request; its answer is shown");
   std::printf("   add Ann:   %s\n", b.post("verb=add-entry&name=Ann&number=%2B4917011&description=colleague").c_str());
   std::printf("   add Bob:   %s\n", b.post("verb=add-entry&name=Bob&number=%2B4917022&description=").c_str());
   std::printf("   group:     %s\n", b.post("verb=add-members&group=Team&numbers=%2B4917011,%2B4917022").c_str());
 
-  block("A job: Send SMS to the group",
-        "the SMS server writes a job file and hands it to the load distributor, which sends it as an API job to modem 1's "
-        "command port once that modem is free");
+  block(
+      "A job: Send SMS to the group",
+      "the SMS server writes a job file and hands it to the load distributor, which sends it as an API job to modem 1's "
+      "command port once that modem is free");
   const std::string job = b.post("verb=send&modem=1&encoding=0&recipients=group%3ATeam&text=" + url_encoded(job_text));
   std::printf("   answer: %s\n", job.c_str());
-  block("A direct message: Send SMS to one number",
-        "one number is a \"message\" datagram; the load distributor holds it until modem 1 has reported the job's result");
-  const std::string direct = b.post("verb=send&modem=1&encoding=0&recipients=%2B4917099&text=" + url_encoded(direct_text));
+  block(
+      "A direct message: Send SMS to one number",
+      "one number is a \"message\" datagram; the load distributor holds it until modem 1 has reported the job's result");
+  const std::string direct =
+      b.post("verb=send&modem=1&encoding=0&recipients=%2B4917099&text=" + url_encoded(direct_text));
   std::printf("   answer: %s\n", direct.c_str());
 
   block("What modem 1 sent", "each AT+CMGS and its text as the simulated modem received them");
@@ -141,7 +148,8 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   }
   std::printf("   (the first is the daemon's own loop-back message to its SIM number, sent at start-up)\n");
 
-  block("A simulated phone sends an SMS in", "the modem announces it with +CMT:, mdmrelay reports it to the SMS server as one SMSG datagram");
+  block("A simulated phone sends an SMS in",
+        "the modem announces it with +CMT:, mdmrelay reports it to the SMS server as one SMSG datagram");
   modem_sim::IncomingSms in;
   in.sender = phone;
   in.text = incoming_text;
@@ -156,7 +164,8 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   const auto rows = textareas(inbox);
   step(rows.size() >= 2, "the inbox row");
   block("The inbox page", "the SQL display service's row; the markup in the text arrives escaped");
-  for (std::size_t i = 0; i + 1 < rows.size(); i += 2) std::printf("   from %s: %s\n", rows[i].c_str(), rows[i + 1].c_str());
+  for (std::size_t i = 0; i + 1 < rows.size(); i += 2)
+    std::printf("   from %s: %s\n", rows[i].c_str(), rows[i + 1].c_str());
 
   block("The outbox page", "every message sent through the pages, with the modem and what became of it");
   bench::Rig::wait_until([&] { return b.exchange("GET", "/smsSent.html?1&1").find("(sent)") != std::string::npos; },
@@ -184,12 +193,15 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
         return counts[0] == 0;
       },
       10s, 100ms);
-  std::printf("   its job statistics (/var/run/job_stats_file): %ld unfinished, queued %ld low, %ld normal, %ld high; "
-              "%ld distributed to other gateways, %ld dispatched to modems\n",
-              counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+  std::printf(
+      "   its job statistics (/var/run/job_stats_file): %ld unfinished, queued %ld low, %ld normal, %ld high; "
+      "%ld distributed to other gateways, %ld dispatched to modems\n",
+      counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
   step(counts[0] == 0 && counts[5] == 2, "both sends dispatched and finished");
 
-  block("The system logger's files", "rsyslog sorted modem 1's LOCAL0 lines into its logs; repeated live-log lines are the daemon's polling, by design");
+  block(
+      "The system logger's files",
+      "rsyslog sorted modem 1's LOCAL0 lines into its logs; repeated live-log lines are the daemon's polling, by design");
   for (const char* log : {"sent", "recv"}) {
     std::printf("   /var/log/modem0_%s.log:\n", log);
     print_lines(read_file(std::string("/var/log/modem0_") + log + ".log"), "     ");
@@ -200,7 +212,8 @@ int walkthrough(const std::string& web_socket, int modems, bench::Rig& rig) {
   block("Summary", ok ? "every step was seen" : "some steps were not seen (marked !!)");
   std::printf("   modems: %d; messages sent by modem 1: %zu; received: %zu; pages rendered: %d\n", modems, sent_count,
               rows.size() / 2, b.pages);
-  std::printf("   (after SIGTERM each daemon writes its statistics once more before it exits: that is the stop, not a fault)\n");
+  std::printf(
+      "   (after SIGTERM each daemon writes its statistics once more before it exits: that is the stop, not a fault)\n");
   return ok ? 0 : 1;
 }
 

@@ -6,10 +6,10 @@
 #include "bench/common/options.h"
 #include "box.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -3,22 +3,22 @@
 #include "bench/common/files.h"
 #include "common-corvane/fd/fd.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <net/if.h>
 #include <sched.h>
-#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -27,16 +27,12 @@ namespace {
 
 bool entered = false;
 
-std::string error_text(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
+std::string error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 std::string map_to_root(uid_t uid, gid_t gid) {
   bench::write_whole_file("/proc/self/setgroups", "deny");
-  if (!bench::write_whole_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n"))
-    return error_text("uid_map");
-  if (!bench::write_whole_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
-    return error_text("gid_map");
+  if (!bench::write_whole_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n")) return error_text("uid_map");
+  if (!bench::write_whole_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n")) return error_text("gid_map");
   return "";
 }
 
@@ -70,8 +66,7 @@ std::string bind_device(const std::string& host, const char* name) {
     if (fd < 0) return error_text("create " + to);
     ::close(fd);
   }
-  if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-    return error_text("bind " + to);
+  if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return error_text("bind " + to);
   return "";
 }
 
@@ -96,8 +91,7 @@ std::string make_dev() {
   // Pseudo-terminals of the box's own (the simulated modems' ports).
   if (err.empty()) {
     if (::mkdir("/dev/pts", 0755) != 0 ||
-        ::mount("box-pts", "/dev/pts", "devpts", MS_NOSUID | MS_NOEXEC,
-                "newinstance,ptmxmode=0666,mode=0620") != 0 ||
+        ::mount("box-pts", "/dev/pts", "devpts", MS_NOSUID | MS_NOEXEC, "newinstance,ptmxmode=0666,mode=0620") != 0 ||
         ::symlink("pts/ptmx", "/dev/ptmx") != 0)
       err = error_text("devpts");
   }
@@ -143,8 +137,7 @@ std::string enter(const Options& options) {
   if (!ok) {
     if (::unshare(flags | CLONE_NEWUSER) != 0)
       return error_text("appliance box unavailable: cannot create namespaces (unshare)");
-    if (std::string err = map_to_root(uid, gid); !err.empty())
-      return "appliance box unavailable: " + err;
+    if (std::string err = map_to_root(uid, gid); !err.empty()) return "appliance box unavailable: " + err;
   }
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return error_text("appliance box unavailable: private mounts");
@@ -152,8 +145,7 @@ std::string enter(const Options& options) {
     return error_text("appliance box unavailable: tmpfs on /var");
   if (std::string err = make_dev(); !err.empty()) return "appliance box unavailable: " + err;
   if (options.private_network) {
-    if (std::string err = bring_up_loopback(); !err.empty())
-      return "appliance box unavailable: " + err;
+    if (std::string err = bring_up_loopback(); !err.empty()) return "appliance box unavailable: " + err;
   }
   entered = true;
   ::setenv("APPLIANCE_BOX", "1", 1);
@@ -163,9 +155,7 @@ std::string enter(const Options& options) {
 std::string copy_tree(const std::string& src, const std::string& dst) {
   std::error_code ec;
   fs::copy(src, dst,
-           fs::copy_options::recursive | fs::copy_options::copy_symlinks |
-               fs::copy_options::overwrite_existing,
-           ec);
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing, ec);
   if (ec) return "copy " + src + " to " + dst + ": " + ec.message();
   return "";
 }

@@ -1,7 +1,7 @@
 #include "box_users.h"
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace box {
 

@@ -19,11 +19,21 @@ int hex_value(char c) {
 std::size_t decode_one(std::string_view text, std::size_t i, std::string& out) {
   if (i + 1 >= text.size()) return 0;
   switch (text[i + 1]) {
-    case '\\': out += '\\'; return 2;
-    case 't': out += '\t'; return 2;
-    case 'n': out += '\n'; return 2;
-    case 'r': out += '\r'; return 2;
-    case '0': out += '\0'; return 2;
+    case '\\':
+      out += '\\';
+      return 2;
+    case 't':
+      out += '\t';
+      return 2;
+    case 'n':
+      out += '\n';
+      return 2;
+    case 'r':
+      out += '\r';
+      return 2;
+    case '0':
+      out += '\0';
+      return 2;
     case 'x': {
       if (i + 3 >= text.size()) return 0;
       const int hi = hex_value(text[i + 2]);
@@ -32,7 +42,8 @@ std::size_t decode_one(std::string_view text, std::size_t i, std::string& out) {
       out += static_cast<char>(hi * 16 + lo);
       return 4;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -2,12 +2,12 @@
 
 #include "common-corvane/fd/fd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace bench {
 namespace {

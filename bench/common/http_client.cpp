@@ -3,17 +3,17 @@
 #include "common-corvane/fd/fd.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace bench::http {
 namespace {
@@ -160,9 +160,7 @@ std::string exchange(const Endpoint& to, std::string_view bytes, ReadUntil until
   return send_text(s.get(), bytes) ? read_response(s.get(), until) : std::string();
 }
 
-int status_of(const std::string& response) {
-  return response.size() > 12 ? std::atoi(response.c_str() + 9) : 0;
-}
+int status_of(const std::string& response) { return response.size() > 12 ? std::atoi(response.c_str() + 9) : 0; }
 
 std::string header_of(const std::string& response, const std::string& name) {
   const auto end = response.find(head_end);

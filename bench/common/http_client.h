@@ -49,9 +49,9 @@ std::string wire_text(const Request& r);
 inline constexpr std::chrono::seconds default_read_timeout{15};
 
 struct Endpoint {
-  int port = 0;                                       // 127.0.0.1:port ...
-  std::string from = "127.0.0.1";                     // ... from this loopback address
-  std::string unix_socket;                            // or, when set, this Unix stream socket
+  int port = 0;                                              // 127.0.0.1:port ...
+  std::string from = "127.0.0.1";                            // ... from this loopback address
+  std::string unix_socket;                                   // or, when set, this Unix stream socket
   std::chrono::seconds read_timeout = default_read_timeout;  // the bound of every read
 };
 

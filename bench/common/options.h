@@ -48,9 +48,9 @@ Option leading_number(std::string_view name, Integer& to) {
 enum class Operands { none, after_options };
 
 struct OptionsRead {
-  bool complete = true;       // every option was in the table, with its value
-  std::string_view refused;   // otherwise the argument that was not taken
-  int next = 0;               // the first argument after the options
+  bool complete = true;      // every option was in the table, with its value
+  std::string_view refused;  // otherwise the argument that was not taken
+  int next = 0;              // the first argument after the options
 };
 
 OptionsRead read_options(int argc, char** argv, std::span<const Option> table, Operands operands = Operands::none);

@@ -184,15 +184,29 @@ std::optional<InjectResult> Client::inject_sms(const IncomingSms& sms) {
                      " ts=" + hex(sms.timestamp) + " sca=" + hex(sms.sca);
   if (sms.raw) line += " raw=" + hex(*sms.raw);
   switch (sms.sca_form) {
-    case ScaForm::present: line += " scaform=present"; break;
-    case ScaForm::empty: line += " scaform=empty"; break;
-    case ScaForm::absent: line += " scaform=absent"; break;
+    case ScaForm::present:
+      line += " scaform=present";
+      break;
+    case ScaForm::empty:
+      line += " scaform=empty";
+      break;
+    case ScaForm::absent:
+      line += " scaform=absent";
+      break;
   }
   switch (sms.delivery) {
-    case Delivery::automatic: line += " delivery=auto"; break;
-    case Delivery::direct: line += " delivery=direct"; break;
-    case Delivery::stored: line += " delivery=stored"; break;
-    case Delivery::announced: line += " delivery=announced"; break;
+    case Delivery::automatic:
+      line += " delivery=auto";
+      break;
+    case Delivery::direct:
+      line += " delivery=direct";
+      break;
+    case Delivery::stored:
+      line += " delivery=stored";
+      break;
+    case Delivery::announced:
+      line += " delivery=announced";
+      break;
   }
   const auto reply = ok_request(line);
   if (!reply) return std::nullopt;
@@ -327,8 +341,8 @@ std::optional<Command> Client::wait_for_command(const std::string& pattern, Mill
                              timeout);
   if (!reply) return std::nullopt;
   if (reply->rfind("ok", 0) != 0) {
-    error_ = "no command matching \"" + pattern + "\" within " + std::to_string(timeout.count()) + " ms (" +
-             *reply + ")";
+    error_ =
+        "no command matching \"" + pattern + "\" within " + std::to_string(timeout.count()) + " ms (" + *reply + ")";
     return std::nullopt;
   }
   error_.clear();
@@ -345,7 +359,8 @@ std::optional<std::vector<SentSms>> Client::wait_for_sent(std::size_t count, Mil
       error_ = "only " + std::to_string(list->size()) + " of " + std::to_string(count) + " messages submitted";
       return std::nullopt;
     }
-    std::this_thread::sleep_for(std::min(Millis(10), std::chrono::duration_cast<Millis>(deadline - Clock::now()) + Millis(1)));
+    std::this_thread::sleep_for(
+        std::min(Millis(10), std::chrono::duration_cast<Millis>(deadline - Clock::now()) + Millis(1)));
   }
 }
 

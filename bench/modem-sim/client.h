@@ -45,8 +45,8 @@ struct InjectResult {
 
 // One message the daemon submitted with AT+CMGS=<number> ... Ctrl-Z/ESC.
 struct SentSms {
-  std::string number;   // the argument of AT+CMGS as written (quotes kept)
-  std::string raw;      // every byte between the "> " prompt and Ctrl-Z/ESC
+  std::string number;  // the argument of AT+CMGS as written (quotes kept)
+  std::string raw;     // every byte between the "> " prompt and Ctrl-Z/ESC
   // raw decoded by the character set in force and the dcs of AT+CSMP:
   // ISO-8859-1 for the default alphabet and 8-bit data, upper-case
   // hexadecimal UCS-2 for dcs 8. Empty when raw cannot be decoded (bad hex).
@@ -73,7 +73,7 @@ struct Command {
 
 // One piece of the byte transcript.
 struct TranscriptEntry {
-  std::int64_t us = 0;  // simulator time in microseconds
+  std::int64_t us = 0;    // simulator time in microseconds
   bool to_modem = false;  // true: written by the daemon; false: by the modem
   std::string bytes;
 };
@@ -100,7 +100,7 @@ struct Status {
   bool ready = false;  // the SIM is ready (what "+WIND: 4" announces)
   int rssi = 0;
   int ber = 0;
-  int stored = 0;     // messages in the storage
+  int stored = 0;  // messages in the storage
   int next_reference = 0;
   bool in_text = false;  // waiting for the text after a "> " prompt
   std::int64_t network_delay_ms = 0;
@@ -156,8 +156,7 @@ class Client {
   bool fault_silence(int count, const std::string& prefix = "");
   // The next count command lines (matching prefix as above) are answered
   // with reply instead of being carried out.
-  bool fault_error(int count, const std::string& prefix = "",
-                   const std::string& reply = "\r\nERROR\r\n");
+  bool fault_error(int count, const std::string& prefix = "", const std::string& reply = "\r\nERROR\r\n");
   // The next count pieces of output are cut into chunks of chunk_size
   // bytes, written gap apart.
   bool fault_split(std::size_t chunk_size, Millis gap, int count = forever);
@@ -182,8 +181,8 @@ class Client {
   // case ignored, where '*' stands for any run of characters and '?' for one.
   // Lines already received count, so wait_for_command("AT+CMGS=*", 5s) is
   // true at once after the first send.
-  std::optional<Command> wait_for_command(const std::string& pattern, Millis timeout,
-                                          std::size_t from = 0, std::size_t count = 1);
+  std::optional<Command> wait_for_command(const std::string& pattern, Millis timeout, std::size_t from = 0,
+                                          std::size_t count = 1);
   // Waits until at least count messages were submitted (any outcome) and
   // returns them all.
   std::optional<std::vector<SentSms>> wait_for_sent(std::size_t count, Millis timeout);
@@ -215,9 +214,7 @@ std::string format_transcript(const std::vector<TranscriptEntry>& entries);
 
 // Command line for starting a simulator (for harnesses):
 // program --link LINK --control CONTROL [--transcript FILE] plus extra.
-std::vector<std::string> command_line(const std::string& program, const std::string& link,
-                                      const std::string& control,
-                                      const std::string& transcript = "",
-                                      const std::vector<std::string>& extra = {});
+std::vector<std::string> command_line(const std::string& program, const std::string& link, const std::string& control,
+                                      const std::string& transcript = "", const std::vector<std::string>& extra = {});
 
 }  // namespace modem_sim

@@ -178,14 +178,22 @@ std::string handle_fault(Modem& modem, const Words& w) {
 std::string handle_clear(Modem& modem, const Words& w) {
   const std::string which = w.bare.size() > 1 ? w.bare[1] : "all";
   Faults& f = modem.faults();
-  if (which == "all") f = Faults{};
-  else if (which == "silence") f.silence = CountedFault{};
-  else if (which == "error") f.error = CountedFault{};
-  else if (which == "split") f.split_remaining = 0;
-  else if (which == "slow") f.slow_remaining = 0;
-  else if (which == "garbage") f.garbage_remaining = 0;
-  else if (which == "noready") f.no_ready = false;
-  else return error("unknown fault " + which);
+  if (which == "all")
+    f = Faults{};
+  else if (which == "silence")
+    f.silence = CountedFault{};
+  else if (which == "error")
+    f.error = CountedFault{};
+  else if (which == "split")
+    f.split_remaining = 0;
+  else if (which == "slow")
+    f.slow_remaining = 0;
+  else if (which == "garbage")
+    f.garbage_remaining = 0;
+  else if (which == "noready")
+    f.no_ready = false;
+  else
+    return error("unknown fault " + which);
   return "ok";
 }
 
@@ -195,8 +203,7 @@ std::string apply_setting(Config& next, const Words& w, const std::string& key, 
   if (key == "csq") {
     const std::size_t comma = value.find(',');
     const auto rssi = to_integer(value.substr(0, comma));
-    const auto ber =
-        comma == std::string::npos ? std::optional<std::int64_t>(99) : to_integer(value.substr(comma + 1));
+    const auto ber = comma == std::string::npos ? std::optional<std::int64_t>(99) : to_integer(value.substr(comma + 1));
     if (!rssi || !ber || *rssi < 0 || *rssi > 99 || *ber < 0 || *ber > 99) return error("csq=<rssi>,<ber>");
     next.rssi = static_cast<int>(*rssi);
     next.ber = static_cast<int>(*ber);
@@ -268,9 +275,8 @@ std::string handle_sent(const Modem& modem, const Words& w) {
     const SentRecord& s = sent[i];
     ++n;
     reply += " | i=" + std::to_string(index) + " ms=" + std::to_string(s.ms) + " number=" + hex_encode(s.number) +
-             " raw=" + hex_encode(s.raw) + " text=" + hex_encode(s.text) + " cscs=" + s.charset +
-             " csmp=" + s.csmp + " outcome=" + s.outcome + " ref=" + std::to_string(s.reference) +
-             " reply=" + hex_encode(s.reply);
+             " raw=" + hex_encode(s.raw) + " text=" + hex_encode(s.text) + " cscs=" + s.charset + " csmp=" + s.csmp +
+             " outcome=" + s.outcome + " ref=" + std::to_string(s.reference) + " reply=" + hex_encode(s.reply);
   }
   return "ok n=" + std::to_string(n) + reply;
 }
@@ -357,8 +363,10 @@ std::string handle_emit(Modem& modem, const Words& w, std::int64_t now) {
 
 std::string handle_sim(Modem& modem, const Words& w, std::int64_t now) {
   const std::string what = w.bare.size() > 1 ? w.bare[1] : "";
-  if (what == "remove") modem.remove_sim(now);
-  else if (what == "insert") modem.insert_sim(now);
+  if (what == "remove")
+    modem.remove_sim(now);
+  else if (what == "insert")
+    modem.insert_sim(now);
   return what == "remove" || what == "insert" ? "ok" : error("sim remove|insert");
 }
 

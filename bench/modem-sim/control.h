@@ -33,12 +33,11 @@ struct Wait {
 };
 
 struct ControlAnswer {
-  std::string reply;          // empty while `wait` is pending
+  std::string reply;  // empty while `wait` is pending
   std::optional<Wait> wait;
 };
 
-ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_view line,
-                             std::int64_t now_ms);
+ControlAnswer handle_control(Modem& modem, Transcript& transcript, std::string_view line, std::int64_t now_ms);
 
 // The reply to a pending wait: the match, "error timeout" once the deadline
 // has passed, or nullopt while it must go on waiting.

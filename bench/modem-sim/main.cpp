@@ -37,8 +37,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +50,10 @@
 #include "bench/common/files.h"
 #include "bench/common/options.h"
 #include "bench/modem-sim/control.h"
-#include "common-corvane/fd/fd.h"
 #include "bench/modem-sim/modem.h"
 #include "bench/modem-sim/transcript.h"
 #include "bench/modem-sim/wire.h"
+#include "common-corvane/fd/fd.h"
 
 namespace {
 
@@ -149,8 +149,7 @@ struct Client {
 class Clock {
  public:
   std::int64_t us() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
-        .count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
   }
   std::int64_t ms() const { return us() / 1000; }
 
@@ -160,8 +159,7 @@ class Clock {
 
 class Simulator {
  public:
-  Simulator(Options options, Fd master, Fd slave, std::string slave_name, Fd listener, Fd transcript_file,
-            Fd signals)
+  Simulator(Options options, Fd master, Fd slave, std::string slave_name, Fd listener, Fd transcript_file, Fd signals)
       : options_(std::move(options)),
         master_(std::move(master)),
         slave_(std::move(slave)),
@@ -227,8 +225,8 @@ void Simulator::write_line() {
   if (!due.empty()) {
     const std::size_t room = kMaxPendingOutput - std::min(kMaxPendingOutput, pending_out_.size());
     if (due.size() > room) {
-      const std::string note = "[modem-sim: daemon not reading; dropped " + std::to_string(due.size() - room) +
-                               " bytes]";
+      const std::string note =
+          "[modem-sim: daemon not reading; dropped " + std::to_string(due.size() - room) + " bytes]";
       record(false, note);
       due.resize(room);
     }
@@ -275,8 +273,10 @@ void Simulator::serve(Client& c) {
     const std::string line = c.in.substr(0, nl);
     c.in.erase(0, nl + 1);
     modem_sim::ControlAnswer a = modem_sim::handle_control(modem_, transcript_, line, clock_.ms());
-    if (a.wait) c.wait = std::move(a.wait);
-    else c.out += a.reply + "\n";
+    if (a.wait)
+      c.wait = std::move(a.wait);
+    else
+      c.out += a.reply + "\n";
   }
 }
 
@@ -309,8 +309,10 @@ void Simulator::flush_clients() {
       }
       break;
     }
-    if (c.closing && c.out.empty()) it = clients_.erase(it);
-    else ++it;
+    if (c.closing && c.out.empty())
+      it = clients_.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -428,7 +430,7 @@ bool open_pty(Fd* master, Fd* slave, std::string* slave_name) {
 }
 
 bool make_link(const std::string& link, const std::string& target) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       std::fprintf(stderr, "modem-sim: %s exists and is not a symbolic link; not replacing it\n", link.c_str());
@@ -457,7 +459,7 @@ Fd listen_control(const std::string& path) {
     return Fd();
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) {
       std::fprintf(stderr, "modem-sim: %s exists and is not a socket; not replacing it\n", path.c_str());

@@ -48,9 +48,15 @@ std::optional<WireText> wire_text(const IncomingMessage& m, Charset charset, std
   }
   out.length = static_cast<int>(m.text.size());
   switch (charset) {
-    case Charset::pccp437: out.bytes = iso_to_cp437(m.text); break;
-    case Charset::gsm: out.bytes = iso_to_gsm(m.text); break;
-    case Charset::hex: out.bytes = hex_encode(iso_to_gsm(m.text)); break;
+    case Charset::pccp437:
+      out.bytes = iso_to_cp437(m.text);
+      break;
+    case Charset::gsm:
+      out.bytes = iso_to_gsm(m.text);
+      break;
+    case Charset::hex:
+      out.bytes = hex_encode(iso_to_gsm(m.text));
+      break;
   }
   return out;
 }
@@ -58,12 +64,17 @@ std::optional<WireText> wire_text(const IncomingMessage& m, Charset charset, std
 std::string header_fields(const IncomingMessage& m, int length, bool full) {
   std::string h = "\"" + m.sender + "\",,\"" + m.timestamp + "\"";
   if (!full) return h;
-  h += "," + std::to_string(type_of_address(m.sender)) + "," + std::to_string(kDeliverFirstOctet) +
-       ",0," + std::to_string(m.dcs) + ",";
+  h += "," + std::to_string(type_of_address(m.sender)) + "," + std::to_string(kDeliverFirstOctet) + ",0," +
+       std::to_string(m.dcs) + ",";
   switch (m.sca_form) {
-    case ScaForm::present: h += "\"" + m.sca + "\""; break;
-    case ScaForm::empty: h += "\"\""; break;
-    case ScaForm::absent: break;
+    case ScaForm::present:
+      h += "\"" + m.sca + "\"";
+      break;
+    case ScaForm::empty:
+      h += "\"\"";
+      break;
+    case ScaForm::absent:
+      break;
   }
   h += "," + std::to_string(m.sca_form == ScaForm::present ? type_of_address(m.sca) : kToaUnknown);
   h += "," + std::to_string(length);
@@ -97,9 +108,12 @@ std::optional<std::string> decode_submitted(std::string_view raw, Charset charse
 
 int submitted_units(std::string_view decoded, std::string_view raw, Charset charset, int dcs) {
   switch (alphabet_of(dcs)) {
-    case Alphabet::ucs2: return static_cast<int>(decoded.size() / 2);
-    case Alphabet::eight_bit: return static_cast<int>(decoded.size());
-    case Alphabet::gsm7: break;
+    case Alphabet::ucs2:
+      return static_cast<int>(decoded.size() / 2);
+    case Alphabet::eight_bit:
+      return static_cast<int>(decoded.size());
+    case Alphabet::gsm7:
+      break;
   }
   // Septets: the GSM form of the text, escape pairs counting two.
   if (charset == Charset::gsm) return static_cast<int>(raw.size());
@@ -110,20 +124,20 @@ int submitted_units(std::string_view decoded, std::string_view raw, Charset char
 int single_sms_limit(int dcs) {
   switch (alphabet_of(dcs)) {
     case Alphabet::ucs2:
-    case Alphabet::eight_bit: return 140;
-    case Alphabet::gsm7: break;
+    case Alphabet::eight_bit:
+      return 140;
+    case Alphabet::gsm7:
+      break;
   }
   return 160;
 }
 
 bool valid_destination(std::string_view number) {
-  if (number.size() >= 2 && number.front() == '"' && number.back() == '"')
-    number = number.substr(1, number.size() - 2);
+  if (number.size() >= 2 && number.front() == '"' && number.back() == '"') number = number.substr(1, number.size() - 2);
   if (number.empty()) return false;
   for (std::size_t i = 0; i < number.size(); ++i) {
     const char c = number[i];
-    const bool ok = std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '*' || c == '#' ||
-                    (c == '+' && i == 0);
+    const bool ok = std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '*' || c == '#' || (c == '+' && i == 0);
     if (!ok) return false;
   }
   return true;

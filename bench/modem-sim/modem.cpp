@@ -14,9 +14,7 @@ constexpr int kWindSimBit = 1;    // "+WIND: 0" / "+WIND: 1"
 constexpr int kWindReadyBit = 8;  // "+WIND: 4"
 constexpr char kPrompt[] = "\r\n> ";
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 int dcs_of_csmp(const std::string& csmp) {
   const auto parts = split_args(csmp);
@@ -133,8 +131,7 @@ std::string Modem::take_due(std::int64_t now) {
       timers_.erase(timer);
       if (t.generation == generation_ && sim_present_ && !ready_) {
         ready_ = true;
-        if ((wind_mask_ & kWindReadyBit) != 0 && !faults_.no_ready)
-          enqueue("\r\n+WIND: 4\r\n", t.due, true);
+        if ((wind_mask_ & kWindReadyBit) != 0 && !faults_.no_ready) enqueue("\r\n+WIND: 4\r\n", t.due, true);
       }
       continue;
     }
@@ -215,8 +212,8 @@ void Modem::reset_records() {
 }
 
 int Modem::stored_count() const {
-  return static_cast<int>(std::count_if(storage_.begin(), storage_.end(),
-                                        [](const StoredMessage& s) { return s.used; }));
+  return static_cast<int>(
+      std::count_if(storage_.begin(), storage_.end(), [](const StoredMessage& s) { return s.used; }));
 }
 
 void Modem::clear_storage() {
@@ -508,15 +505,16 @@ std::string Modem::listing_entry(std::size_t slot, bool cmgl) {
   auto text = wire_text(s.message, charset_, &why);
   if (!text) text = WireText{s.message.text, static_cast<int>(s.message.text.size())};
   const std::string status = s.read ? "REC READ" : "REC UNREAD";
-  std::string entry = cmgl ? "+CMGL: " + std::to_string(slot + 1) + ",\"" + status + "\","
-                           : "+CMGR: \"" + status + "\",";
+  std::string entry =
+      cmgl ? "+CMGL: " + std::to_string(slot + 1) + ",\"" + status + "\"," : "+CMGR: \"" + status + "\",";
   entry += header_fields(s.message, text->length, csdh_ == 1) + "\r\n" + text->bytes + "\r\n";
   s.read = true;
   return entry;
 }
 
 std::string Modem::at_cmgl(const std::string& suffix) {
-  if (suffix == "=?") return info_line("+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")") + final_ok();
+  if (suffix == "=?")
+    return info_line("+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")") + final_ok();
   if (cmgf_ != 1) return cms_error(kCmsOperationNotAllowed);
   std::string stat = "REC UNREAD";
   if (!suffix.empty()) {
@@ -550,8 +548,7 @@ std::string Modem::at_cmgr(const std::string& suffix) {
 }
 
 std::string Modem::at_cmgd(const std::string& suffix) {
-  if (suffix == "=?")
-    return info_line("+CMGD: (1-" + std::to_string(storage_.size()) + "),(0-4)") + final_ok();
+  if (suffix == "=?") return info_line("+CMGD: (1-" + std::to_string(storage_.size()) + "),(0-4)") + final_ok();
   if (suffix.size() < 2 || suffix.front() != '=') return cms_error(kCmsInvalidIndex);
   if (std::string refusal = sim_refusal(); !refusal.empty()) return refusal;
   const auto parts = split_args(std::string_view(suffix).substr(1));
@@ -587,9 +584,12 @@ InjectOutcome Modem::inject(const IncomingMessage& message, Delivery delivery, s
     return outcome;
   }
   if (delivery == Delivery::automatic) {
-    if (cmgf_ == 1 && cnmi_mt_ == 2) delivery = Delivery::direct;
-    else if (cnmi_mt_ == 1 || cnmi_mt_ == 3) delivery = Delivery::announced;
-    else delivery = Delivery::stored;
+    if (cmgf_ == 1 && cnmi_mt_ == 2)
+      delivery = Delivery::direct;
+    else if (cnmi_mt_ == 1 || cnmi_mt_ == 3)
+      delivery = Delivery::announced;
+    else
+      delivery = Delivery::stored;
   }
   if (!sim_present_ && delivery != Delivery::stored) {
     outcome.error = "no SIM: nothing arrives from the network";
@@ -610,8 +610,7 @@ InjectOutcome Modem::inject(const IncomingMessage& message, Delivery delivery, s
   storage_[static_cast<std::size_t>(slot)] = StoredMessage{true, false, message};
   outcome.ok = true;
   outcome.index = slot + 1;
-  if (delivery == Delivery::announced)
-    unsolicited("\r\n+CMTI: \"SM\"," + std::to_string(outcome.index) + "\r\n", now);
+  if (delivery == Delivery::announced) unsolicited("\r\n+CMTI: \"SM\"," + std::to_string(outcome.index) + "\r\n", now);
   return outcome;
 }
 

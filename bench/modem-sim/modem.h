@@ -24,9 +24,9 @@
 namespace modem_sim {
 
 // Limits of the simulated modem.
-inline constexpr std::size_t kMaxCommandLine = 512;   // longer lines: ERROR
-inline constexpr std::size_t kMaxSmsText = 4096;      // bytes kept after "> "
-inline constexpr int kMaxStorage = 255;               // storage slots at most
+inline constexpr std::size_t kMaxCommandLine = 512;  // longer lines: ERROR
+inline constexpr std::size_t kMaxSmsText = 4096;     // bytes kept after "> "
+inline constexpr int kMaxStorage = 255;              // storage slots at most
 inline constexpr std::size_t kMaxLoggedCommands = 1'000'000;
 inline constexpr std::size_t kMaxSentRecords = 200'000;
 
@@ -40,17 +40,17 @@ inline constexpr int kCmeBusy = 515;  // initialisation in progress
 
 // Settings at power-on and the simulator's knobs.
 struct Config {
-  bool echo = true;            // echo at power-on (and after every restart)
+  bool echo = true;                    // echo at power-on (and after every restart)
   Charset charset = Charset::pccp437;  // AT+CSCS at power-on (and after every restart)
-  bool sim_present = true;     // SIM in the holder at power-on
-  std::int64_t ready_delay_ms = 100;  // restart / insertion to "+WIND: 4"
-  std::int64_t reply_delay_ms = 0;    // before every reply (slow modem)
+  bool sim_present = true;             // SIM in the holder at power-on
+  std::int64_t ready_delay_ms = 100;   // restart / insertion to "+WIND: 4"
+  std::int64_t reply_delay_ms = 0;     // before every reply (slow modem)
   int rssi = 17;
   int ber = 99;
   int storage_slots = 30;
-  int first_reference = 1;     // first +CMGS reference (then 0..255 round)
-  int wind_mask = 9;           // kept across restarts, like the modem does
-  bool length_check = true;    // refuse texts longer than one SMS
+  int first_reference = 1;   // first +CMGS reference (then 0..255 round)
+  int wind_mask = 9;         // kept across restarts, like the modem does
+  bool length_check = true;  // refuse texts longer than one SMS
   // The network's time to take a message: between the text's Ctrl-Z and the
   // "+CMGS:" reply of a message that is sent (on top of reply_delay_ms).
   std::int64_t network_delay_ms = 0;
@@ -60,8 +60,8 @@ struct Config {
 };
 
 // Texts the modem writes.
-std::string final_ok();                      // "\r\nOK\r\n"
-std::string final_error();                   // "\r\nERROR\r\n"
+std::string final_ok();                        // "\r\nOK\r\n"
+std::string final_error();                     // "\r\nERROR\r\n"
 std::string info_line(std::string_view line);  // "\r\n" line "\r\n"
 
 // One fault with a count: < 0 forever, 0 off, > 0 that many more.

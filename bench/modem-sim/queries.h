@@ -69,7 +69,7 @@ struct QueryAnswer {
 // The answer to the command `name` (upper case, "+CGMI") with what follows
 // it (`suffix`: "", "?", "=?" or "=<args>"); nullopt when it is none of
 // these queries. Setting commands change `settings`.
-std::optional<QueryAnswer> answer_query(const std::string& name, const std::string& suffix,
-                                        QuerySettings& settings, const QueryContext& context);
+std::optional<QueryAnswer> answer_query(const std::string& name, const std::string& suffix, QuerySettings& settings,
+                                        const QueryContext& context);
 
 }  // namespace modem_sim

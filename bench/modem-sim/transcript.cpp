@@ -10,11 +10,16 @@ std::string escape_bytes(std::string_view bytes) {
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
-    else if (b >= 0x20 && b < 0x7F) out.push_back(c);
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (b >= 0x20 && b < 0x7F)
+      out.push_back(c);
     else {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", b);

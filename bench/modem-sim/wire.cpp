@@ -19,8 +19,10 @@ Words parse_words(std::string_view line) {
     while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
     const std::string_view word = line.substr(at, end - at);
     const std::size_t eq = word.find('=');
-    if (eq == std::string_view::npos || eq == 0) w.bare.emplace_back(word);
-    else w.values[std::string(word.substr(0, eq))] = std::string(word.substr(eq + 1));
+    if (eq == std::string_view::npos || eq == 0)
+      w.bare.emplace_back(word);
+    else
+      w.values[std::string(word.substr(0, eq))] = std::string(word.substr(eq + 1));
     at = end;
   }
   return w;

@@ -21,8 +21,8 @@ inline constexpr std::size_t kMaxRequestLine = 1u << 20;
 inline constexpr std::size_t kMaxReplyLine = 256u << 20;
 
 struct Words {
-  std::vector<std::string> bare;               // in order; bare[0] the verb
-  std::map<std::string, std::string> values;   // key=value words
+  std::vector<std::string> bare;              // in order; bare[0] the verb
+  std::map<std::string, std::string> values;  // key=value words
   bool has(const std::string& key) const { return values.count(key) != 0; }
   std::string get(const std::string& key, const std::string& fallback = "") const;
 };

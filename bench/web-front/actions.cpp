@@ -116,7 +116,8 @@ std::string add_trigger_users(const std::string& v, std::string& request) {
   if (users.empty()) request += "[null]" + std::string(item);
   for (const auto& u : users) {
     const auto comma = u.rfind(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == u.size()) return "an authentic user is \"name,number\"";
+    if (comma == std::string::npos || comma == 0 || comma + 1 == u.size())
+      return "an authentic user is \"name,number\"";
     request += u.substr(0, comma) + std::string(item) + u.substr(comma + 1) + std::string(item);
   }
   request += sep;
@@ -130,9 +131,12 @@ ActionRequest trigger_fields(const FieldOf& field, std::string& request) {
     const std::string_view n = name;
     if (auto refused = field_refusal(n, v, n == "users"); !refused.empty()) return {"", refused};
     std::string list_refused;
-    if (n == "groups") list_refused = add_trigger_groups(*v, request);
-    else if (n == "users") list_refused = add_trigger_users(*v, request);
-    else request += *v + std::string(sep);
+    if (n == "groups")
+      list_refused = add_trigger_groups(*v, request);
+    else if (n == "users")
+      list_refused = add_trigger_users(*v, request);
+    else
+      request += *v + std::string(sep);
     if (!list_refused.empty()) return {"", list_refused};
   }
   return {request, ""};
@@ -140,14 +144,15 @@ ActionRequest trigger_fields(const FieldOf& field, std::string& request) {
 
 struct FormAction {
   std::string_view verb;
-  std::string_view prefix;            // the request up to its fields
+  std::string_view prefix;  // the request up to its fields
   std::vector<std::string_view> fields;
-  bool list_last;                     // the last field is a list, one request field per item
+  bool list_last;  // the last field is a list, one request field per item
   bool admin_only;
 };
 
 const std::vector<FormAction>& form_actions() {
   static const std::vector<FormAction> s = {
+      // clang-format off
       {"add-entry", "add-sms phone_book ", {"name", "number", "description"}, false, true},
       {"edit-entry", "edit-sms phone_book ", {"old_number", "name", "number", "description"}, false, true},
       {"delete-entries", "del-sms phone_book ", {"numbers"}, true, true},
@@ -162,6 +167,7 @@ const std::vector<FormAction>& form_actions() {
       {"reset-modem", "sms-modem-reset ", {"modem"}, false, true},
       {"clear-inbox", "del-sms inbox ", {"modem"}, false, true},
       {"delete-message", "del-sms inbox-message ", {"id"}, false, true},
+      // clang-format on
   };
   return s;
 }

@@ -3,20 +3,20 @@
 #include "session.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <crypt.h>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
 
 namespace web_front {
 namespace {
@@ -88,7 +88,8 @@ Config read_config() {
     if (key == "bin") c.bin = value;
     if (key == "time_scale") c.time_scale = value;
     if (key == "sql_timeout_ms") c.sql_timeout_ms = number_or(value, c.sql_timeout_ms, 1, 60000);
-    if (key == "session_idle_seconds") c.session_idle_seconds = number_or(value, c.session_idle_seconds, 1, 86400L * 30);
+    if (key == "session_idle_seconds")
+      c.session_idle_seconds = number_or(value, c.session_idle_seconds, 1, 86400L * 30);
     if (key == "session_lifetime_seconds")
       c.session_lifetime_seconds = number_or(value, c.session_lifetime_seconds, 1, 86400L * 365);
   }
@@ -103,21 +104,33 @@ std::string html_escape(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
 }
 
 void respond(int status, const std::string& type, std::string_view body, const std::string& extra) {
-  std::printf("Status: %d\r\nContent-Type: %s\r\nX-Content-Type-Options: nosniff\r\n"
-              "Content-Security-Policy: frame-ancestors 'self'\r\nCache-Control: no-store\r\n%s\r\n",
-              status, type.c_str(), extra.c_str());
+  std::printf(
+      "Status: %d\r\nContent-Type: %s\r\nX-Content-Type-Options: nosniff\r\n"
+      "Content-Security-Policy: frame-ancestors 'self'\r\nCache-Control: no-store\r\n%s\r\n",
+      status, type.c_str(), extra.c_str());
   std::fwrite(body.data(), 1, body.size(), stdout);
   std::fflush(stdout);
 }
@@ -228,7 +241,8 @@ namespace {
 void read_output(int fd, std::chrono::steady_clock::time_point deadline, const std::function<void()>& tick,
                  ProgramResult& result) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.overran = true;
       return;
@@ -284,8 +298,9 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::vecto
 }
 
 std::vector<std::string> page_environment(const Config& c) {
-  std::vector<std::string> e = {"PATH=" + (c.bin.empty() ? std::string() : c.bin + ":") + "/usr/sbin:/usr/bin:/sbin:/bin",
-                                "PAGEWRIGHT_SQL_TIMEOUT_MS=" + std::to_string(c.sql_timeout_ms)};
+  std::vector<std::string> e = {
+      "PATH=" + (c.bin.empty() ? std::string() : c.bin + ":") + "/usr/sbin:/usr/bin:/sbin:/bin",
+      "PAGEWRIGHT_SQL_TIMEOUT_MS=" + std::to_string(c.sql_timeout_ms)};
   if (!c.time_scale.empty()) e.push_back("PAGEWRIGHT_TIME_SCALE=" + c.time_scale);
   return e;
 }

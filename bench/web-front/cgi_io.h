@@ -7,13 +7,13 @@
 
 #include "common-corvane/fd/fd.h"
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace web_front {
@@ -85,10 +85,10 @@ std::string raw_query();
 std::string client_address();
 
 struct ProgramResult {
-  bool ran = false;        // started, ended by itself within the bound, not killed by a signal
-  bool overran = false;    // killed at the bound or for too much output
-  int status = -1;         // its exit status when it ran
-  std::string output;      // its standard output
+  bool ran = false;      // started, ended by itself within the bound, not killed by a signal
+  bool overran = false;  // killed at the bound or for too much output
+  int status = -1;       // its exit status when it ran
+  std::string output;    // its standard output
 };
 // Runs args[0] with args and envs (no shell), its standard error appended
 // to the bench's pagewright log; killed at the bound.

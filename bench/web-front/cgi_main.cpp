@@ -20,38 +20,38 @@
 //
 // Its settings come from /var/bench/web-front.conf (cgi_io.h); the users
 // from /var/config/web_users (see session.h).
-#include "bench/common/usage.h"
 #include "actions.h"
+#include "bench/common/usage.h"
 #include "cgi_io.h"
 #include "csv_export.h"
 #include "csv_import.h"
-#include "form_answers.h"
 #include "dashboard_data.h"
+#include "form_answers.h"
 #include "inbox_data.h"
 #include "logins.h"
 #include "page_hold.h"
 #include "page_locks.h"
-#include "sms_request.h"
 #include "request.h"
 #include "roles.h"
 #include "sendmsg.h"
 #include "session.h"
+#include "sms_request.h"
 
 #include "bench/common/appliance-setup/appliance_setup.h"
-#include "bench/modem-sim/client.h"
 #include "bench/common/byte_order.h"
+#include "bench/modem-sim/client.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -165,8 +165,10 @@ void sendmsg(const Config& c) {
     } else {
       const auto deadline = std::chrono::steady_clock::now() + outbox_growth_wait;
       while (outcome != SendOutcome::taken && std::chrono::steady_clock::now() < deadline) {
-        if (outbox_count() != before) outcome = SendOutcome::taken;
-        else std::this_thread::sleep_for(outbox_poll);
+        if (outbox_count() != before)
+          outcome = SendOutcome::taken;
+        else
+          std::this_thread::sleep_for(outbox_poll);
       }
     }
   }
@@ -183,8 +185,8 @@ void action(const Config& c) {
   if (!form_from_our_pages(*session, body))
     return message_page(403, "Refused", "A form must be posted from the gateway's own pages.");
   const auto verb = form_field(body, "verb").value_or("");
-  const ActionRequest a =
-      build_action(verb, [&](std::string_view name) { return form_field(body, name); }, user->name, user->admin);
+  const ActionRequest a = build_action(
+      verb, [&](std::string_view name) { return form_field(body, name); }, user->name, user->admin);
   // The page scripts' forms carry a one-time id: carried out once, the
   // result shown on the page they came from (form_answers.h).
   if (const auto id = form_field(body, form_id_field); id && valid_form_id(*id))
@@ -199,10 +201,10 @@ void action(const Config& c) {
   const bool ok = !reply.empty() && reply.find("ERROR") == std::string::npos;
   const std::string title = reply.empty() ? "No answer" : ok ? "Done" : "Refused";
   const std::string text = reply.empty() ? "The SMS server did not answer." : reply;
-  const std::string page = own_page(user->admin ? PageRole::administrator : PageRole::user, title,
-                                    "<h1 id=\"result_title\">" + title + "</h1>\n<p id=\"result\">" +
-                                        html_escape(text) + "</p>\n<p><a id=\"back\" href=\"" + html_escape(back) +
-                                        "\">Back</a></p>");
+  const std::string page =
+      own_page(user->admin ? PageRole::administrator : PageRole::user, title,
+               "<h1 id=\"result_title\">" + title + "</h1>\n<p id=\"result\">" + html_escape(text) +
+                   "</p>\n<p><a id=\"back\" href=\"" + html_escape(back) + "\">Back</a></p>");
   respond(ok ? 200 : reply.empty() ? 504 : 400, "text/html; charset=utf-8", page);
 }
 
@@ -234,21 +236,25 @@ void phones(const Config& config) {
     sms.text = form_field(body, "text").value_or("");
     sms.dcs = form_field(body, "encoding").value_or("0") == "8" ? 8 : 0;
     if (modem < 1 || modem > modems || sms.sender.empty() || sms.sender.size() > 20 || sms.text.empty())
-      return message_page(400, "Refused", "A modem 1 to " + std::to_string(modems) + ", a sender and a text are needed.");
+      return message_page(400, "Refused",
+                          "A modem 1 to " + std::to_string(modems) + ", a sender and a text are needed.");
     modem_sim::Client c(modem_control(modem - 1), std::chrono::milliseconds(3000));
     note = c.inject_sms(sms) ? "Modem " + std::to_string(modem) + " received the SMS from " + sms.sender + "."
                              : "Modem " + std::to_string(modem) + " refused it: " + c.last_error();
   }
   std::string page = "<h1>Simulated phones</h1>\n";
   if (!note.empty()) page += "<p id=\"phone_result\">" + html_escape(note) + "</p>\n";
-  page += "<h2>A phone sends an SMS in</h2>\n<form method=\"post\" action=\"/phones\" id=\"phone_form\">"
-          "<label>Modem <select name=\"modem\" id=\"phone_modem\">";
-  for (int i = 1; i <= modems; ++i) page += "<option value=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</option>";
-  page += "</select></label> <label>From <input name=\"sender\" id=\"phone_sender\" value=\"+4915255501\"></label> "
-          "<label>Encoding <select name=\"encoding\" id=\"phone_encoding\"><option value=\"0\">text</option>"
-          "<option value=\"8\">UCS-2 (hexadecimal)</option></select></label><br>"
-          "<label>Text <textarea name=\"text\" id=\"phone_text\" rows=\"3\" cols=\"60\"></textarea></label> "
-          "<button type=\"submit\" id=\"phone_send\">Deliver</button></form>\n";
+  page +=
+      "<h2>A phone sends an SMS in</h2>\n<form method=\"post\" action=\"/phones\" id=\"phone_form\">"
+      "<label>Modem <select name=\"modem\" id=\"phone_modem\">";
+  for (int i = 1; i <= modems; ++i)
+    page += "<option value=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</option>";
+  page +=
+      "</select></label> <label>From <input name=\"sender\" id=\"phone_sender\" value=\"+4915255501\"></label> "
+      "<label>Encoding <select name=\"encoding\" id=\"phone_encoding\"><option value=\"0\">text</option>"
+      "<option value=\"8\">UCS-2 (hexadecimal)</option></select></label><br>"
+      "<label>Text <textarea name=\"text\" id=\"phone_text\" rows=\"3\" cols=\"60\"></textarea></label> "
+      "<button type=\"submit\" id=\"phone_send\">Deliver</button></form>\n";
   for (int i = 0; i < modems; ++i) {
     modem_sim::Client c(modem_control(i), std::chrono::milliseconds(2000));
     const auto sent = c.sent();
@@ -270,9 +276,10 @@ void phones(const Config& config) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::puts("usage: web-cgi (no arguments: lighttpd runs it)\n"
-              "the CGI adapter lighttpd runs for every request of the appliance's pages;\n"
-              "settings in /var/bench/web-front.conf, users in /var/config/web_users.");
+    std::puts(
+        "usage: web-cgi (no arguments: lighttpd runs it)\n"
+        "the CGI adapter lighttpd runs for every request of the appliance's pages;\n"
+        "settings in /var/bench/web-front.conf, users in /var/config/web_users.");
     return 0;
   }
   // The web server runs it with no arguments.
@@ -291,13 +298,27 @@ int main(int argc, char** argv) {
   });
   const PathTarget t = route_of(env("PATH_INFO"));
   switch (t.route) {
-    case Route::home: serve_page(c, "home.html"); break;
-    case Route::page: serve_page(c, t.name); break;
-    case Route::asset: serve_asset(c, t.name); break;
-    case Route::login: login(c); break;
-    case Route::logout: logout(); break;
-    case Route::sendmsg: sendmsg(c); break;
-    case Route::action: action(c); break;
+    case Route::home:
+      serve_page(c, "home.html");
+      break;
+    case Route::page:
+      serve_page(c, t.name);
+      break;
+    case Route::asset:
+      serve_asset(c, t.name);
+      break;
+    case Route::login:
+      login(c);
+      break;
+    case Route::logout:
+      logout();
+      break;
+    case Route::sendmsg:
+      sendmsg(c);
+      break;
+    case Route::action:
+      action(c);
+      break;
     case Route::result: {
       const auto session = current_session(c);
       if (!session) {
@@ -308,12 +329,24 @@ int main(int argc, char** argv) {
       answer_result(session->identity, q, session->user, ask_sms_server);
       break;
     }
-    case Route::phones: phones(c); break;
-    case Route::inbox_data: inbox_data(c); break;
-    case Route::dashboard_data: dashboard_data(c); break;
-    case Route::csv_export: csv_export(c); break;
-    case Route::csv_import: csv_import(c); break;
-    case Route::invalid: message_page(404, "Not found", "No page of the gateway has this address."); break;
+    case Route::phones:
+      phones(c);
+      break;
+    case Route::inbox_data:
+      inbox_data(c);
+      break;
+    case Route::dashboard_data:
+      dashboard_data(c);
+      break;
+    case Route::csv_export:
+      csv_export(c);
+      break;
+    case Route::csv_import:
+      csv_import(c);
+      break;
+    case Route::invalid:
+      message_page(404, "Not found", "No page of the gateway has this address.");
+      break;
   }
   return 0;
 }

@@ -47,7 +47,8 @@ std::string csv_record(const std::vector<std::string>& fields) {
 
 std::string neutralised(std::string_view f) {
   if (f.empty()) return "";
-  const bool phone_number = f[0] == '+' && f.size() > 1 && f.find_first_not_of("0123456789", 1) == std::string_view::npos;
+  const bool phone_number =
+      f[0] == '+' && f.size() > 1 && f.find_first_not_of("0123456789", 1) == std::string_view::npos;
   if (f[0] == '=' || f[0] == '-' || f[0] == '@' || (f[0] == '+' && !phone_number)) return "'" + std::string(f);
   return std::string(f);
 }

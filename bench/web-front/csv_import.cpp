@@ -5,12 +5,12 @@
 #include "session.h"
 #include "sms_request.h"
 
-#include <cerrno>
-#include <charconv>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <charconv>
+#include <optional>
 
 namespace web_front {
 namespace {
@@ -22,7 +22,9 @@ constexpr const char* preview_path = "/var/run/max_filled_row";
 constexpr const char* format_flag = "/var/run/csv_format";
 constexpr std::string_view json_type = "application/json";
 
-void answer(int status, const std::string& json) { respond(status, std::string(json_type), json, "Cache-Control: no-store\r\n"); }
+void answer(int status, const std::string& json) {
+  respond(status, std::string(json_type), json, "Cache-Control: no-store\r\n");
+}
 void refuse(int status, std::string_view why) { answer(status, "{\"error\":\"" + std::string(why) + "\"}"); }
 
 // The number after "key=" in the query, when the query is that.
@@ -36,7 +38,7 @@ std::optional<std::size_t> query_number(std::string_view query, std::string_view
 }
 
 std::size_t file_size(const char* path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path, &st) == 0 ? std::size_t(st.st_size) : 0;
 }
 
@@ -62,9 +64,12 @@ void preview() {
   const auto file = read_file(upload_file, max_import_file);
   if (!file) return refuse(404, "No file was uploaded.");
   const auto lines = import_lines(*file);
-  if (!write_file(preview_path, preview_file(lines, preview_lines))) return refuse(500, "The preview could not be written.");
-  if (import_format_ok(lines)) write_file(format_flag, "");
-  else ::unlink(format_flag);
+  if (!write_file(preview_path, preview_file(lines, preview_lines)))
+    return refuse(500, "The preview could not be written.");
+  if (import_format_ok(lines))
+    write_file(format_flag, "");
+  else
+    ::unlink(format_flag);
   answer(200, "{\"lines\":" + std::to_string(lines.size()) + "}");
 }
 

@@ -44,17 +44,28 @@ std::vector<ImportLine> import_lines(std::string_view file) {
 
 std::string_view refusal_text(Refusal r) {
   switch (r) {
-    case Refusal::none: return "";
-    case Refusal::unreadable: return "an unclosed quote";
-    case Refusal::wrong_field_count: return "not name,number,description";
-    case Refusal::missing_name: return "no name";
-    case Refusal::bad_number: return "not a phone number";
-    case Refusal::name_too_long: return "name longer than 51 characters";
-    case Refusal::description_too_long: return "description longer than 203 characters";
-    case Refusal::separator_in_field: return "a field holds ^|^ or ]|[";
-    case Refusal::duplicate: return "the number is in the book already";
-    case Refusal::book_full: return "the address book holds 20,000 entries";
-    case Refusal::server_refused: return "refused by the SMS server";
+    case Refusal::none:
+      return "";
+    case Refusal::unreadable:
+      return "an unclosed quote";
+    case Refusal::wrong_field_count:
+      return "not name,number,description";
+    case Refusal::missing_name:
+      return "no name";
+    case Refusal::bad_number:
+      return "not a phone number";
+    case Refusal::name_too_long:
+      return "name longer than 51 characters";
+    case Refusal::description_too_long:
+      return "description longer than 203 characters";
+    case Refusal::separator_in_field:
+      return "a field holds ^|^ or ]|[";
+    case Refusal::duplicate:
+      return "the number is in the book already";
+    case Refusal::book_full:
+      return "the address book holds 20,000 entries";
+    case Refusal::server_refused:
+      return "refused by the SMS server";
   }
   return "";
 }
@@ -65,11 +76,16 @@ CheckedLine checked_line(std::string_view line) {
   if (!fields) return {{}, Refusal::unreadable};
   if (fields->size() < 2 || fields->size() > 3) return {{}, Refusal::wrong_field_count};
   c.entry = {(*fields)[0], (*fields)[1], fields->size() == 3 ? (*fields)[2] : ""};
-  if (holds_separator(line)) c.refusal = Refusal::separator_in_field;
-  else if (c.entry.name.empty()) c.refusal = Refusal::missing_name;
-  else if (!valid_number(c.entry.number)) c.refusal = Refusal::bad_number;
-  else if (c.entry.name.size() > max_entry_name) c.refusal = Refusal::name_too_long;
-  else if (c.entry.description.size() > max_entry_description) c.refusal = Refusal::description_too_long;
+  if (holds_separator(line))
+    c.refusal = Refusal::separator_in_field;
+  else if (c.entry.name.empty())
+    c.refusal = Refusal::missing_name;
+  else if (!valid_number(c.entry.number))
+    c.refusal = Refusal::bad_number;
+  else if (c.entry.name.size() > max_entry_name)
+    c.refusal = Refusal::name_too_long;
+  else if (c.entry.description.size() > max_entry_description)
+    c.refusal = Refusal::description_too_long;
   return c;
 }
 
@@ -98,8 +114,10 @@ std::string preview_field(std::string_view field) {
     const auto c = static_cast<unsigned char>(ch);
     const std::size_t width = kept_in_preview(c) ? 1 : 3;
     if (out.size() + width > max_preview_field) break;
-    if (width == 1) out += ch;
-    else out += {'%', hex[c >> 4], hex[c & 0xF]};
+    if (width == 1)
+      out += ch;
+    else
+      out += {'%', hex[c >> 4], hex[c & 0xF]};
   }
   return out;
 }

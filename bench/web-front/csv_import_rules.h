@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,8 +33,8 @@ std::vector<ImportLine> import_lines(std::string_view file);
 
 enum class Refusal {
   none,
-  unreadable,          // an unclosed quote
-  wrong_field_count,   // not name,number[,description]
+  unreadable,         // an unclosed quote
+  wrong_field_count,  // not name,number[,description]
   missing_name,
   bad_number,
   name_too_long,

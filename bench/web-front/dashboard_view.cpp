@@ -112,8 +112,8 @@ std::string dashboard_json(const DashboardInput& in) {
   const auto states = modem_states_of(in.modem_states, modems);
   const std::int64_t this_hour = in.now - in.now % hour_seconds;
   const std::int64_t first_hour = this_hour - std::int64_t(chart_hours - 1) * hour_seconds;
-  std::string out = "{\"now\":" + std::to_string(in.now) + ",\"waiting\":" +
-                    std::to_string(jobs_waiting_of(in.job_stats)) + ",\"hours\":[";
+  std::string out = "{\"now\":" + std::to_string(in.now) +
+                    ",\"waiting\":" + std::to_string(jobs_waiting_of(in.job_stats)) + ",\"hours\":[";
   for (std::size_t h = 0; h < chart_hours; ++h)
     out += (h ? "," : "") + std::to_string(first_hour + std::int64_t(h) * hour_seconds);
   out += "],\"modems\":[";
@@ -139,11 +139,10 @@ std::string dashboard_json(const DashboardInput& in) {
     out += (m > 1 ? "," : "") + std::string("{\"modem\":") + std::to_string(m) +
            ",\"sim\":" + json_string_literal(shown_text(sim, 0)) +
            ",\"signal\":" + json_string_literal(shown_text(sig, 0)) +
-           ",\"bars\":" + std::to_string(int(signal_bars(sig))) +
-           ",\"state\":" + json_string_literal(states[i]) + ",\"queue\":" + std::to_string(counts.queue[i]) +
-           ",\"sentToday\":" + std::to_string(sent_today) + ",\"receivedToday\":" + std::to_string(received_today) +
-           ",\"sentTotal\":" + std::to_string(total) + ",\"sent\":" + counts_json(sent) +
-           ",\"received\":" + counts_json(received) + "}";
+           ",\"bars\":" + std::to_string(int(signal_bars(sig))) + ",\"state\":" + json_string_literal(states[i]) +
+           ",\"queue\":" + std::to_string(counts.queue[i]) + ",\"sentToday\":" + std::to_string(sent_today) +
+           ",\"receivedToday\":" + std::to_string(received_today) + ",\"sentTotal\":" + std::to_string(total) +
+           ",\"sent\":" + counts_json(sent) + ",\"received\":" + counts_json(received) + "}";
   }
   return out + "]}";
 }

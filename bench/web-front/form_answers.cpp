@@ -13,7 +13,9 @@ constexpr auto pending_poll = std::chrono::milliseconds(50);
 
 std::vector<FormResult> load() { return parse_form_results(read_file(form_results_file).value_or("")); }
 
-bool save(const std::vector<FormResult>& results) { return write_file(form_results_file, form_results_text(results), 0600); }
+bool save(const std::vector<FormResult>& results) {
+  return write_file(form_results_file, form_results_text(results), 0600);
+}
 
 }  // namespace
 
@@ -65,7 +67,7 @@ void answer_form_post(std::uint32_t session, const std::string& id, const std::s
         r = k;
       }
     if (!r.done) {  // forgotten meanwhile (the cap): kept anew
-      r = FormResult{session, id, true, done.ok, now_seconds(), safe_from(from), done.text, done.first_outbox,
+      r = FormResult{session,         id, true, done.ok, now_seconds(), safe_from(from), done.text, done.first_outbox,
                      done.last_outbox};
       results.push_back(r);
     }

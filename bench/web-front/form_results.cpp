@@ -36,12 +36,14 @@ struct FieldName {
   std::string_view field, words;
 };
 constexpr FieldName field_names[] = {
+    // clang-format off
     {"recipients", "whom to send it to (To)"}, {"text", "the message"},      {"name", "the name"},
     {"number", "the number"},                  {"old_number", "the number"}, {"numbers", "the numbers"},
     {"group", "the group"},                    {"groups", "the groups"},     {"encoding", "the encoding"},
     {"modem", "the modem"},                    {"priority", "the priority"}, {"position", "which entry"},
     {"positions", "which entries"},            {"trigger", "the trigger message"},
     {"broadcast", "the broadcast message"},    {"description", "the description"},
+    // clang-format on
 };
 
 std::string_view words_of_field(std::string_view field) {
@@ -82,6 +84,7 @@ struct VerbWords {
   std::string_view verb, done;
 };
 constexpr VerbWords verb_words[] = {
+    // clang-format off
     {"add-entry", "The entry was added to the address book."},
     {"edit-entry", "The entry was changed."},
     {"delete-entries", "The entries were deleted."},
@@ -100,6 +103,7 @@ constexpr VerbWords verb_words[] = {
     {"csv-export", "The address book was exported."},
     {"clear-inbox", "The inbox was cleared."},
     {"clear-outbox", "The outbox was cleared."},
+    // clang-format on
 };
 
 }  // namespace
@@ -139,8 +143,7 @@ std::string form_results_text(const std::vector<FormResult>& results) {
   return out;
 }
 
-const FormResult* find_form_result(const std::vector<FormResult>& results, std::uint32_t session,
-                                   std::string_view id) {
+const FormResult* find_form_result(const std::vector<FormResult>& results, std::uint32_t session, std::string_view id) {
   for (const auto& r : results)
     if (r.session == session && r.id == id) return &r;
   return nullptr;
@@ -148,7 +151,8 @@ const FormResult* find_form_result(const std::vector<FormResult>& results, std::
 
 void forget_old_results(std::vector<FormResult>& results, std::int64_t now) {
   std::erase_if(results, [&](const FormResult& r) { return now - r.at > form_result_life_seconds; });
-  std::stable_sort(results.begin(), results.end(), [](const FormResult& a, const FormResult& b) { return a.at < b.at; });
+  std::stable_sort(results.begin(), results.end(),
+                   [](const FormResult& a, const FormResult& b) { return a.at < b.at; });
   if (results.size() > max_form_results)
     results.erase(results.begin(), results.begin() + std::ptrdiff_t(results.size() - max_form_results));
 }
@@ -157,8 +161,7 @@ std::string safe_from(std::string_view from) {
   const std::size_t q = from.find('?');
   const std::string_view name = from.substr(0, q);
   const bool name_ok = name.size() > 5 && name.size() <= 64 && name.substr(name.size() - 5) == ".html" &&
-                       name[0] != '.' &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
+                       name[0] != '.' && std::all_of(name.begin(), name.end(), [](char c) {
                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                 c == '_' || c == '-' || c == '.';
                        });
@@ -183,7 +186,7 @@ PlainResult plain_refusal(std::string_view why) {
     if (why.substr(end) == missing_tail) return {false, "Please fill in " + std::string(words_of_field(field)) + "."};
     if (why.substr(end) == unclean_tail)
       return {false, sentence(std::string(words_of_field(field)) +
-                         " holds ^|^ or ]|[, which the gateway cannot store, or is too long")};
+                              " holds ^|^ or ]|[, which the gateway cannot store, or is too long")};
   }
   if (why == "no recipients") return {false, "Please say whom to send the message to."};
   if (why == "no such form") return {false, "The gateway does not know this form; reload the page and try again."};
@@ -214,8 +217,8 @@ std::string send_words(std::string_view reply, const PlainResult& r) {
   const std::size_t rows = r.first_outbox == 0 ? 0 : std::size_t(r.last_outbox - r.first_outbox + 1);
   if (direct) return "The message is on its way to " + where + ".";
   if (split) return "The message to " + std::to_string(rows) + " numbers is queued, shared among the free modems.";
-  return "The message" + (rows > 1 ? " to " + std::to_string(rows) + " numbers" : std::string()) +
-         " is queued for " + where + ".";
+  return "The message" + (rows > 1 ? " to " + std::to_string(rows) + " numbers" : std::string()) + " is queued for " +
+         where + ".";
 }
 
 }  // namespace
@@ -223,8 +226,9 @@ std::string send_words(std::string_view reply, const PlainResult& r) {
 PlainResult plain_answer(std::string_view verb, std::string_view reply) {
   PlainResult r;
   if (reply.empty()) {
-    r.text = "The SMS server did not answer, so it is not known whether this was done. Look at the page, then try "
-             "again if need be.";
+    r.text =
+        "The SMS server did not answer, so it is not known whether this was done. Look at the page, then try "
+        "again if need be.";
     return r;
   }
   take_outbox_range(reply, r);
@@ -259,6 +263,7 @@ struct RowState {
   bool failed;  // not (wholly) sent
 };
 constexpr RowState row_states[] = {
+    // clang-format off
     {"queued", "waiting for a modem", false, false},
     {"sending", "being sent", false, false},
     {"direct", "being sent", false, false},
@@ -267,6 +272,7 @@ constexpr RowState row_states[] = {
     {"failed", "not sent: the modem refused or could not send it", true, true},
     {"partly-sent", "partly sent: some numbers of their job failed", true, true},
     {"cancelled", "cancelled", true, false},
+    // clang-format on
 };
 
 const RowState* row_state(std::string_view key) {

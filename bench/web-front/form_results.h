@@ -50,8 +50,7 @@ std::vector<FormResult> parse_form_results(std::string_view text);
 std::string form_results_text(const std::vector<FormResult>& results);
 
 // The record of a session's form id, or nullptr.
-const FormResult* find_form_result(const std::vector<FormResult>& results, std::uint32_t session,
-                                   std::string_view id);
+const FormResult* find_form_result(const std::vector<FormResult>& results, std::uint32_t session, std::string_view id);
 // Drops the records older than their life, then the oldest beyond the cap.
 void forget_old_results(std::vector<FormResult>& results, std::int64_t now);
 

@@ -5,12 +5,12 @@
 #include "logins.h"
 #include "request.h"
 
-#include <algorithm>
-#include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <ctime>
 
 namespace web_front {
 namespace {
@@ -43,7 +43,8 @@ std::optional<DisplayAnswer> ask_display(int modem, std::size_t start, long time
   if (::bind(s.get(), reinterpret_cast<sockaddr*>(&me), sizeof me) != 0) return std::nullopt;
   const std::string request = "display " + std::to_string(modem) + " " + std::to_string(start) + std::string(1, '\0');
   std::optional<DisplayAnswer> answer;
-  if (::sendto(s.get(), request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&service), sizeof service) >= 0) {
+  if (::sendto(s.get(), request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&service), sizeof service) >=
+      0) {
     pollfd p{s.get(), POLLIN, 0};
     if (::poll(&p, 1, int(std::min(timeout_ms, 60000L))) == 1) {
       char buf[max_answer + 1] = {};
@@ -82,7 +83,8 @@ void inbox_data(const Config& c) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        for (auto& m : v.messages) m.date = inbox_date(m.date, format.substr(0, format.find('\n')), local.tm_year + 1900);
+        for (auto& m : v.messages)
+          m.date = inbox_date(m.date, format.substr(0, format.find('\n')), local.tm_year + 1900);
       }
     }
   }

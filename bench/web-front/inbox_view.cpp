@@ -1,7 +1,7 @@
 #include "inbox_view.h"
 
-#include "request.h"
 #include "bench/common/byte_order.h"
+#include "request.h"
 
 #include <charconv>
 

@@ -63,8 +63,8 @@ struct InboxView {
   int modems = 1;
   std::vector<std::size_t> counts;  // per modem
   InboxQuery query;
-  bool answered = true;             // false: the display service is busy
-  std::size_t total = 0;            // messages of the list asked for
+  bool answered = true;                // false: the display service is busy
+  std::size_t total = 0;               // messages of the list asked for
   std::vector<InboxMessage> messages;  // dates as shown
 };
 std::string inbox_json(const InboxView& v);

@@ -15,10 +15,10 @@
 namespace web_front {
 
 struct ThrottlePolicy {
-  int free_failures = 3;        // failures without any wait
-  long first_delay_seconds = 1;  // the wait after the first failure beyond them
-  long max_delay_seconds = 30;   // the wait never grows beyond this
-  long forget_seconds = 900;     // a counter without a failure this long is dropped
+  int free_failures = 3;            // failures without any wait
+  long first_delay_seconds = 1;     // the wait after the first failure beyond them
+  long max_delay_seconds = 30;      // the wait never grows beyond this
+  long forget_seconds = 900;        // a counter without a failure this long is dropped
   std::size_t max_counters = 1024;  // the oldest counters go beyond this
 };
 

@@ -4,9 +4,9 @@
 #include "request.h"
 #include "session_store.h"
 
+#include <syslog.h>
 #include <algorithm>
 #include <cstring>
-#include <syslog.h>
 
 namespace web_front {
 namespace {
@@ -184,8 +184,8 @@ void logout() {
       if (!constant_time_equal(s.token_hash, h)) kept.push_back(s);
     store_sessions(kept);
   }
-  redirect("/login", "Set-Cookie: " + std::string(session_cookie) +
-                         "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0\r\n");
+  redirect("/login",
+           "Set-Cookie: " + std::string(session_cookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0\r\n");
 }
 
 }  // namespace web_front

@@ -2,9 +2,9 @@
 
 #include "session.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <cerrno>
 #include <thread>
 
 namespace web_front {

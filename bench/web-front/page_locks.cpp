@@ -7,6 +7,7 @@ namespace web_front {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, SharedFiles>, 27> page_files = {{
+    // clang-format off
     {"smsInbox.html", SharedFiles::inbox},
     {"smsSent.html", SharedFiles::outbox},
     {"smsEditgrp.html", SharedFiles::sms_results},
@@ -34,6 +35,7 @@ constexpr std::array<std::pair<std::string_view, SharedFiles>, 27> page_files = 
     {"statsRecvlog.html", SharedFiles::api_logs},
     {"statsSendlog.html", SharedFiles::api_logs},
     {"statsSmsfaillog.html", SharedFiles::api_logs},
+    // clang-format on
 }};
 
 }  // namespace
@@ -47,10 +49,14 @@ std::vector<SharedFiles> shared_files_of(std::string_view template_name) {
 
 const char* lock_file_of(SharedFiles f) {
   switch (f) {
-    case SharedFiles::sms_results: return "/var/run/web_front.sms_results.lock";
-    case SharedFiles::inbox: return "/var/run/web_front.inbox.lock";
-    case SharedFiles::outbox: return "/var/run/web_front.outbox.lock";
-    case SharedFiles::api_logs: return "/var/run/web_front.api_logs.lock";
+    case SharedFiles::sms_results:
+      return "/var/run/web_front.sms_results.lock";
+    case SharedFiles::inbox:
+      return "/var/run/web_front.inbox.lock";
+    case SharedFiles::outbox:
+      return "/var/run/web_front.outbox.lock";
+    case SharedFiles::api_logs:
+      return "/var/run/web_front.api_logs.lock";
   }
   return "/var/run/web_front.other.lock";
 }

@@ -11,8 +11,7 @@ int hex_value(char c) {
 }
 
 bool name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
 }
 
 bool ends_with(std::string_view s, std::string_view tail) {
@@ -140,8 +139,8 @@ PathTarget route_of(std::string_view path) {
   } else if (!valid_component(name)) {
     return {};
   }
-  if (ends_with(name, ".html")) return {slash == std::string_view::npos ? Route::page : Route::invalid,
-                                        std::string(name)};
+  if (ends_with(name, ".html"))
+    return {slash == std::string_view::npos ? Route::page : Route::invalid, std::string(name)};
   if (ends_with(name, ".js") || ends_with(name, ".css")) return {Route::asset, std::string(name)};
   return {};
 }

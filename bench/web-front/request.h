@@ -46,20 +46,20 @@ std::optional<std::string> form_field(std::string_view body, std::string_view na
 
 // What a request path names.
 enum class Route {
-  home,       // "/" : the home page
-  login,      // "/login"
-  logout,     // "/logout"
-  sendmsg,    // "/sendmsg"
-  action,     // "/action" : the pages' forms, passed to the SMS server
-  result,     // "/result?<form id>" : a form's result, as JSON (form_answers.h)
-  phones,     // "/phones" : the simulated phones (what the modems sent; an SMS in)
-  inbox_data, // "/data/inbox" : the inbox's counts and messages for the page scripts
-  csv_export, // "/data/csv-export" : the address book as a CSV download
-  dashboard_data, // "/data/dashboard" : the home page's dashboard for its page script
-  csv_import, // "/data/csv-import" : the address book's CSV import, piece by piece
-  page,       // "<name>.html" : a template rendered by pagewright
-  asset,      // "<name>.js" or ".css": a file of the template folder as it is
-  invalid,    // anything else
+  home,            // "/" : the home page
+  login,           // "/login"
+  logout,          // "/logout"
+  sendmsg,         // "/sendmsg"
+  action,          // "/action" : the pages' forms, passed to the SMS server
+  result,          // "/result?<form id>" : a form's result, as JSON (form_answers.h)
+  phones,          // "/phones" : the simulated phones (what the modems sent; an SMS in)
+  inbox_data,      // "/data/inbox" : the inbox's counts and messages for the page scripts
+  csv_export,      // "/data/csv-export" : the address book as a CSV download
+  dashboard_data,  // "/data/dashboard" : the home page's dashboard for its page script
+  csv_import,      // "/data/csv-import" : the address book's CSV import, piece by piece
+  page,            // "<name>.html" : a template rendered by pagewright
+  asset,           // "<name>.js" or ".css": a file of the template folder as it is
+  invalid,         // anything else
 };
 
 struct PathTarget {

@@ -1,8 +1,8 @@
 #include "sendmsg.h"
 
 #include "actions.h"
-#include "session.h"
 #include "bench/common/byte_order.h"
+#include "session.h"
 
 #include <cstring>
 #include <map>
@@ -74,7 +74,8 @@ SendmsgArgument build_sendmsg(const std::function<std::optional<std::string>(std
 
 OutcomeText outcome_text(SendOutcome o) {
   switch (o) {
-    case SendOutcome::taken: return {200, "Send request taken", "The SMS server recorded the send request."};
+    case SendOutcome::taken:
+      return {200, "Send request taken", "The SMS server recorded the send request."};
     case SendOutcome::not_taken:
       return {502, "Send request not taken",
               "The SMS server did not record the send request: it refused it or did not answer."};

@@ -34,10 +34,10 @@ SendmsgArgument build_sendmsg(const std::function<std::optional<std::string>(std
 
 // What came of a send request, from what the front saw.
 enum class SendOutcome {
-  taken,         // the outbox grew: the SMS server recorded the send
-  not_taken,     // pagewright ran, the outbox did not grow: refused or unanswered
-  no_record,     // the session's login record is not in the session file
-  not_run,       // pagewright could not run, crashed or overran its bound
+  taken,      // the outbox grew: the SMS server recorded the send
+  not_taken,  // pagewright ran, the outbox did not grow: refused or unanswered
+  no_record,  // the session's login record is not in the session file
+  not_run,    // pagewright could not run, crashed or overran its bound
 };
 
 struct OutcomeText {

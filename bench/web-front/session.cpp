@@ -80,8 +80,8 @@ std::vector<Session> parse_sessions(std::string_view text) {
     const auto id = to_number(f[2]);
     const auto created = to_number(f[4]), seen = to_number(f[5]);
     if (!id || *id > 0xffffffffUL || !created || !seen) return;
-    out.push_back({std::string(f[0]), std::string(f[1]), std::uint32_t(*id), std::string(f[3]),
-                   std::int64_t(*created), std::int64_t(*seen)});
+    out.push_back({std::string(f[0]), std::string(f[1]), std::uint32_t(*id), std::string(f[3]), std::int64_t(*created),
+                   std::int64_t(*seen)});
   });
   return out;
 }

@@ -14,10 +14,10 @@
 namespace web_front {
 
 struct SessionPolicy {
-  std::size_t per_user = 8;          // sessions one user keeps at once
-  long idle_seconds = 30L * 60;      // a session unused this long ends
-  long lifetime_seconds = 12L * 3600; // a session ends this long after its login
-  long touch_seconds = 15;           // "last seen" is rewritten at most this often
+  std::size_t per_user = 8;            // sessions one user keeps at once
+  long idle_seconds = 30L * 60;        // a session unused this long ends
+  long lifetime_seconds = 12L * 3600;  // a session ends this long after its login
+  long touch_seconds = 15;             // "last seen" is rewritten at most this often
 };
 
 // True while s has neither been idle nor lived too long at now.

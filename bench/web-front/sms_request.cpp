@@ -3,9 +3,9 @@
 #include "cgi_io.h"
 
 #include <arpa/inet.h>
-#include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <cstdint>
 
 namespace web_front {
 namespace {

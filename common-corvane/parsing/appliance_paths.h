@@ -15,9 +15,9 @@ inline constexpr std::string_view model_four_modems = "GW4-MDM";
 // Reported when the model file is missing.
 inline constexpr const char* model_default = "GW1-MDM";
 
-inline constexpr std::array<std::string_view, 8> modem_devices = {
-    "/dev/ttyMU1a", "/dev/ttyMU1b", "/dev/ttyMU1c", "/dev/ttyMU1d",
-    "/dev/ttyMU1e", "/dev/ttyMU1f", "/dev/ttyMU1g", "/dev/ttyMU1h"};
+inline constexpr std::array<std::string_view, 8> modem_devices = {"/dev/ttyMU1a", "/dev/ttyMU1b", "/dev/ttyMU1c",
+                                                                  "/dev/ttyMU1d", "/dev/ttyMU1e", "/dev/ttyMU1f",
+                                                                  "/dev/ttyMU1g", "/dev/ttyMU1h"};
 
 // The field and list separators of requests, replies and result files.
 inline constexpr const char* field_separator = "^|^";

@@ -2,10 +2,10 @@
 
 #include "appliance_paths.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace corvane {
 namespace {
@@ -47,9 +47,7 @@ char* detect_model_no_at(const char* model_path, char* buf, int len) {
   return buf;
 }
 
-char* detect_model_no(char* buf, int len) {
-  return detect_model_no_at(model_file, buf, len);
-}
+char* detect_model_no(char* buf, int len) { return detect_model_no_at(model_file, buf, len); }
 
 int modem_count_of_model(const char* model) {
   if (model == nullptr) return 1;
@@ -84,8 +82,7 @@ char* cut_newline(char* text) {
 }
 
 int read_key_value(const char* path, const char* key, char* dest, int len) {
-  if (path == nullptr || key == nullptr || dest == nullptr || len <= 0)
-    return kv_bad_argument;
+  if (path == nullptr || key == nullptr || dest == nullptr || len <= 0) return kv_bad_argument;
   File f = open_read(path);
   if (!f) return kv_no_file;
   char line[kv_line_size];
@@ -120,21 +117,17 @@ char* split_field_r(char* text, const char* sep, char** saved) {
   return from;
 }
 
-char* split_field(char* text, const char* sep) {
-  return split_field_r(text, sep, &field_split_position);
-}
+char* split_field(char* text, const char* sep) { return split_field_r(text, sep, &field_split_position); }
 
 char* lame_imitation_tr(char* text, char oldc, char newc) {
   if (text == nullptr) return nullptr;
-  std::fprintf(stderr, "debug: %s: entering %s(str:[%s], oldc:[%c], newc:[%c]\n",
-               __FILE__, __func__, text, oldc, newc);
+  std::fprintf(stderr, "debug: %s: entering %s(str:[%s], oldc:[%c], newc:[%c]\n", __FILE__, __func__, text, oldc, newc);
   // Equal characters, or a NUL as the old one, would never finish (or run
   // past the terminator): there is nothing to replace then.
   if (oldc != newc && oldc != '\0') {
     for (char* p = std::strchr(text, oldc); p != nullptr; p = std::strchr(p, oldc)) *p = newc;
   }
-  std::fprintf(stderr, "debug: %s: exiting  %s(str:[%s], oldc:[%c], newc:[%c]\n",
-               __FILE__, __func__, text, oldc, newc);
+  std::fprintf(stderr, "debug: %s: exiting  %s(str:[%s], oldc:[%c], newc:[%c]\n", __FILE__, __func__, text, oldc, newc);
   return text;
 }
 

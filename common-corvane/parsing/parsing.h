@@ -6,8 +6,8 @@
 // field splitter's saved position.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 namespace corvane {
 

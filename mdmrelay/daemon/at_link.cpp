@@ -21,9 +21,12 @@ struct SmsEventNames {
 
 SmsEventNames names_of(SmsEvent e) {
   switch (e) {
-    case SmsEvent::sent_to: return {"sentlog", "SENT TO"};
-    case SmsEvent::recv_from: return {"recvlog", "RECV FROM"};
-    case SmsEvent::failed_to: return {"faillog", "FAILED TO"};
+    case SmsEvent::sent_to:
+      return {"sentlog", "SENT TO"};
+    case SmsEvent::recv_from:
+      return {"recvlog", "RECV FROM"};
+    case SmsEvent::failed_to:
+      return {"faillog", "FAILED TO"};
   }
   return {"faillog", "FAILED TO"};
 }
@@ -122,8 +125,7 @@ void AtLink::read_rest_of_messages(std::string& text) {
   }
 }
 
-std::optional<std::string> AtLink::read_until(std::chrono::microseconds deadline, std::size_t max,
-                                              ReplyEnd end) {
+std::optional<std::string> AtLink::read_until(std::chrono::microseconds deadline, std::size_t max, ReplyEnd end) {
   std::string got;
   bool read_any = false;
   bool after_ready = false;

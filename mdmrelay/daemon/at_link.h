@@ -109,8 +109,7 @@ class AtLink {
 // modem_busy held for the life of a scope by its first taker.
 class Busy {
  public:
-  Busy(DaemonState& state, ModemEvents& events)
-      : state_(state), events_(events), owner_(!state.modem_busy) {
+  Busy(DaemonState& state, ModemEvents& events) : state_(state), events_(events), owner_(!state.modem_busy) {
     state_.modem_busy = true;
   }
   ~Busy() { release(); }

@@ -35,9 +35,7 @@ class CharsetSwitch {
   bool holds_other_than(int encoding) const { return holds_ != encoding_row(encoding); }
   // A switch is due by the state rule, or because the modem holds another
   // set (a direct message between two numbers, a reset inside a send).
-  bool needs_switch(int encoding, bool by_state_rule) const {
-    return by_state_rule || holds_other_than(encoding);
-  }
+  bool needs_switch(int encoding, bool by_state_rule) const { return by_state_rule || holds_other_than(encoding); }
   // The state to note when switching for encoding: the default state for
   // the default set, switched otherwise.
   CharsetState state_for(int encoding, CharsetState switched) const {

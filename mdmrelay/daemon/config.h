@@ -19,8 +19,8 @@ struct Config {
   std::string reregister;
   std::string jobs_list;
   std::string jobs_lock;
-  std::string job_dir;         // from the settings; default_job_dir otherwise
-  std::string config_prefix;   // prefix of the fixed config paths ("" on the appliance)
+  std::string job_dir;        // from the settings; default_job_dir otherwise
+  std::string config_prefix;  // prefix of the fixed config paths ("" on the appliance)
 
   static Config for_device(const std::string& device, int modem_count, const std::string& root = "");
 };

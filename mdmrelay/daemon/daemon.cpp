@@ -9,8 +9,7 @@
 
 namespace mdmrelay {
 
-Daemon::Daemon(Config config, const TimeTable& times, ModemLine& line, Host& host, Stats& stats,
-               SignalFlags& flags)
+Daemon::Daemon(Config config, const TimeTable& times, ModemLine& line, Host& host, Stats& stats, SignalFlags& flags)
     : config_(std::move(config)),
       times_(times),
       host_(host),

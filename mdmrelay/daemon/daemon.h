@@ -78,9 +78,7 @@ class Daemon : private ModemEvents {
  private:
   // ModemEvents.
   void sim_state_text(std::string_view text) override { setup_.handle_wind_indication(text); }
-  void received_indications(std::string_view text, bool count) override {
-    receiver_.report_messages_in(text, count);
-  }
+  void received_indications(std::string_view text, bool count) override { receiver_.report_messages_in(text, count); }
   void reset_modem(std::string_view command) override;
   void run_due_sweep() override { receiver_.run_due_sweep(); }
   void sweep_unread() override { receiver_.sweep_unread_messages(); }

@@ -3,9 +3,9 @@
 #include "common-corvane/parsing/parsing.h"
 #include "mdmrelay/appliance.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 #include <vector>
 
 namespace mdmrelay {

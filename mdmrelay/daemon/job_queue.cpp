@@ -39,14 +39,16 @@ std::string loggable(std::string_view text) {
 
 }  // namespace
 
-bool QueueNode::marker() const {
-  return text.substr(0, signal_strength_marker.size()) == signal_strength_marker;
-}
+bool QueueNode::marker() const { return text.substr(0, signal_strength_marker.size()) == signal_strength_marker; }
 
 bool QueueNode::api() const { return is_api(text); }
 
 JobQueue::JobQueue(const Config& config, AtLink& link, CharsetSwitch& charset, LdReports& ld, DaemonState& state)
-    : link_(link), charset_(charset), ld_(ld), state_(state), spool_(config.job_dir),
+    : link_(link),
+      charset_(charset),
+      ld_(ld),
+      state_(state),
+      spool_(config.job_dir),
       store_(config.jobs_list, config.jobs_lock) {}
 
 std::size_t JobQueue::length() const {
@@ -84,13 +86,15 @@ void JobQueue::save_jobs() {
   if (!store_.save(jobs)) {
     const int why = errno;
     if (!list_unwritable_)
-      link_.host().warn(format("the unfinished-jobs list %s cannot be written (%s); the old list stays, jobs "
-                               "accepted since would not survive a restart",
-                               store_.path().c_str(), std::strerror(why)));
+      link_.host().warn(
+          format("the unfinished-jobs list %s cannot be written (%s); the old list stays, jobs "
+                 "accepted since would not survive a restart",
+                 store_.path().c_str(), std::strerror(why)));
     list_unwritable_ = true;
     return;
   }
-  if (list_unwritable_) link_.host().warn(format("the unfinished-jobs list %s is written again", store_.path().c_str()));
+  if (list_unwritable_)
+    link_.host().warn(format("the unfinished-jobs list %s is written again", store_.path().c_str()));
   list_unwritable_ = false;
 }
 
@@ -112,7 +116,8 @@ void JobQueue::refuse_job(const std::string& text, std::string_view why) {
   const std::uint32_t id = api ? api_job_id(std::string_view(text).substr(api_prefix.size())) : state_.last_job_id;
   link_.write_smslog(loggable(text), SmsEvent::failed_to,
                      format("Job refused: %.*s.", static_cast<int>(why.size()), why.data()));
-  link_.host().warn(format("refused the job %s: %.*s", loggable(text).c_str(), static_cast<int>(why.size()), why.data()));
+  link_.host().warn(
+      format("refused the job %s: %.*s", loggable(text).c_str(), static_cast<int>(why.size()), why.data()));
   ld_.job_result(0, id);
   if (api) link_.host().send_to_sms_server(build_api_report(id, static_cast<int>(ApiResult::all_failed)));
 }
@@ -126,7 +131,8 @@ void JobQueue::accept_job(std::string text) {
     refuse_job(text, format("the daemon holds %zu jobs already", max_queued_jobs));
     return;
   }
-  const std::string_view path = is_api(text) ? std::string_view(text).substr(api_prefix.size()) : std::string_view(text);
+  const std::string_view path =
+      is_api(text) ? std::string_view(text).substr(api_prefix.size()) : std::string_view(text);
   if (const auto why = spool_.refusal(path)) {
     refuse_job(text, *why);
     return;
@@ -215,8 +221,10 @@ bool JobQueue::open_head_job() {
   const std::string header_bytes = file->read_at(0, job_header_size);
   const auto header = read_job_header(header_bytes);
   const char* bad = nullptr;
-  if (!header) bad = "the job file has no complete header";
-  else if (!valid_encoding(header->encoding)) bad = "the job file names an unknown encoding";
+  if (!header)
+    bad = "the job file has no complete header";
+  else if (!valid_encoding(header->encoding))
+    bad = "the job file names an unknown encoding";
   else if (header->length < 0 || job_header_size + static_cast<std::uint64_t>(header->length) > file->size())
     bad = "the text length of the job file goes beyond the file";
   if (bad == nullptr) {
@@ -231,10 +239,12 @@ bool JobQueue::open_head_job() {
     // N. Anything else before N means N reaches into the number records
     // (or no text is there at all): the job would send nothing, or send to
     // numbers cut out of the wrong place.
-    if (job_.text.empty()) bad = "the job file holds no text";
+    if (job_.text.empty())
+      bad = "the job file holds no text";
     else if (!all_nul(std::string_view(declared_text).substr(job_.text.size())))
       bad = "the text length of the job file does not match its text";
-    else if (job_.plan.too_long) bad = "the text of the job file needs more than 255 parts";
+    else if (job_.plan.too_long)
+      bad = "the text of the job file needs more than 255 parts";
   }
   if (bad != nullptr) {
     file->close();

@@ -26,10 +26,10 @@ enum class ApiResult { nothing_sent = -1, all_sent = 0, some_failed = 1, all_fai
 
 // A node of the job queue: a job file as queued, or a signal-strength marker.
 struct QueueNode {
-  std::uint64_t serial = 0;      // this node among the daemon's jobs
-  std::string text;              // as queued, "api " prefix and all
-  std::uint32_t offset = 0;      // file position after the last number served
-  std::uint32_t served = 0;      // numbers served
+  std::uint64_t serial = 0;  // this node among the daemon's jobs
+  std::string text;          // as queued, "api " prefix and all
+  std::uint32_t offset = 0;  // file position after the last number served
+  std::uint32_t served = 0;  // numbers served
   ApiResult api_result = ApiResult::nothing_sent;
   std::optional<std::uint32_t> job_id;  // fixed when the job is first opened
   // Markers queued one after the other share one node: a long job's ticks
@@ -44,25 +44,25 @@ struct CurrentJob {
   bool open = false;
   std::uint64_t serial = 0;
   JobSpool::File file;
-  std::string path;              // the file, "api " removed
+  std::string path;  // the file, "api " removed
   bool api = false;
   std::uint32_t job_id = 0;
   int encoding = 0;
   int declared_length = 0;
   std::string text;
   SplitPlan plan;
-  std::uint64_t next_record = 0; // file position of the next number record
+  std::uint64_t next_record = 0;  // file position of the next number record
 };
 
 // A message cut short because the SIM was not ready.
 struct PendingMessage {
   std::string number;
-  std::string text;              // the whole message
+  std::string text;  // the whole message
   int encoding = 0;
   SplitPlan plan;
   int next_part = 1;
   std::uint32_t job_id = 0;
-  std::uint64_t job_serial = 0;  // 0 for a direct message
+  std::uint64_t job_serial = 0;     // 0 for a direct message
   std::uint32_t resume_offset = 0;  // the job's position once this number is done
 };
 

@@ -3,11 +3,11 @@
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon/files.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace mdmrelay {
 

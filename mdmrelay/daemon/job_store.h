@@ -13,8 +13,7 @@ namespace mdmrelay {
 
 class JobStore {
  public:
-  JobStore(std::string list_path, std::string lock_path)
-      : list_(std::move(list_path)), lock_(std::move(lock_path)) {}
+  JobStore(std::string list_path, std::string lock_path) : list_(std::move(list_path)), lock_(std::move(lock_path)) {}
   const std::string& path() const { return list_; }
 
   // The jobs of the list in their order; none when it is missing. A list

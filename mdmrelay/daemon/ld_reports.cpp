@@ -5,7 +5,8 @@
 namespace mdmrelay {
 
 void LdReports::report(std::string_view message) {
-  if (!link_.host().send_to_ld(message)) link_.trace("mdmrelay", "send_to_ld_fifo", "message to the load distributor lost");
+  if (!link_.host().send_to_ld(message))
+    link_.trace("mdmrelay", "send_to_ld_fifo", "message to the load distributor lost");
 }
 
 void LdReports::job_result(int result, std::uint32_t job_id) { report(ld_msg_modem(modem_index_, result, job_id)); }

@@ -58,8 +58,8 @@ class Host {
 
 // What the signal thread hands to the main loop.
 struct SignalFlags {
-  std::atomic<int> usr2{0};           // SIGUSR2 seen, not yet handled
-  std::atomic<int> markers_due{0};    // ticks whose signal-strength marker is not queued
+  std::atomic<int> usr2{0};         // SIGUSR2 seen, not yet handled
+  std::atomic<int> markers_due{0};  // ticks whose signal-strength marker is not queued
   std::atomic<bool> unread_sweep_due{false};
 };
 

@@ -23,8 +23,7 @@ std::optional<char> Receiver::mung_character(const char* key) const {
 
 void Receiver::report_received(const ReceivedSms& sms, bool stored) {
   std::string text = sms.text;
-  if (sms.coding < 2 && charset_.modem_charset() == CharsetRow::hex &&
-      charset_.state() == CharsetState::default_set)
+  if (sms.coding < 2 && charset_.modem_charset() == CharsetRow::hex && charset_.state() == CharsetState::default_set)
     text = decode_hex_text(text);
   if (!stored) {
     if (const auto c = mung_character("mung_incoming_sms_plus")) replace_all(text, '+', *c);
@@ -111,8 +110,8 @@ void Receiver::read_stored_message(int index) {
   // The "+CMT:" indications of the reply were handed on as it was read; a
   // "+CMGR:" inside one of their texts is no stored message.
   const auto blocks = find_messages(reply);
-  const bool stored = std::any_of(blocks.begin(), blocks.end(),
-                                  [](const MessageBlock& b) { return b.tag == MessageTag::cmgr; });
+  const bool stored =
+      std::any_of(blocks.begin(), blocks.end(), [](const MessageBlock& b) { return b.tag == MessageTag::cmgr; });
   if (!stored) {
     link_.write_livelog(reply, Direction::recv);
     link_.write_smslog(read_cmd, SmsEvent::failed_to, read_cmd + " failed");

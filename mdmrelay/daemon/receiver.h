@@ -18,8 +18,7 @@ class Receiver {
  public:
   Receiver(const Config& config, AtLink& link, CharsetSwitch& charset, Stats& stats, DaemonState& state,
            SignalFlags& flags, ModemEvents& events)
-      : config_(config), link_(link), charset_(charset), stats_(stats), state_(state), flags_(flags),
-        events_(events) {}
+      : config_(config), link_(link), charset_(charset), stats_(stats), state_(state), flags_(flags), events_(events) {}
 
   // The main loop's read of unsolicited output: received SMS, a signal
   // value, SIM indications.

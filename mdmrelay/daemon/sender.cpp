@@ -101,8 +101,8 @@ std::optional<OutgoingText> Sender::prepare_text(std::string number, std::string
   if (const auto c = receiver_.mung_character("mung_outgoing_sms_plus")) replace_all(text, '+', *c);
   replace_all(text, '\r', '\n');
   if (!is_hex_encoding(encoding) && replace_text_breakers(text))
-    link_.host().warn(format("mdmrelay: Ctrl-Z or ESC in the text to %s replaced by \"%c\"", number.c_str(),
-                             text_breaker_stand_in));
+    link_.host().warn(
+        format("mdmrelay: Ctrl-Z or ESC in the text to %s replaced by \"%c\"", number.c_str(), text_breaker_stand_in));
   OutgoingText out;
   out.command = format("%.*s=%s", static_cast<int>(send_command.size()), send_command.data(), number.c_str());
   out.number = std::move(number);
@@ -178,8 +178,10 @@ SendResult Sender::send_text(std::string number, std::string text, int encoding,
         stats_.count_sent();
         link_.write_smslog(out->number, SmsEvent::sent_to, out->text);
         return SendResult::sent;
-      case SendAttempt::port_failed: return SendResult::failed;
-      case SendAttempt::sim_lost: return SendResult::sim_not_ready;
+      case SendAttempt::port_failed:
+        return SendResult::failed;
+      case SendAttempt::sim_lost:
+        return SendResult::sim_not_ready;
       case SendAttempt::silent:
         // A silent modem is reset; the next attempt waits for what it says first.
         ++failures;
@@ -201,7 +203,8 @@ SendResult Sender::send_text(std::string number, std::string text, int encoding,
 void Sender::after_part() {
   // What follows the reply is the modem's own output (a received SMS, say),
   // read as the main loop reads it, never discarded.
-  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready) receiver_.read_unsolicited_output();
+  if (link_.line().wait_readable(std::chrono::microseconds(0)) == ModemLine::Wait::ready)
+    receiver_.read_unsolicited_output();
 }
 
 void Sender::serve_queue_head() {
@@ -264,7 +267,8 @@ SendResult Sender::send_parts(PendingMessage& p) {
   const CharsetState switched = job_open ? CharsetState::job : CharsetState::direct;
   for (; p.next_part <= p.plan.parts; ++p.next_part) {
     const bool by_state = charset_.state() == CharsetState::default_set && !charset_.is_default(p.encoding);
-    if (charset_.needs_switch(p.encoding, by_state)) charset_.switch_to(p.encoding, charset_.state_for(p.encoding, switched));
+    if (charset_.needs_switch(p.encoding, by_state))
+      charset_.switch_to(p.encoding, charset_.state_for(p.encoding, switched));
     last = send_text(p.number, build_part(p.encoding, p.plan, p.next_part, p.text), p.encoding, switched);
     if (last == SendResult::sim_not_ready) return last;
     if (p.job_serial != 0) JobQueue::note_api_result(jobs_.node_by_serial(p.job_serial), result_number(last));
@@ -311,10 +315,14 @@ void Sender::send_direct_message(const DirectMessage& m) {
   // text, a text cut short of its declared length (the rest lost on the
   // way), or a hexadecimal text that is not one.
   std::string_view refusal;
-  if (m.declared_length <= 0) refusal = no_length_refusal;
-  else if (m.text.empty()) refusal = no_text_refusal;
-  else if (m.text.size() < static_cast<std::size_t>(m.declared_length)) refusal = short_text_refusal;
-  else if (is_hex_encoding(m.encoding) && !all_hex_digits(m.text)) refusal = not_hex_refusal;
+  if (m.declared_length <= 0)
+    refusal = no_length_refusal;
+  else if (m.text.empty())
+    refusal = no_text_refusal;
+  else if (m.text.size() < static_cast<std::size_t>(m.declared_length))
+    refusal = short_text_refusal;
+  else if (is_hex_encoding(m.encoding) && !all_hex_digits(m.text))
+    refusal = not_hex_refusal;
   if (!refusal.empty()) {
     link_.write_smslog(m.number, SmsEvent::failed_to, refusal);
     ld_.job_result(0, m.job_id);

@@ -55,8 +55,16 @@ class Sender {
  public:
   Sender(const Config& config, AtLink& link, CharsetSwitch& charset, ModemSetup& setup, Receiver& receiver,
          JobQueue& jobs, LdReports& ld, Stats& stats, DaemonState& state, ModemEvents& events)
-      : config_(config), link_(link), charset_(charset), setup_(setup), receiver_(receiver), jobs_(jobs),
-        ld_(ld), stats_(stats), state_(state), events_(events) {}
+      : config_(config),
+        link_(link),
+        charset_(charset),
+        setup_(setup),
+        receiver_(receiver),
+        jobs_(jobs),
+        ld_(ld),
+        stats_(stats),
+        state_(state),
+        events_(events) {}
 
   // One text to one number, in at most three attempts: a silent modem is
   // reset before the next, a refusal waits for the modem's output first.
@@ -81,8 +89,7 @@ class Sender {
   void read_rest_of_send_reply(std::string& reply);
   // The number checked and the text made ready; nothing when the text is
   // refused before any attempt (the refusal logged where it has a text).
-  std::optional<OutgoingText> prepare_text(std::string number, std::string text, int encoding,
-                                           CharsetState switched);
+  std::optional<OutgoingText> prepare_text(std::string number, std::string text, int encoding, CharsetState switched);
   // One attempt: the send command, its prompt, the text and its reply.
   SendAttempt attempt_send(const OutgoingText& out);
   // The send command and its reply: nothing when the modem prompts for the

@@ -12,14 +12,14 @@
 namespace mdmrelay {
 
 struct DaemonState {
-  bool modem_busy = false;      // a multi-step exchange is under way
-  bool resetting = false;       // a reset is in progress (nested requests join it)
-  bool sweeping = false;        // an unread-message sweep is in progress
+  bool modem_busy = false;  // a multi-step exchange is under way
+  bool resetting = false;   // a reset is in progress (nested requests join it)
+  bool sweeping = false;    // an unread-message sweep is in progress
   bool sim_ready = false;
-  bool free_reported = false;   // the load distributor was told "free"
+  bool free_reported = false;     // the load distributor was told "free"
   std::uint32_t last_job_id = 0;  // of the last API job or direct message
-  int max_digits = 0;           // longest number dialled; 0 no limit
-  std::string query_command;    // the signal-strength query
+  int max_digits = 0;             // longest number dialled; 0 no limit
+  std::string query_command;      // the signal-strength query
   HttpSettings http;
 };
 

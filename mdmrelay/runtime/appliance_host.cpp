@@ -3,9 +3,6 @@
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/wire/text.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -13,6 +10,9 @@
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace mdmrelay {
 
@@ -54,7 +54,7 @@ bool ApplianceHost::attach_status_segment(int modem_count) {
   if (id < 0) return false;
   void* at = ::shmat(id, nullptr, 0);
   if (at == reinterpret_cast<void*>(-1)) return false;
-  shmid_ds ds {};
+  shmid_ds ds{};
   const std::size_t size = ::shmctl(id, IPC_STAT, &ds) == 0 ? ds.shm_segsz : static_cast<std::size_t>(modem_count);
   std::lock_guard<std::mutex> g(status_lock_);
   status_segment_ = static_cast<char*>(at);
@@ -142,7 +142,7 @@ bool ApplianceHost::send_to_ld(std::string_view message) {
 
 void ApplianceHost::send_to_sms_server(std::string_view datagram) {
   if (server_socket_ < 0) return;
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, sms_server_socket.data(), sms_server_socket.size());
   // A receiver that is behind (a burst of received SMS fills its queue of

@@ -59,9 +59,9 @@ class ApplianceHost : public Host {
   // This modem's byte in the status segment and the end of its writes,
   // shared with the signal thread.
   std::mutex status_lock_;
-  char* status_segment_ = nullptr;  // guarded by status_lock_
+  char* status_segment_ = nullptr;        // guarded by status_lock_
   volatile char* status_byte_ = nullptr;  // guarded by status_lock_
-  bool terminating_ = false;        // guarded by status_lock_
+  bool terminating_ = false;              // guarded by status_lock_
 };
 
 }  // namespace mdmrelay

@@ -1,28 +1,28 @@
 #include "mdmrelay/runtime/runtime.h"
 
+#include "common-corvane/fd/fd.h"
 #include "common-corvane/parsing/parsing.h"
 #include "mdmrelay/appliance.h"
 #include "mdmrelay/daemon/daemon.h"
-#include "common-corvane/fd/fd.h"
 #include "mdmrelay/runtime/appliance_host.h"
 #include "mdmrelay/runtime/serial_port.h"
 #include "mdmrelay/wire/text.h"
 
 #include <arpa/inet.h>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace mdmrelay {
 
@@ -89,7 +89,7 @@ void install_fault_handler(const std::string& stats_path, const Stats& stats) {
   crash_record.stats = &stats;
   // A fault from an overflowing stack still finds a stack to run on.
   static char alternate_stack[64 * 1024];
-  stack_t ss {};
+  stack_t ss{};
   ss.ss_sp = alternate_stack;
   ss.ss_size = sizeof alternate_stack;
   ::sigaltstack(&ss, nullptr);
@@ -180,7 +180,7 @@ void signal_thread(SignalThreadArgs a) {
 int command_socket(int modem_index) {
   corvane::Fd endpoint(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!endpoint.valid()) return -1;
-  sockaddr_in addr {};
+  sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(command_port(modem_index)));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -212,7 +212,7 @@ void start_timer(const TimeTable& times) {
     timeval tv{static_cast<time_t>(d.count() / 1000000), static_cast<suseconds_t>(d.count() % 1000000)};
     return tv;
   };
-  itimerval it {};
+  itimerval it{};
   it.it_value = to_timeval(times.duration(Delay::timer_first));
   it.it_interval = to_timeval(times.duration(Delay::timer_interval));
   ::setitimer(ITIMER_REAL, &it, nullptr);

@@ -4,17 +4,17 @@
 
 #include "mdmrelay/wire/text.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace mdmrelay {
 
@@ -31,9 +31,8 @@ int poll_one(int fd, short events, std::chrono::microseconds timeout, short* rev
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
     pollfd p{fd, events, 0};
     // A zero time-out only looks; any other is rounded up to whole milliseconds.
-    const int ms = timeout.count() <= 0 || left.count() < 0
-                       ? 0
-                       : static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
+    const int ms =
+        timeout.count() <= 0 || left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
     const int r = ::poll(&p, 1, ms);
     if (r < 0 && errno == EINTR) continue;
     if (r > 0) *revents = p.revents;
@@ -84,7 +83,7 @@ int open_serial_port(const std::string& device, const TimeTable& times) {
   }
   ::tcflush(fd, TCIFLUSH);
   ::tcflush(fd, TCOFLUSH);
-  termios tio {};
+  termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
     say(format("Sig_strength: tcgetattr error, errno=%d\n", errno));
     std::memset(&tio, 0, sizeof tio);
@@ -92,7 +91,8 @@ int open_serial_port(const std::string& device, const TimeTable& times) {
   tio.c_cflag = B115200 | CS8 | CRTSCTS | CLOCAL | CREAD;
   tio.c_iflag = 0;
   tio.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
-  tio.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | ISIG | IEXTEN);
+  tio.c_lflag &=
+      ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | ISIG | IEXTEN);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, B115200);

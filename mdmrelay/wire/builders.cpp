@@ -5,8 +5,8 @@
 
 namespace mdmrelay {
 
-std::string build_smsg(int modem_index, std::string_view sender, std::string_view date,
-                       std::string_view time, std::string_view text, int coding) {
+std::string build_smsg(int modem_index, std::string_view sender, std::string_view date, std::string_view time,
+                       std::string_view text, int coding) {
   std::string out = "SMSG";
   if (modem_index > 0) out.push_back(static_cast<char>(modem_index));
   constexpr std::string_view sep = "^|^";
@@ -28,9 +28,7 @@ std::string build_smsg(int modem_index, std::string_view sender, std::string_vie
   return out;
 }
 
-std::string build_api_report(std::uint32_t job_id, int result) {
-  return format("SMSGapi %u %d", job_id, result);
-}
+std::string build_api_report(std::uint32_t job_id, int result) { return format("SMSGapi %u %d", job_id, result); }
 
 std::string ld_free(int modem_index) { return format("free:%d%s", modem_index, "\n"); }
 std::string ld_busy(int modem_index) { return format("busy:%d%s", modem_index, "\n"); }
@@ -108,8 +106,8 @@ std::string build_part(int encoding, const SplitPlan& plan, int n, std::string_v
 }
 
 std::string stats_text(const StatsValues& v) {
-  return format("sigVal=%s\nsmsCount=%d\nsend_rate=%d\nrecv_rate=%d\nsim_status=%s\n",
-                v.sig_val.c_str(), v.sms_count, v.send_rate, v.recv_rate, v.sim_status.c_str());
+  return format("sigVal=%s\nsmsCount=%d\nsend_rate=%d\nrecv_rate=%d\nsim_status=%s\n", v.sig_val.c_str(), v.sms_count,
+                v.send_rate, v.recv_rate, v.sim_status.c_str());
 }
 
 std::string livelog_line(std::string_view direction, std::string_view text) {
@@ -119,10 +117,9 @@ std::string livelog_line(std::string_view direction, std::string_view text) {
 
 std::string smslog_line(std::string_view log_name, std::string_view event, std::string_view number,
                         std::string_view text) {
-  return format("%.*s: [%.*s] : %.*s : [MSG] : %.*s", static_cast<int>(log_name.size()),
-                log_name.data(), static_cast<int>(event.size()), event.data(),
-                static_cast<int>(number.size()), number.data(), static_cast<int>(text.size()),
-                text.data());
+  return format("%.*s: [%.*s] : %.*s : [MSG] : %.*s", static_cast<int>(log_name.size()), log_name.data(),
+                static_cast<int>(event.size()), event.data(), static_cast<int>(number.size()), number.data(),
+                static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace mdmrelay

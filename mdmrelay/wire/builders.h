@@ -14,16 +14,16 @@ namespace mdmrelay {
 //   "^|^" text "^|^" coding "^|^"
 // The sender is cut to 50 characters and the text so that the report stays
 // within 649 bytes.
-std::string build_smsg(int modem_index, std::string_view sender, std::string_view date,
-                       std::string_view time, std::string_view text, int coding);
+std::string build_smsg(int modem_index, std::string_view sender, std::string_view date, std::string_view time,
+                       std::string_view text, int coding);
 
 // "SMSGapi %u %d": the result of a job of the HTTP send interface.
 std::string build_api_report(std::uint32_t job_id, int result);
 
 // Load-distributor messages, each ending in a line feed.
-std::string ld_free(int modem_index);                                       // "free:%d\n"
-std::string ld_busy(int modem_index);                                       // "busy:%d\n"
-std::string ld_msg_modem(int modem_index, int result, std::uint32_t job_id); // "Msg_Modem:%d:%d:%u\n"
+std::string ld_free(int modem_index);                                         // "free:%d\n"
+std::string ld_busy(int modem_index);                                         // "busy:%d\n"
+std::string ld_msg_modem(int modem_index, int result, std::uint32_t job_id);  // "Msg_Modem:%d:%d:%u\n"
 
 // How a message of an encoding is cut into parts.
 //   encoding 0: split above 160, 154 characters per part, header "(1of3)"
@@ -35,9 +35,9 @@ std::string ld_msg_modem(int modem_index, int result, std::uint32_t job_id); // 
 // much, so that header and text never exceed 160 or 140 characters.
 struct SplitPlan {
   bool split = false;
-  int parts = 1;               // 1 for an unsplit message
-  std::size_t part_size = 0;   // text per part
-  bool too_long = false;       // more than max_parts parts
+  int parts = 1;              // 1 for an unsplit message
+  std::size_t part_size = 0;  // text per part
+  bool too_long = false;      // more than max_parts parts
 };
 SplitPlan plan_split(int encoding, std::size_t declared_length, std::size_t text_length);
 

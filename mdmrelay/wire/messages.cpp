@@ -13,9 +13,11 @@ struct TagName {
   std::string_view name;
 };
 constexpr std::array<TagName, 3> tags = {{
+    // clang-format off
     {MessageTag::cmt, "+CMT:"},
     {MessageTag::cmgr, "+CMGR:"},
     {MessageTag::cmgl, "+CMGL:"},
+    // clang-format on
 }};
 
 // The header tags of a text in order; each tag's next place is looked up

@@ -110,8 +110,7 @@ DirectMessage parse_direct_message(std::string_view datagram) {
     m.status = DirectMessage::Status::bad_encoding;
     return m;
   }
-  if (m.declared_length > 0)
-    m.text = std::string(rest.substr(0, static_cast<std::size_t>(m.declared_length)));
+  if (m.declared_length > 0) m.text = std::string(rest.substr(0, static_cast<std::size_t>(m.declared_length)));
   m.status = DirectMessage::Status::ok;
   return m;
 }
@@ -123,9 +122,12 @@ std::optional<InitString> parse_initstring_line(std::string_view line) {
   const std::string_view value = line.substr(eq + 1);
   if (value.size() < 2) return std::nullopt;
   InitString s;
-  if (value == "AT+CSCS=\"GSM\"\n") s.charset = CharsetRow::gsm;
-  else if (value == "AT+CSCS=\"PCCP437\"\n") s.charset = CharsetRow::pccp437;
-  else if (value == "AT+CSCS=\"HEX\"\n") s.charset = CharsetRow::hex;
+  if (value == "AT+CSCS=\"GSM\"\n")
+    s.charset = CharsetRow::gsm;
+  else if (value == "AT+CSCS=\"PCCP437\"\n")
+    s.charset = CharsetRow::pccp437;
+  else if (value == "AT+CSCS=\"HEX\"\n")
+    s.charset = CharsetRow::hex;
   std::string_view cmd = value.substr(0, value.find('\r'));
   cmd = cmd.substr(0, cmd.find('\n'));
   s.command = std::string(cmd);

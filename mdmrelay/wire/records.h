@@ -86,7 +86,7 @@ DirectMessage parse_direct_message(std::string_view datagram);
 // One line of "/var/config/mdm%d_initstrings" (as read, newline kept):
 //   "initstring1=AT+CSCS=\"HEX\"\n"
 struct InitString {
-  std::string command;          // the value cut at its first CR and LF
+  std::string command;                // the value cut at its first CR and LF
   std::optional<CharsetRow> charset;  // when the value sets the modem's set
 };
 std::optional<InitString> parse_initstring_line(std::string_view line);

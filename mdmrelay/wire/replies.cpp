@@ -67,10 +67,17 @@ WindIndications parse_wind(std::string_view modem_text) {
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
     if (digits != i + 1) continue;  // no number, or a number of several digits
     switch (text[i]) {
-      case '0': w.sim_removed = true; break;
-      case '1': w.sim_inactive = true; break;
-      case '4': w.ready = true; break;
-      default: break;
+      case '0':
+        w.sim_removed = true;
+        break;
+      case '1':
+        w.sim_inactive = true;
+        break;
+      case '4':
+        w.ready = true;
+        break;
+      default:
+        break;
     }
   }
   return w;
@@ -182,8 +189,6 @@ std::optional<int> parse_cmti(std::string_view modem_text) {
   return read_int_strict(std::string_view(reply).substr(comma + 1, 16));
 }
 
-std::string_view cut_at_ok(std::string_view text) {
-  return text.substr(0, text.find("\r\nOK"));
-}
+std::string_view cut_at_ok(std::string_view text) { return text.substr(0, text.find("\r\nOK")); }
 
 }  // namespace mdmrelay

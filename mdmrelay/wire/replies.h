@@ -61,9 +61,9 @@ WindIndications parse_wind(std::string_view text);
 // "+", else "-").
 struct ReceivedSms {
   enum class Result {
-    ok,           // every field present
-    incomplete,   // a field is missing: no report
-    no_sca,       // no service-centre address: drop and reset the modem
+    ok,          // every field present
+    incomplete,  // a field is missing: no report
+    no_sca,      // no service-centre address: drop and reset the modem
   };
   Result result = Result::incomplete;
   std::string sender;

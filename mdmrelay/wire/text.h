@@ -14,9 +14,7 @@ namespace mdmrelay {
 // printf into a std::string; the format is checked against the arguments.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-inline bool contains(std::string_view text, std::string_view what) {
-  return text.find(what) != std::string_view::npos;
-}
+inline bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 
 // A decimal number: leading blanks, an optional sign, then digits; 0
 // without digits. Saturates at the int range.

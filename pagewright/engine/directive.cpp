@@ -20,8 +20,7 @@ DirectiveKind directive_kind(std::string_view directive) {
   return DirectiveKind::other;
 }
 
-void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive,
-                           std::string_view argument_string) {
+void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive, std::string_view argument_string) {
   buffer.bytes.fill('\0');
   const std::size_t room = buffer.bytes.size() - 1;
   const std::size_t d = std::min(directive.size(), room);

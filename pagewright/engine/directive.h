@@ -63,8 +63,7 @@ struct DirectiveBuffer {
   std::size_t length = 0;
   std::string_view text() const { return {bytes.data(), length}; }
 };
-void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive,
-                           std::string_view argument_string);
+void fill_directive_buffer(DirectiveBuffer& buffer, std::string_view directive, std::string_view argument_string);
 
 // Runs directive with the argument string appended; prints its result to
 // out. A webscript directive without a keyword prints nothing.

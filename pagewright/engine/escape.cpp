@@ -61,21 +61,27 @@ void html_escape_into(std::string& out, std::string_view text, bool quotes) {
 JsReplacement js_replacement(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
   switch (c) {
-    case '\\': return replaced_by("\\\\");
-    case '\n': return replaced_by("\\n");
-    case '\r': return replaced_by("\\r");
-    case '\t': return replaced_by("\\t");
+    case '\\':
+      return replaced_by("\\\\");
+    case '\n':
+      return replaced_by("\\n");
+    case '\r':
+      return replaced_by("\\r");
+    case '\t':
+      return replaced_by("\\t");
     case '\'':
     case '"':
     case '&':
     case '<':
-    case '>': return hex_escape(c);
-    case '\0': return replaced_by("");
-    default: break;
+    case '>':
+      return hex_escape(c);
+    case '\0':
+      return replaced_by("");
+    default:
+      break;
   }
   if (c < 0x20 || c == 0x7f) return hex_escape(c);
-  if (c == 0xe2 && at + 2 < text.size() && text[at + 1] == '\x80' &&
-      (text[at + 2] == '\xa8' || text[at + 2] == '\xa9'))
+  if (c == 0xe2 && at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xa8' || text[at + 2] == '\xa9'))
     // U+2028 / U+2029 end a line inside a script.
     return replaced_by(text[at + 2] == '\xa8' ? "\\u2028" : "\\u2029", 3);
   return {};

@@ -45,13 +45,20 @@ void html_text_into(std::string& into, std::string_view text);
 // dropped.
 constexpr std::string_view html_replacement(char c, bool quotes) {
   switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return quotes ? "&quot;" : std::string_view();
-    case '\'': return quotes ? "&#39;" : std::string_view();
-    case '\0': return "";
-    default: return {};
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return quotes ? "&quot;" : std::string_view();
+    case '\'':
+      return quotes ? "&#39;" : std::string_view();
+    case '\0':
+      return "";
+    default:
+      return {};
   }
 }
 
@@ -180,12 +187,23 @@ inline constexpr auto js_padded_bytes = [] {
       for (std::size_t i = 0; i < text.size(); ++i) r.bytes[i] = text[i];
     };
     switch (c) {
-      case '\\': put("\\\\"); continue;
-      case '\n': put("\\n"); continue;
-      case '\r': put("\\r"); continue;
-      case '\t': put("\\t"); continue;
-      case '\0': put(""); continue;
-      default: break;
+      case '\\':
+        put("\\\\");
+        continue;
+      case '\n':
+        put("\\n");
+        continue;
+      case '\r':
+        put("\\r");
+        continue;
+      case '\t':
+        put("\\t");
+        continue;
+      case '\0':
+        put("");
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7f || c == '\'' || c == '"' || c == '&' || c == '<' || c == '>') {
       const char text[] = {'\\', 'x', hex[c >> 4], hex[c & 0x0f]};
@@ -207,8 +225,8 @@ inline std::size_t next_js_candidate(std::string_view text, std::size_t from) {
   const auto candidates_in = [](const char* bytes) {
     Bytes16 v;
     __builtin_memcpy(&v, bytes, sizeof v);
-    const auto hits = (v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') | (v == '&') | (v == '<') |
-                      (v == '>') | (v == 0x7f) | (v == 0xe2);
+    const auto hits = (v < 0x20) | (v == '\\') | (v == '\'') | (v == '"') | (v == '&') | (v == '<') | (v == '>') |
+                      (v == 0x7f) | (v == 0xe2);
     return any_set(Bytes16(hits));
   };
   std::size_t i = from;

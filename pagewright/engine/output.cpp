@@ -4,16 +4,16 @@
 
 #include "pagewright/byte_scan.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <new>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
-#include <unistd.h>
 
 namespace pagewright {
 namespace {
@@ -88,8 +88,7 @@ std::size_t first_html_change(const char* copy, std::size_t size, bool quotes) {
 // Writes rest, whose first byte changes, to to: each change, then the run
 // up to the next. Returns the end of what was written (to has room for
 // every byte replaced).
-char* replaced_from_change(char* to, std::string_view rest, const PaddedReplacements& replacements,
-                           bool quotes) {
+char* replaced_from_change(char* to, std::string_view rest, const PaddedReplacements& replacements, bool quotes) {
   for (;;) {
     const PaddedReplacement& r = replacements[static_cast<unsigned char>(rest[0])];
     std::memcpy(to, r.bytes, widest_html);

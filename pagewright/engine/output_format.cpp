@@ -24,9 +24,12 @@ struct Conversion {
 
 bool parse_conversion(const char* at, Conversion& c) {  // at: after '%'
   for (;; ++at) {
-    if (*at == '-') c.left = true;
-    else if (*at == '0') c.zeros = true;
-    else break;
+    if (*at == '-')
+      c.left = true;
+    else if (*at == '0')
+      c.zeros = true;
+    else
+      break;
   }
   while (*at >= '0' && *at <= '9') {
     if (c.width > 1000) return false;
@@ -45,8 +48,10 @@ bool parse_conversion(const char* at, Conversion& c) {  // at: after '%'
     case 'd':
     case 'i':
     case 'u':
-    case 'x': break;
-    default: return false;
+    case 'x':
+      break;
+    default:
+      return false;
   }
   c.kind = *at;
   c.end = at + 1;
@@ -93,8 +98,13 @@ const Output::ParsedFormat* Output::parsed(const char* format) {
     if (!parse_conversion(percent + 1, c) || p.step_count == p.steps.size() || literal > UINT16_MAX ||
         c.end - percent > UINT8_MAX || c.width > UINT16_MAX)
       return nullptr;
-    p.steps[p.step_count++] = {std::uint16_t(literal), std::uint8_t(c.end - percent), c.left, c.zeros, c.is_long,
-                               std::uint16_t(c.width), c.kind};
+    p.steps[p.step_count++] = {std::uint16_t(literal),
+                               std::uint8_t(c.end - percent),
+                               c.left,
+                               c.zeros,
+                               c.is_long,
+                               std::uint16_t(c.width),
+                               c.kind};
     at = c.end;
   }
   p.tail = std::strlen(at);
@@ -110,8 +120,10 @@ const Output::ParsedFormat* Output::parsed(const char* format) {
 
 void Output::text_conversion(const char* text, const FormatStep& c) {
   const std::string_view shown = text != nullptr ? std::string_view(text) : std::string_view("(null)");
-  if (c.width == 0) raw(shown);
-  else padded(shown, {}, c.width, c.left, false);
+  if (c.width == 0)
+    raw(shown);
+  else
+    padded(shown, {}, c.width, c.left, false);
 }
 
 void Output::signed_conversion(long long value, const FormatStep& c) {
@@ -142,15 +154,21 @@ void Output::vformat(const char* format, va_list args) {
     raw(std::string_view(at, c.literal));
     at += c.literal + c.length;
     switch (c.kind) {
-      case '%': raw("%"); break;
-      case 's': text_conversion(va_arg(args, const char*), c); break;
+      case '%':
+        raw("%");
+        break;
+      case 's':
+        text_conversion(va_arg(args, const char*), c);
+        break;
       case 'c': {
         const char one = char(va_arg(args, int));
         padded(std::string_view(&one, 1), {}, c.width, c.left, false);
         break;
       }
       case 'd':
-      case 'i': signed_conversion(c.is_long ? va_arg(args, long) : va_arg(args, int), c); break;
+      case 'i':
+        signed_conversion(c.is_long ? va_arg(args, long) : va_arg(args, int), c);
+        break;
       default:  // 'u', 'x'
         unsigned_conversion(c.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned), c);
     }

@@ -12,10 +12,10 @@ constexpr std::string_view sendmsg_path = "/sendmsg";
 constexpr std::string_view sendmsg_request_prefix = "send-sms ";
 
 enum class Take {
-  exactly,          // k arguments when there are exactly k, else none
-  first,            // the first k arguments, whatever their number
-  view_group,       // one argument when there is one, the first two when more
-  joined_with_path, // exactly one argument, written together with the path
+  exactly,           // k arguments when there are exactly k, else none
+  first,             // the first k arguments, whatever their number
+  view_group,        // one argument when there is one, the first two when more
+  joined_with_path,  // exactly one argument, written together with the path
   sendmsg,
 };
 
@@ -86,8 +86,7 @@ std::string argument_string(std::span<const std::string_view> words) {
 
 }  // namespace
 
-PageRule choose_page_rule(std::string_view template_path,
-                          std::span<const std::string_view> arguments) {
+PageRule choose_page_rule(std::string_view template_path, std::span<const std::string_view> arguments) {
   const std::size_t n = arguments.size();
   PageRule result;
   for (const Rule& rule : rules) {

@@ -37,8 +37,7 @@ struct PageRule {
 // template_path is word 1 of the command line, arguments the words after it
 // (A1, A2, A3 ...). The first rule whose name the path contains
 // wins; a path that matches none gets an empty argument string.
-PageRule choose_page_rule(std::string_view template_path,
-                          std::span<const std::string_view> arguments);
+PageRule choose_page_rule(std::string_view template_path, std::span<const std::string_view> arguments);
 
 // The "/sendmsg" request: "send-sms ", then the first argument, cut to
 // sendmsg_request_size - 1 characters (and at its first NUL).

@@ -1,9 +1,9 @@
 #include "piece_reader.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace pagewright {
 namespace {

@@ -13,11 +13,11 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <optional>
-#include <string>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <optional>
+#include <string>
 
 namespace pagewright {
 namespace {
@@ -27,9 +27,7 @@ class PageSink final : public PieceSink {
   PageSink(Output& out, std::string_view argument_string, const DirectiveHandlers& handlers)
       : out_(out), argument_string_(argument_string), handlers_(handlers) {}
   void text(std::string_view bytes) override { out_.raw(bytes); }
-  void directive(std::string_view directive) override {
-    run_directive(out_, directive, argument_string_, handlers_);
-  }
+  void directive(std::string_view directive) override { run_directive(out_, directive, argument_string_, handlers_); }
 
  private:
   Output& out_;
@@ -41,8 +39,7 @@ class PageSink final : public PieceSink {
 // argument string appended, told to the answerer in template order.
 class GetCollector final : public PieceSink {
  public:
-  GetCollector(std::string_view argument_string, GetAnswers& gets)
-      : argument_string_(argument_string), gets_(gets) {}
+  GetCollector(std::string_view argument_string, GetAnswers& gets) : argument_string_(argument_string), gets_(gets) {}
   void text(std::string_view) override {}
   void directive(std::string_view directive) override {
     if (directive_kind(directive) != DirectiveKind::get) return;
@@ -71,11 +68,10 @@ corvane::Fd open_template(const char* path) {
   if (climbs_out(path)) return corvane::Fd();
   corvane::Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return fd;
-  struct stat st{};
-  struct statfs fs{};
+  struct stat st {};
+  struct statfs fs {};
   const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
-  const bool kernel_file =
-      ::fstatfs(fd.get(), &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+  const bool kernel_file = ::fstatfs(fd.get(), &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
   if (!regular || kernel_file) return corvane::Fd();
   return fd;
 }

@@ -3,20 +3,20 @@
 #include "csv_import.h"
 #include "selectors.h"
 
-#include "pagewright/pages/page_context.h"
-#include "pagewright/pages/api_settings.h"
-#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/output.h"
+#include "pagewright/pages/api_settings.h"
+#include "pagewright/pages/page_context.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/line_reader.h"
+#include "pagewright/services/settings_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace pagewright {
 namespace {
@@ -62,18 +62,24 @@ void write_csv_trace(const std::vector<std::string_view>& last_fields) {
 void gen_disp_modem_index(Output& out, const PageContext&, PageState& state, int, char**) {
   const int modems = state.modem_count();
   if (modems == 1) return;
-  out.raw("<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
-          "<select name=\"sortopt\" id=\"sortopt\" class=\"selectinput\"><option value=0 selected>ANY</option>");
+  out.raw(
+      "<tr><td valign=\"top\" class=\"celltop\"><b>Modem</b></td><td align=\"left\" class=\"celltop\">"
+      "<select name=\"sortopt\" id=\"sortopt\" class=\"selectinput\"><option value=0 selected>ANY</option>");
   for (int i = 1; i <= modems; ++i) out.format("<option value=%d>%d</option>", i, i);
   out.raw("</select></td></tr>");
 }
 
-void gen_disp_priority_options(Output& out, const PageContext&, PageState&, int, char**) { default_priority_selector(out); }
+void gen_disp_priority_options(Output& out, const PageContext&, PageState&, int, char**) {
+  default_priority_selector(out);
+}
 
 void gen_disp_encoding_styles(Output& out, const PageContext&, PageState&, int, char**) {
-  if (setting_enabled(unicode_status_key)) default_encoding_selector(out, DefaultEncoding::unicode);
-  else if (setting_enabled(extended_ascii_status_key)) default_encoding_selector(out, DefaultEncoding::extended_ascii);
-  else default_encoding_selector(out, DefaultEncoding::ascii);
+  if (setting_enabled(unicode_status_key))
+    default_encoding_selector(out, DefaultEncoding::unicode);
+  else if (setting_enabled(extended_ascii_status_key))
+    default_encoding_selector(out, DefaultEncoding::extended_ascii);
+  else
+    default_encoding_selector(out, DefaultEncoding::ascii);
 }
 
 void gen_csv_format_file(Output& out, const PageContext&, PageState&, int, char**) {

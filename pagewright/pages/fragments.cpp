@@ -1,8 +1,8 @@
 #include "fragments.h"
 
-#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
+#include "pagewright/pages/list_pages.h"
 
 #include <array>
 
@@ -51,12 +51,13 @@ void step_pagination(Output& out, const ListPosition& at, StepForm form) {
   const std::string name = html_attr(at.page_name);
   const char* n = name.c_str();
   const int u = at.user_id;
-  out.format("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=50%% align=center "
+  out.format(
+      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=50%% align=center "
       "class=bdtext><tr><td align=right><b>Pages:</b>&nbsp;</td><td align=left>&nbsp;");
   const Block block = block_of(at.start, entries_per_block);
   if (block.number > 0)
     out.format("&nbsp;&nbsp;<a href=\"%s?%d&%lld\"><<</a>&nbsp;&nbsp;", n, u,
-        entries_per_block * block.number - entries_per_block + 1);
+               entries_per_block * block.number - entries_per_block + 1);
   int printed = 0;
   for (int k = 0; k < pages; ++k, ++printed) {
     const Wide t = block.first + Wide(size) * k;
@@ -66,10 +67,10 @@ void step_pagination(Output& out, const ListPosition& at, StepForm form) {
       bold_page(out, number);
     } else if (form == StepForm::five) {
       out.format("<a href=\"%s?%d&%lld\"><b><u><font color=\"#336799\">%lld</font></u></b></a>&nbsp;&nbsp;", n, u, t,
-          number);
+                 number);
     } else {
       out.format("<a href=\"%s?%d&%lld\"><font color=\"#336799\"><b><u>%lld</u></b></font></a>&nbsp;&nbsp;", n, u, t,
-          number);
+                 number);
     }
   }
   if (printed == pages && at.total > block.last)
@@ -86,11 +87,11 @@ struct PageOfPagesForm {
 // Where the bar's links lead: the page's own address, the user, then the
 // start of the page shown, in the page's own order of words.
 enum class LinkWords {
-  start_then_modem,     // N?U&<start>&M
-  search_start_five,    // N?U&S&<start>&5 (the address book)
-  start,                // N?U&<start> (the sent messages)
-  search_start,         // N?U&S&<start>
-  edit_group_script,    // javascript:editgrp('N?U','S','<start>'); (page numbers of the group edit page)
+  start_then_modem,   // N?U&<start>&M
+  search_start_five,  // N?U&S&<start>&5 (the address book)
+  start,              // N?U&<start> (the sent messages)
+  search_start,       // N?U&S&<start>
+  edit_group_script,  // javascript:editgrp('N?U','S','<start>'); (page numbers of the group edit page)
 };
 
 struct PageLinks {
@@ -113,12 +114,18 @@ PageLinks arrow_links(PageLinks links) {
 // Opens the link to the page that starts at start: <a href="...">.
 void open_page_link(Output& out, const PageLinks& l, Wide start) {
   switch (l.words) {
-    case LinkWords::start_then_modem: out.format("<a href=\"%s?%d&%lld&%d\">", l.name, l.user, start, l.modem); break;
+    case LinkWords::start_then_modem:
+      out.format("<a href=\"%s?%d&%lld&%d\">", l.name, l.user, start, l.modem);
+      break;
     case LinkWords::search_start_five:
       out.format("<a href=\"%s?%d&%s&%lld&5\">", l.name, l.user, l.search, start);
       break;
-    case LinkWords::start: out.format("<a href=\"%s?%d&%lld\">", l.name, l.user, start); break;
-    case LinkWords::search_start: out.format("<a href=\"%s?%d&%s&%lld\">", l.name, l.user, l.search, start); break;
+    case LinkWords::start:
+      out.format("<a href=\"%s?%d&%lld\">", l.name, l.user, start);
+      break;
+    case LinkWords::search_start:
+      out.format("<a href=\"%s?%d&%s&%lld\">", l.name, l.user, l.search, start);
+      break;
     case LinkWords::edit_group_script:
       out.format("<a href=\"javascript:editgrp('%s?%d','%s','%lld');\">", l.js_name, l.user, l.js_search, start);
       break;
@@ -162,10 +169,14 @@ int page_of_pages_numbers(Output& out, const PageLinks& links, const Block& bloc
 LinkWords link_words_of(const ListPosition& at, PageOfPagesForm form) {
   if (form.modem) return LinkWords::start_then_modem;
   switch (form_of(at.page_name)) {
-    case PageNameForm::address_book: return LinkWords::search_start_five;
-    case PageNameForm::sent: return LinkWords::start;
-    case PageNameForm::edit_group: return LinkWords::edit_group_script;
-    case PageNameForm::other: break;
+    case PageNameForm::address_book:
+      return LinkWords::search_start_five;
+    case PageNameForm::sent:
+      return LinkWords::start;
+    case PageNameForm::edit_group:
+      return LinkWords::edit_group_script;
+    case PageNameForm::other:
+      break;
   }
   return LinkWords::search_start;
 }
@@ -177,14 +188,14 @@ void page_of_pages(Output& out, const ListPosition& at, PageOfPagesForm form) {
   const std::string search = html_attr(at.search);
   const std::string js_name = js_string(at.page_name);
   const std::string js_search = js_string(at.search);
-  const PageLinks links{link_words_of(at, form), name.c_str(),      search.c_str(),
-                        js_name.c_str(),         js_search.c_str(), at.user_id,
-                        form.modem_number};
+  const PageLinks links{link_words_of(at, form), name.c_str(), search.c_str(),   js_name.c_str(),
+                        js_search.c_str(),       at.user_id,   form.modem_number};
 
-  out.format("\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86%% align=center "
-             "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page %lld of %d</b>"
-             "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;",
-             (Wide(at.start) + 10) / 10, p);
+  out.format(
+      "\n<tr><td align=center><table cellspacing=3 cellpadding=0 border=0 width=86%% align=center "
+      "class=bdtext><tr><td colspan=3>&nbsp;</td></tr><tr><td align=right nowrap><b>Page %lld of %d</b>"
+      "&nbsp;&nbsp;</td><td align=left nowrap>&nbsp;",
+      (Wide(at.start) + 10) / 10, p);
   const Block block = block_of(at.start, page_of_pages_block);
   if (block.number > 0) page_of_pages_arrows_back(out, arrow_links(links), page_of_pages_block * block.number - 99);
   const int printed = page_of_pages_numbers(out, links, block, at);
@@ -194,9 +205,10 @@ void page_of_pages(Output& out, const ListPosition& at, PageOfPagesForm form) {
   // The Go button's second word: the modem number, or the search word.
   const std::string go_word = form.modem ? std::to_string(form.modem_number) : js_search;
   out.raw("&nbsp;&nbsp;&nbsp;&nbsp;<input type=\"text\" size=\"5\" name=\"pg_no\" id=\"pg_no\">");
-  out.format("&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%s',this);\">"
-             "</td>",
-             js_name.c_str(), at.user_id, go_word.c_str());
+  out.format(
+      "&nbsp;&nbsp;<input type=\"button\" class=button value=\"Go\" onclick=\"submitpg('%s?%d','%s',this);\">"
+      "</td>",
+      js_name.c_str(), at.user_id, go_word.c_str());
   out.raw("</tr></table></td></tr>");
   out.format("<input type=\"hidden\" name=\"max_pg_no\" id=\"max_pg_no\" value=\"%d\">", p);
 }
@@ -205,9 +217,7 @@ void page_of_pages(Output& out, const ListPosition& at, PageOfPagesForm form) {
 
 constexpr std::size_t ucs2_group_size = 4;
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 unsigned hex_value(char c) {
   if (c >= '0' && c <= '9') return unsigned(c - '0');

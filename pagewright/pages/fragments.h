@@ -18,12 +18,12 @@ std::string_view row_colour_text(int row);
 
 // Where a list page stands, for its pagination bar.
 struct ListPosition {
-  int page_count = 0;           // P
-  std::string_view search;      // S: the search word or group name
-  std::string_view page_name;   // N: without the leading "/"
-  int start = 1;                // s: 1-based start index of the page shown
-  int total = 0;                // T: entries in all
-  int user_id = 0;              // U
+  int page_count = 0;          // P
+  std::string_view search;     // S: the search word or group name
+  std::string_view page_name;  // N: without the leading "/"
+  int start = 1;               // s: 1-based start index of the page shown
+  int total = 0;               // T: entries in all
+  int user_id = 0;             // U
 };
 
 void five_step_pagination(Output& out, const ListPosition& at);

@@ -4,12 +4,12 @@
 #include "pagewright/services/daemon_link.h"
 #include "pagewright/services/user_context.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace pagewright {
 namespace {
@@ -31,6 +31,7 @@ struct RoleHeader {
 };
 
 constexpr RoleHeader send_header = {
+    // clang-format off
     "<script language=\"JavaScript\" src=\"header.js\"></script>"
     "<script language=\"JavaScript\" src=\"links/sms.js\"></script>"
     "<script language=\"JavaScript\" src=\"js/smsSend.js\"></script>"
@@ -43,9 +44,11 @@ constexpr RoleHeader send_header = {
     "<script language=\"JavaScript\" src=\"js/jsFilesIncludes.js\"></script>"
     "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_4\");"
     "dispsmslinks(\"Send SMS\");</script>",
+    // clang-format on
 };
 
 constexpr RoleHeader inbox_header = {
+    // clang-format off
     "<script language=\"JavaScript\" src=\"header.js\"></script>"
     "<script language=\"JavaScript\" src=\"links/sms.js\"></script>"
     "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
@@ -56,9 +59,11 @@ constexpr RoleHeader inbox_header = {
     "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
     "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_5\");"
     "dispsmslinks(\"Inbox\");</script>",
+    // clang-format on
 };
 
 constexpr RoleHeader outbox_header = {
+    // clang-format off
     "<script language=\"JavaScript\" src=\"header.js\"></script>"
     "<script language=\"JavaScript\" src=\"links/sms.js\"></script>"
     "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
@@ -69,15 +74,18 @@ constexpr RoleHeader outbox_header = {
     "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
     "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"SMS Services\",\"helpSmsusr_6\");"
     "dispsmslinks(\"Outbox\");</script>",
+    // clang-format on
 };
 
 constexpr RoleHeader home_header = {
+    // clang-format off
     "<script language=\"JavaScript\" src=\"header.js\"></script>",
     "<script language=\"JavaScript\" src=\"header_usr.js\"></script>",
     "<script language=\"JavaScript\" src=\"links/others.js\"></script>"
     "<script language=\"JavaScript\" src=\"js/general.js\"></script>"
     "<script language=\"JavaScript\">mainlinks(\"\");sublinks(\"Home\",\"Help\");"
     "dispadminlinks(\"Home Page\",\"home.html\");</script>",
+    // clang-format on
 };
 
 constexpr const char* access_redirect =
@@ -126,8 +134,7 @@ void print_signal_line(Output& out, SignalLine which, const char* fallback) {
     // record may name another program, which the signal would end.
     // The wait ends as soon as the daemon has replaced its statistics file.
     if (!records->empty())
-      refresh_statistics_of(records->front().pid, statistics_file_of_device(records->front().device),
-                            signal_file_wait);
+      refresh_statistics_of(records->front().pid, statistics_file_of_device(records->front().device), signal_file_wait);
     f = std::fopen(signal_file, "r");
     if (f == nullptr) {
       out.raw(fallback);
@@ -143,9 +150,15 @@ void print_signal_line(Output& out, SignalLine which, const char* fallback) {
 
 }  // namespace
 
-void gen_disp_smssend(Output& out, const PageContext&, PageState&, int, char**) { print_header_by_user_name(out, send_header); }
-void gen_disp_smsoutbox(Output& out, const PageContext&, PageState&, int, char**) { print_header_by_user_name(out, outbox_header); }
-void gen_disp_homepage(Output& out, const PageContext&, PageState&, int, char**) { print_header_by_user_name(out, home_header); }
+void gen_disp_smssend(Output& out, const PageContext&, PageState&, int, char**) {
+  print_header_by_user_name(out, send_header);
+}
+void gen_disp_smsoutbox(Output& out, const PageContext&, PageState&, int, char**) {
+  print_header_by_user_name(out, outbox_header);
+}
+void gen_disp_homepage(Output& out, const PageContext&, PageState&, int, char**) {
+  print_header_by_user_name(out, home_header);
+}
 
 void gen_disp_smsinbox(Output& out, const PageContext&, PageState&, int, char**) {
   const auto lines = read_session_user_lines();
@@ -165,7 +178,11 @@ void gen_check_user_level(Output& out, const PageContext&, PageState&, int, char
   }
 }
 
-void gen_signal_display(Output& out, const PageContext&, PageState&, int, char**) { print_signal_line(out, SignalLine::strength, "SIG3"); }
-void gen_totSentMsg(Output& out, const PageContext&, PageState&, int, char**) { print_signal_line(out, SignalLine::sent_total, "tot3"); }
+void gen_signal_display(Output& out, const PageContext&, PageState&, int, char**) {
+  print_signal_line(out, SignalLine::strength, "SIG3");
+}
+void gen_totSentMsg(Output& out, const PageContext&, PageState&, int, char**) {
+  print_signal_line(out, SignalLine::sent_total, "tot3");
+}
 
 }  // namespace pagewright

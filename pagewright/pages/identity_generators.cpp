@@ -1,7 +1,7 @@
 #include "identity_generators.h"
 
-#include "pagewright/engine/output.h"
 #include "page_context.h"
+#include "pagewright/engine/output.h"
 
 #include <string_view>
 
@@ -26,7 +26,9 @@ constexpr const char* spec_prod_variant_eight =
 
 }  // namespace
 
-void gen_modelno(Output& out, const PageContext& page, PageState&, int, char**) { out.format("%u", unsigned(page.identity.model_number)); }
+void gen_modelno(Output& out, const PageContext& page, PageState&, int, char**) {
+  out.format("%u", unsigned(page.identity.model_number));
+}
 
 void gen_model_info(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
@@ -45,9 +47,15 @@ void gen_get_prod_variant(Output& out, const PageContext&, PageState& state, int
 
 void gen_get_spec_prod_variant(Output& out, const PageContext&, PageState& state, int, char**) {
   switch (state.modem_count()) {
-    case 8: out.raw(spec_prod_variant_eight); break;
-    case 4: out.raw(spec_prod_variant_four); break;
-    default: out.raw(spec_prod_variant_one); break;
+    case 8:
+      out.raw(spec_prod_variant_eight);
+      break;
+    case 4:
+      out.raw(spec_prod_variant_four);
+      break;
+    default:
+      out.raw(spec_prod_variant_one);
+      break;
   }
 }
 

@@ -1,7 +1,7 @@
 // The form selectors of the edit and send pages: each a table row holding a
 // label cell and a select element.
-#include "fragments.h"
 #include "selectors.h"
+#include "fragments.h"
 
 #include "pagewright/engine/output.h"
 
@@ -24,8 +24,10 @@ void priority_options(Output& out, int selected) {
   out.raw(value_cell);
   out.raw("<select name=\"priorityopt\" id=\"priorityopt\" class=\"selectinput\">");
   for (const Priority& p : priorities) {
-    if (p.value == selected) out.format("<option value=%d selected>%s</option>", p.value, p.name);
-    else out.format("<option value=%d>%s</option>", p.value, p.name);
+    if (p.value == selected)
+      out.format("<option value=%d selected>%s</option>", p.value, p.name);
+    else
+      out.format("<option value=%d>%s</option>", p.value, p.name);
   }
   out.raw("</select></td></tr>");
 }
@@ -66,30 +68,40 @@ void encoding_selector(Output& out, int encoding, int mode) {
   switch (encoding) {
     case 0:
       encoding_options(out, EncodingChoice::ascii);
-      if (edit) out.format("<script>document.write(edit_get7bitLink(%d));</script>", mode);
-      else out.raw("<script>document.write(get7bitLink());</script>");
+      if (edit)
+        out.format("<script>document.write(edit_get7bitLink(%d));</script>", mode);
+      else
+        out.raw("<script>document.write(get7bitLink());</script>");
       break;
     case 1:
       encoding_options(out, EncodingChoice::extended_ascii);
-      if (edit) out.format("<script>document.write(edit_getextLink(%d));</script>", mode);
-      else out.raw("<script>document.write(getextLink());</script>");
+      if (edit)
+        out.format("<script>document.write(edit_getextLink(%d));</script>", mode);
+      else
+        out.raw("<script>document.write(getextLink());</script>");
       break;
     case 2:
       encoding_options(out, EncodingChoice::unicode);
-      if (edit) out.format("<script>document.write(edit_getUnicodeLink(%d));</script>", mode);
-      else out.raw("<script>document.write(getUnicodeLink());</script>");
+      if (edit)
+        out.format("<script>document.write(edit_getUnicodeLink(%d));</script>", mode);
+      else
+        out.raw("<script>document.write(getUnicodeLink());</script>");
       break;
     case 3:
       encoding_options(out, EncodingChoice::unicode);
-      if (edit) out.format("<script>document.write(edit_getUnicode_decLink(%d));</script>", mode);
-      else out.raw("<script>document.write(getUnicode_decLink());</script>");
+      if (edit)
+        out.format("<script>document.write(edit_getUnicode_decLink(%d));</script>", mode);
+      else
+        out.raw("<script>document.write(getUnicode_decLink());</script>");
       break;
     case 4:
     case 5:
     case 6:
       encoding_options(out, EncodingChoice::unicode);
-      if (edit) out.format("<script>document.write(edit_getUnicode_scriptLink(%d,%d));</script>", encoding, mode);
-      else out.format("<script>document.write(getUnicode_scriptLink(%d));</script>", encoding);
+      if (edit)
+        out.format("<script>document.write(edit_getUnicode_scriptLink(%d,%d));</script>", encoding, mode);
+      else
+        out.format("<script>document.write(getUnicode_scriptLink(%d));</script>", encoding);
       break;
     default:
       // An unknown code leaves the select open, as the page has always had it.

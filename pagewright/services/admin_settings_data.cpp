@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdio>
-#include <limits>
 #include <iterator>
+#include <limits>
 
 namespace pagewright {
 namespace {
@@ -15,8 +15,8 @@ constexpr char comment_mark = '#';
 constexpr std::string_view blank = " ";
 constexpr std::string_view white_space = " \t\n\r\v\f";
 
-constexpr std::array<std::string_view, 12> month_abbreviations = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> month_abbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string_view without_newline(std::string_view line) {
   if (line.ends_with('\n')) line.remove_suffix(1);
@@ -88,9 +88,9 @@ std::vector<std::string_view> email_address_lines(std::string_view text) {
 }
 
 std::string backup_file_name(std::string_view prefix, const std::tm& utc) {
-  const std::string_view month =
-      utc.tm_mon >= 0 && utc.tm_mon < int(month_abbreviations.size()) ? month_abbreviations[std::size_t(utc.tm_mon)]
-                                                                        : "???";
+  const std::string_view month = utc.tm_mon >= 0 && utc.tm_mon < int(month_abbreviations.size())
+                                     ? month_abbreviations[std::size_t(utc.tm_mon)]
+                                     : "???";
   std::array<char, 64> when{};
   std::snprintf(when.data(), when.size(), "%02d%.3s%04lld-%02d-%02d-%02d", utc.tm_mday, month.data(),
                 static_cast<long long>(utc.tm_year) + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);

@@ -4,8 +4,8 @@
 // values out.
 #pragma once
 
-#include <ctime>
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -7,8 +7,8 @@
 #include "udp_exchange.h"
 #include "value_query.h"
 
-#include <cstdlib>
 #include <syslog.h>
+#include <cstdlib>
 
 namespace pagewright {
 namespace {
@@ -34,11 +34,9 @@ std::string send_to_sms_server(std::string request) {
   }
   if (!socket.connect_to(sms_server_address, sms_server_port)) return "";
   const std::string length = padded_length(request.size());
-  ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver size_of_buffer:[%s]", __FILE__, function_name,
-           length.c_str());
+  ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver size_of_buffer:[%s]", __FILE__, function_name, length.c_str());
   if (!socket.send(length)) return "";
-  ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver buff:[%s]", __FILE__, function_name,
-           request.c_str());
+  ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver buff:[%s]", __FILE__, function_name, request.c_str());
   if (!socket.send(request)) return "";
   return receive_reply(socket);
 }
@@ -51,8 +49,7 @@ std::string send_to_value_service(const std::string& request) {
     return "";
   }
   if (!socket.connect_to(value_service_address, value_service_port)) return "";
-  ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver buff:[%s]", __FILE__, function_name,
-           datagram.c_str());
+  ::syslog(LOG_DEBUG, "debug: %s: %s: sendto smsserver buff:[%s]", __FILE__, function_name, datagram.c_str());
   if (!socket.send(datagram)) return "";
   return receive_reply(socket);
 }

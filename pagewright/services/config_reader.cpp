@@ -40,15 +40,12 @@ class ConfigFile {
   std::array<char, config_read_size> chunk_{};
 };
 
-std::string_view cut_at_newline(std::string_view text) {
-  return text.substr(0, text.find('\n'));
-}
+std::string_view cut_at_newline(std::string_view text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
 
 std::optional<std::string_view> config_line_value(std::string_view chunk, std::string_view key) {
-  if (!chunk.starts_with(key) || chunk.size() <= key.size() || chunk[key.size()] != '=')
-    return std::nullopt;
+  if (!chunk.starts_with(key) || chunk.size() <= key.size() || chunk[key.size()] != '=') return std::nullopt;
   return cut_at_newline(chunk.substr(key.size() + 1));
 }
 

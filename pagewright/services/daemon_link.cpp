@@ -68,8 +68,7 @@ std::optional<std::string> process_state_word(std::string_view status_text) {
     at = end + 1;
     if (!line.starts_with(state_prefix)) continue;
     const std::size_t open = line.find('('), close = line.find(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-      return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
     return std::string(line.substr(open + 1, close - open - 1));
   }
   return std::nullopt;
@@ -91,9 +90,7 @@ bool is_modem_daemon(pid_t pid) {
   return status && process_state_word(*status) != zombie_state;
 }
 
-bool ask_for_statistics(pid_t pid) {
-  return is_modem_daemon(pid) && ::kill(pid, SIGUSR1) == 0;
-}
+bool ask_for_statistics(pid_t pid) { return is_modem_daemon(pid) && ::kill(pid, SIGUSR1) == 0; }
 
 std::chrono::milliseconds scaled_daemon_wait(std::chrono::milliseconds wait) {
   double scale = 1.0;

@@ -2,12 +2,12 @@
 // daemon is alive, and the SIGUSR1 that makes one rewrite its statistics.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace pagewright {

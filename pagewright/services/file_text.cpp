@@ -2,9 +2,9 @@
 
 #include "common-corvane/fd/fd.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace pagewright {
 

@@ -1,7 +1,7 @@
 #include "file_watch.h"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 #include <thread>
 
 namespace pagewright {
@@ -34,8 +34,7 @@ FileIdentity identity_of(const char* path) {
   return id;
 }
 
-FileReplacementWatch::FileReplacementWatch(std::string_view path)
-    : path_(path), before_(identity_of(path_.c_str())) {}
+FileReplacementWatch::FileReplacementWatch(std::string_view path) : path_(path), before_(identity_of(path_.c_str())) {}
 
 bool FileReplacementWatch::wait(std::chrono::milliseconds bound) const {
   using Clock = std::chrono::steady_clock;

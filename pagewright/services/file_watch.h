@@ -8,11 +8,11 @@
 // milliseconds on a busy machine: longer than the daemon takes to answer.)
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace pagewright {
 

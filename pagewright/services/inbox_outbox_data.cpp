@@ -8,18 +8,18 @@
 #include "common-corvane/parsing/appliance_paths.h"
 #include "pagewright/byte_scan.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <istream>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <istream>
 
 namespace pagewright {
 namespace {
@@ -59,17 +59,15 @@ bool unix_address(const char* path, sockaddr_un& address) {
   return true;
 }
 
-const sockaddr* as_sockaddr(const sockaddr_un& address) {
-  return reinterpret_cast<const sockaddr*>(&address);
-}
+const sockaddr* as_sockaddr(const sockaddr_un& address) { return reinterpret_cast<const sockaddr*>(&address); }
 
 // Waits up to timeout for the socket to become readable, across
 // interruptions. 1 readable, 0 time-out, -1 the wait failed.
 int wait_readable(int fd, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd wait{fd, POLLIN, 0};
     const int n = ::poll(&wait, 1, int(std::max<long long>(left.count(), 0)));
     if (n >= 0) return n > 0 ? 1 : 0;
@@ -109,7 +107,9 @@ DateParts date_parts(std::string_view date) {
   return parts;
 }
 
-std::string_view part(const DateParts& parts, std::size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; }
+std::string_view part(const DateParts& parts, std::size_t i) {
+  return i < parts.size() ? parts[i] : std::string_view{};
+}
 
 std::string joined(const ShownDate& date) {
   if (!date.shown) return {};
@@ -177,16 +177,14 @@ SqlDisplayResult process_sql(const SqlDisplayAddresses& addresses, std::string_v
   }
   sockaddr_un client{}, service{};
   ::unlink(addresses.client);
-  if (!unix_address(addresses.client, client) ||
-      ::bind(socket.fd(), as_sockaddr(client), sizeof client) != 0) {
+  if (!unix_address(addresses.client, client) || ::bind(socket.fd(), as_sockaddr(client), sizeof client) != 0) {
     result.status = SqlDisplayStatus::bind_error;
     return result;
   }
   // Connected: only the service's datagrams are received, and a service
   // that is not there is known at once instead of after the time-out.
   const std::string request = display_request(name, number);
-  if (!unix_address(addresses.service, service) ||
-      ::connect(socket.fd(), as_sockaddr(service), sizeof service) != 0 ||
+  if (!unix_address(addresses.service, service) || ::connect(socket.fd(), as_sockaddr(service), sizeof service) != 0 ||
       ::send(socket.fd(), request.data(), request.size(), MSG_NOSIGNAL) < 0) {
     result.status = SqlDisplayStatus::no_answer;
     return result;
@@ -354,7 +352,8 @@ bool remove_reply_file(const std::string& path) {
   }
   if (!dir.valid()) return false;
   struct stat info {};
-  const bool regular = ::fstatat(dir.get(), steps->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+  const bool regular =
+      ::fstatat(dir.get(), steps->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
   // Should the name be replaced in between, unlinkat still never follows a
   // link and refuses a directory.
   const bool removed = regular && ::unlinkat(dir.get(), steps->name.c_str(), 0) == 0;
@@ -497,10 +496,14 @@ ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string
   const auto parts = date_parts(date);
   const std::string_view month = part(parts, 1), day = part(parts, 2);
   switch (format) {
-    case DateFormat::day_first: return {true, day, month, year, '/'};
-    case DateFormat::month_first: return {true, month, day, year, '/'};
-    case DateFormat::year_first: return {true, year.substr(0, year_digits), month, day, '-'};
-    case DateFormat::none: break;
+    case DateFormat::day_first:
+      return {true, day, month, year, '/'};
+    case DateFormat::month_first:
+      return {true, month, day, year, '/'};
+    case DateFormat::year_first:
+      return {true, year.substr(0, year_digits), month, day, '-'};
+    case DateFormat::none:
+      break;
   }
   return {};
 }
@@ -509,10 +512,13 @@ ShownDate outbox_shown_date(std::string_view date, DateFormat format) {
   const auto parts = date_parts(date);
   const std::string_view year = part(parts, 0), month = part(parts, 1), day = part(parts, 2);
   switch (format) {
-    case DateFormat::day_first: return {true, day, month, year, '/'};
-    case DateFormat::month_first: return {true, month, day, year, '/'};
+    case DateFormat::day_first:
+      return {true, day, month, year, '/'};
+    case DateFormat::month_first:
+      return {true, month, day, year, '/'};
     case DateFormat::year_first:
-    case DateFormat::none: break;
+    case DateFormat::none:
+      break;
   }
   return {true, year.substr(0, year_digits), month, day, '-'};
 }
@@ -527,9 +533,7 @@ std::string current_year() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   std::array<char, 16> text{};
-  if (::localtime_r(&now, &local) == nullptr ||
-      std::strftime(text.data(), text.size(), "%Y", &local) == 0)
-    return {};
+  if (::localtime_r(&now, &local) == nullptr || std::strftime(text.data(), text.size(), "%Y", &local) == 0) return {};
   return text.data();
 }
 

@@ -3,10 +3,10 @@
 // the message records in them and the date forms of the two lists.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <istream>
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "line_reader.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace pagewright {
 
@@ -34,8 +34,10 @@ bool BlockLineReader::next(std::string_view& piece, std::size_t limit) {
     }
     const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ended_ = true;
-    else end_ += std::size_t(n);
+    if (n <= 0)
+      ended_ = true;
+    else
+      end_ += std::size_t(n);
   }
 }
 

@@ -8,9 +8,9 @@
 namespace pagewright {
 namespace {
 
-constexpr int status_code_shift = 6;    // upper 10 of 16 bits
-constexpr int slave_number_shift = 5;   // upper 3 of 8 bits
-constexpr int slave_count_shift = 5;    // upper 11 of 16 bits
+constexpr int status_code_shift = 6;   // upper 10 of 16 bits
+constexpr int slave_number_shift = 5;  // upper 3 of 8 bits
+constexpr int slave_count_shift = 5;   // upper 11 of 16 bits
 
 struct StatusText {
   int code;
@@ -18,6 +18,7 @@ struct StatusText {
 };
 
 constexpr StatusText status_texts[] = {
+    // clang-format off
     {0, "Done"},
     {1, "Done with error"},
     {2, "In Progress"},
@@ -43,6 +44,7 @@ constexpr StatusText status_texts[] = {
     {613, "Invalid modem index"},
     {614, "Invalid device model number"},
     {615, "Invalid encoding type"},
+    // clang-format on
 };
 constexpr std::string_view unknown_status_text = "Unknown";
 
@@ -122,9 +124,8 @@ std::string_view api_status_text(int status_code) {
 }
 
 bool wants_slave_list(const ApiStatusRecord& record) {
-  return record.slave_entry_count > 0 &&
-         (record.status_code == int(ApiStatusCode::distributed_to_slave) ||
-          record.status_code == int(ApiStatusCode::distributed_to_slaves));
+  return record.slave_entry_count > 0 && (record.status_code == int(ApiStatusCode::distributed_to_slave) ||
+                                          record.status_code == int(ApiStatusCode::distributed_to_slaves));
 }
 
 std::string dotted(const Ipv4Address& a) {
@@ -134,8 +135,8 @@ std::string dotted(const Ipv4Address& a) {
 std::string calendar_text(const CalendarTime& t) {
   const std::string_view day = name_at(day_names, t.day_of_week);
   const std::string_view month = name_at(month_names, t.month);
-  return formatted("%.3s %.3s%3d %.2d:%.2d:%.2d %lld", day.data(), month.data(), int(t.day_of_month),
-                int(t.hours), int(t.minutes), int(t.seconds), static_cast<long long>(t.years_since_1900) + 1900);
+  return formatted("%.3s %.3s%3d %.2d:%.2d:%.2d %lld", day.data(), month.data(), int(t.day_of_month), int(t.hours),
+                   int(t.minutes), int(t.seconds), static_cast<long long>(t.years_since_1900) + 1900);
 }
 
 std::string slave_list_text(std::span<const ApiSlaveEntry> entries) {
@@ -163,17 +164,16 @@ std::string api_log_line(const ApiStatusRecord& r, const std::optional<std::stri
   if (r.status_code == int(ApiStatusCode::distributed_to_slave)) {
     if (r.slave_entry_count == 0)
       return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d [%s(%d)]\n", when.c_str(), int(r.message_id),
-                    status.c_str(), r.slave_number, dotted(r.slave_address).c_str(),
-                    int(r.slave_reference));
+                       status.c_str(), r.slave_number, dotted(r.slave_address).c_str(), int(r.slave_reference));
     if (slave_list)
-      return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d%s\n", when.c_str(), int(r.message_id),
-                    status.c_str(), r.slave_number, slave_list->c_str());
-    return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d\n", when.c_str(), int(r.message_id),
-                  status.c_str(), r.slave_number);
+      return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d%s\n", when.c_str(), int(r.message_id), status.c_str(),
+                       r.slave_number, slave_list->c_str());
+    return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%d\n", when.c_str(), int(r.message_id), status.c_str(),
+                     r.slave_number);
   }
   if (r.status_code == int(ApiStatusCode::distributed_to_slaves) && slave_list)
-    return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%s\n", when.c_str(), int(r.message_id),
-                  status.c_str(), slave_list->c_str());
+    return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s%s\n", when.c_str(), int(r.message_id), status.c_str(),
+                     slave_list->c_str());
   return formatted("[%s] : [MSG ID] : %5d [STATUS] : %s\n", when.c_str(), int(r.message_id), status.c_str());
 }
 

@@ -63,8 +63,8 @@ inline constexpr std::size_t api_slave_entry_size = sizeof(ApiSlaveEntryLayout);
 using Ipv4Address = std::array<std::uint8_t, 4>;
 
 struct CalendarTime {
-  std::int32_t seconds = 0, minutes = 0, hours = 0, day_of_month = 0, month = 0,
-               years_since_1900 = 0, day_of_week = 0, day_of_year = 0, daylight = 0;
+  std::int32_t seconds = 0, minutes = 0, hours = 0, day_of_month = 0, month = 0, years_since_1900 = 0, day_of_week = 0,
+               day_of_year = 0, daylight = 0;
 };
 
 struct ApiStatusRecord {

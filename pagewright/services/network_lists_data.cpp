@@ -84,8 +84,7 @@ std::vector<std::string_view> text_lines(std::string_view text) {
 }
 
 bool is_reserved_network(std::string_view name) {
-  return std::find(reserved_network_names.begin(), reserved_network_names.end(), name) !=
-         reserved_network_names.end();
+  return std::find(reserved_network_names.begin(), reserved_network_names.end(), name) != reserved_network_names.end();
 }
 
 NetworkFilter network_filter_of(const char* argument) {
@@ -100,9 +99,7 @@ namespace {
 
 bool is_comment(std::string_view line) { return line.starts_with(comment_mark); }
 
-bool is_host(const std::vector<std::string_view>& words) {
-  return words.size() >= 3 && words[2] == host_mask;
-}
+bool is_host(const std::vector<std::string_view>& words) { return words.size() >= 3 && words[2] == host_mask; }
 
 }  // namespace
 
@@ -116,7 +113,8 @@ std::optional<std::string_view> listed_network(std::string_view line, const Inte
   if (!has.separate_wlan() && (name == wlan_short_network || name == wlan_network)) return std::nullopt;
   switch (filter) {
     case NetworkFilter::hosts:
-      if (name == wan1_short_network || name == wan2_short_network || name == wlan_short_network || !is_host(words)) return std::nullopt;
+      if (name == wan1_short_network || name == wan2_short_network || name == wlan_short_network || !is_host(words))
+        return std::nullopt;
       break;
     case NetworkFilter::no_any:
       if (name == any_network) return std::nullopt;
@@ -147,8 +145,7 @@ std::optional<std::string_view> service_protocol(std::string_view line) {
   return words[1];
 }
 
-std::optional<ListedAlias> listed_alias(std::string_view read, const InterfacePresence& has,
-                                        unsigned wan_count) {
+std::optional<ListedAlias> listed_alias(std::string_view read, const InterfacePresence& has, unsigned wan_count) {
   const std::string_view line = without_newline(read);
   if (line.starts_with("ra0") && !has.separate_wlan()) return std::nullopt;
   if (line.starts_with("eth2") && wan_count == 1) return std::nullopt;
@@ -162,11 +159,16 @@ std::optional<ListedAlias> listed_alias(std::string_view read, const InterfacePr
   }
   const std::string_view name = fields[0];
   AliasInterface interface;
-  if (name == "eth0") interface = AliasInterface::wan1;
-  else if (name == "eth1" || name == "br0") interface = AliasInterface::lan;
-  else if (name == "eth2") interface = AliasInterface::wan2;
-  else if (name == "ra0") interface = AliasInterface::wlan;
-  else return std::nullopt;
+  if (name == "eth0")
+    interface = AliasInterface::wan1;
+  else if (name == "eth1" || name == "br0")
+    interface = AliasInterface::lan;
+  else if (name == "eth2")
+    interface = AliasInterface::wan2;
+  else if (name == "ra0")
+    interface = AliasInterface::wlan;
+  else
+    return std::nullopt;
   return ListedAlias{{name, fields[2], fields[3]}, interface};
 }
 

@@ -71,8 +71,7 @@ inline constexpr char comment_mark = '#';
 
 // Names the appliance reserves for its own networks.
 inline constexpr std::array<std::string_view, 9> reserved_network_names = {
-    "Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "WAN2", "WAN2Interface", "WLAN",
-    "WLANInterface"};
+    "Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "WAN2", "WAN2Interface", "WLAN", "WLANInterface"};
 bool is_reserved_network(std::string_view name);
 
 // Which interfaces this appliance has.
@@ -126,7 +125,6 @@ struct ListedAlias {
   AliasLine line;
   AliasInterface interface;
 };
-std::optional<ListedAlias> listed_alias(std::string_view read, const InterfacePresence& has,
-                                        unsigned wan_count);
+std::optional<ListedAlias> listed_alias(std::string_view read, const InterfacePresence& has, unsigned wan_count);
 
 }  // namespace pagewright

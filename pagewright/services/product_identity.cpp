@@ -40,9 +40,7 @@ constexpr std::array built_in_models = {
     ModelRow{"540-P1-K2-ZZ", {4, 1, 0}},
 };
 
-bool contains(std::string_view text, std::string_view code) {
-  return text.find(code) != std::string_view::npos;
-}
+bool contains(std::string_view text, std::string_view code) { return text.find(code) != std::string_view::npos; }
 
 // The first line of path (one fgets of size bytes); false when the file is
 // missing or holds nothing.
@@ -77,9 +75,12 @@ ProductIdentity identity_of_model(std::string_view model) {
     id.model_number = 1;
     id.wan_count = 1;
   }
-  if (contains(model, wifi_one_code)) id.wifi_variant = 1;
-  else if (contains(model, wifi_two_code)) id.wifi_variant = 2;
-  else id.wifi_variant = 0;
+  if (contains(model, wifi_one_code))
+    id.wifi_variant = 1;
+  else if (contains(model, wifi_two_code))
+    id.wifi_variant = 2;
+  else
+    id.wifi_variant = 0;
   return id;
 }
 
@@ -102,9 +103,8 @@ bool read_wifi_independence() {
 std::string boot_loader_model_of_answer(std::optional<std::string_view> answer) {
   if (answer) {
     std::string_view line = answer->substr(0, boot_loader_model_max);
-    line = without_newline(line.substr(0, line.find('\n') == std::string_view::npos
-                                              ? line.size()
-                                              : line.find('\n') + 1));
+    line =
+        without_newline(line.substr(0, line.find('\n') == std::string_view::npos ? line.size() : line.find('\n') + 1));
     if (!line.empty() && !line.starts_with(boot_loader_ignored_prefix) && line != boot_loader_auto)
       return std::string(line);
   }

@@ -2,13 +2,13 @@
 
 #include "common-corvane/fd/fd.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
-#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;

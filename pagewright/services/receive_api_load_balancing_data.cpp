@@ -2,8 +2,8 @@
 
 #include "config_reader.h"
 #include "request_text.h"
-#include "sms_statistics_data.h"
 #include "settings_files.h"
+#include "sms_statistics_data.h"
 
 #include <string_view>
 
@@ -93,11 +93,16 @@ std::string slave_setting_of(std::string_view lb_conf, std::string_view name, Sl
     if (words.empty() || words[0] != name) continue;
     auto word = [&](std::size_t n) { return n <= words.size() ? std::string(words[n - 1]) : std::string{}; };
     switch (item) {
-      case SlaveItem::status: return word(2) == setting_enable ? std::string(checked) : std::string{};
-      case SlaveItem::username: return word(3);
-      case SlaveItem::password: return word(4);
-      case SlaveItem::ipaddress: return word(5);
-      case SlaveItem::port: return word(6);
+      case SlaveItem::status:
+        return word(2) == setting_enable ? std::string(checked) : std::string{};
+      case SlaveItem::username:
+        return word(3);
+      case SlaveItem::password:
+        return word(4);
+      case SlaveItem::ipaddress:
+        return word(5);
+      case SlaveItem::port:
+        return word(6);
     }
   }
   return {};

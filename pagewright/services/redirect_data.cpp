@@ -37,10 +37,14 @@ InterfaceAddresses interface_addresses(const AccessSources& s) {
       if (!taken) into.assign(words[1]);
       taken = true;
     };
-    if (words[0] == "eth0") take(lan, a.lan);
-    else if (words[0] == "eth1") take(wan1, a.wan1);
-    else if (words[0] == "eth2") take(wan2, a.wan2);
-    else if (words[0] == "ra0" && s.wifi_independent) take(wlan, a.wlan);
+    if (words[0] == "eth0")
+      take(lan, a.lan);
+    else if (words[0] == "eth1")
+      take(wan1, a.wan1);
+    else if (words[0] == "eth2")
+      take(wan2, a.wan2);
+    else if (words[0] == "ra0" && s.wifi_independent)
+      take(wlan, a.wlan);
   }
   return a;
 }
@@ -58,28 +62,34 @@ Access accessing_network(const AccessSources& s, WanOrder order) {
   if (s.accessed.empty()) return access;
   if (const auto name = first_with_address(s.networks, s.accessed)) access.network.assign(*name);
   if (const auto interface = first_with_address(s.interfaces, s.accessed)) {
-    if (*interface == "eth0") access.network = lan_network;
-    else if (*interface == "eth1") access.network = wan1_network;
-    else if (*interface == "eth2") access.network = wan2_network;
-    else if (*interface == "ra0" && s.wireless && s.wifi_independent) access.network = wlan_network;
+    if (*interface == "eth0")
+      access.network = lan_network;
+    else if (*interface == "eth1")
+      access.network = wan1_network;
+    else if (*interface == "eth2")
+      access.network = wan2_network;
+    else if (*interface == "ra0" && s.wireless && s.wifi_independent)
+      access.network = wlan_network;
   }
   if (access.network.empty()) {
     const bool wan1 = is_one_of(s.wan1_dynamic, s.accessed);
     if (wan1) access.network = wan1_network;
-    if ((order == WanOrder::wan2_wins || !wan1) && is_one_of(s.wan2_dynamic, s.accessed))
-      access.network = wan2_network;
+    if ((order == WanOrder::wan2_wins || !wan1) && is_one_of(s.wan2_dynamic, s.accessed)) access.network = wan2_network;
   }
   return access;
 }
 
-std::string redirect_address(const Access& access, std::string_view accessed, bool wan1_fixed,
-                             bool wan2_fixed) {
+std::string redirect_address(const Access& access, std::string_view accessed, bool wan1_fixed, bool wan2_fixed) {
   const InterfaceAddresses& a = access.addresses;
   std::string_view to = accessed;
-  if (access.network == lan_network) to = a.lan;
-  else if (access.network == wlan_network) to = a.wlan;
-  else if (access.network == wan1_network && wan1_fixed) to = a.wan1;
-  else if (access.network == wan2_network && wan2_fixed) to = a.wan2;
+  if (access.network == lan_network)
+    to = a.lan;
+  else if (access.network == wlan_network)
+    to = a.wlan;
+  else if (access.network == wan1_network && wan1_fixed)
+    to = a.wan1;
+  else if (access.network == wan2_network && wan2_fixed)
+    to = a.wan2;
   return std::string(to);
 }
 

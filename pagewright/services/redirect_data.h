@@ -54,7 +54,6 @@ Access accessing_network(const AccessSources& sources, WanOrder order);
 // the network it came through (a WAN's only when that WAN has a fixed
 // address), else the accessed address. An interface address the interface
 // file does not give is empty, and so is the address printed.
-std::string redirect_address(const Access& access, std::string_view accessed, bool wan1_fixed,
-                             bool wan2_fixed);
+std::string redirect_address(const Access& access, std::string_view accessed, bool wan1_fixed, bool wan2_fixed);
 
 }  // namespace pagewright

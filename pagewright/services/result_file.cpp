@@ -112,8 +112,8 @@ std::optional<std::string> RecordReader::next() {
   const std::size_t body_size = std::size_t(*length) - result_skipped_bytes;
   const std::size_t kept = std::min(body_size, result_body_limit);
   std::string body(kept, '\0');
-  if (source_.take(nullptr, result_skipped_bytes) < result_skipped_bytes ||
-      source_.take(body.data(), kept) < kept || source_.take(nullptr, body_size - kept) < body_size - kept) {
+  if (source_.take(nullptr, result_skipped_bytes) < result_skipped_bytes || source_.take(body.data(), kept) < kept ||
+      source_.take(nullptr, body_size - kept) < body_size - kept) {
     end_ = ReadEnd::short_record;
     return std::nullopt;
   }

@@ -71,12 +71,12 @@ class FileSource final : public ByteSource {
 
 // Why a reader stopped.
 enum class ReadEnd {
-  reading,      // not yet
-  end_of_data,  // the source ended where the next record or line would begin
-  bad_length,   // a record length that is not a number, negative, 1 or 2, or beyond int
-  zero_length,  // a record length of 0
-  short_record, // the source ended inside a record; that record is not given
-  total,        // the total record or line was read
+  reading,       // not yet
+  end_of_data,   // the source ended where the next record or line would begin
+  bad_length,    // a record length that is not a number, negative, 1 or 2, or beyond int
+  zero_length,   // a record length of 0
+  short_record,  // the source ended inside a record; that record is not given
+  total,         // the total record or line was read
 };
 
 // Record-form reader.

@@ -46,7 +46,7 @@ inline constexpr const char* no_session_reply = "TIMEOUT";
 // go to the SMS server; cli_set_parameter sends any other to the value
 // service.
 inline constexpr std::array<std::string_view, 10> sms_verbs = {
-    "get-sms",  "add-sms",   "del-sms",      "send-sms",       "edit-sms",
+    "get-sms",         "add-sms", "del-sms",   "send-sms",     "edit-sms",
     "sms-modem-reset", "CSVFILE", "CSVEXPORT", "set-sms-http", "sms-jobs-cancel"};
 
 // --- Requests and the files the server fills for them ---------------------------

@@ -102,8 +102,7 @@ bool is_weak_signal(std::string_view signal) {
 }
 
 std::optional<std::int32_t> int32_at(std::string_view bytes, std::size_t index) {
-  if (index > bytes.size() / count_size || bytes.size() - index * count_size < count_size)
-    return std::nullopt;
+  if (index > bytes.size() / count_size || bytes.size() - index * count_size < count_size) return std::nullopt;
   std::int32_t value = 0;
   std::memcpy(&value, bytes.data() + index * count_size, count_size);
   return value;
@@ -115,9 +114,7 @@ std::vector<std::int32_t> int32s_of(std::string_view bytes) {
   return values;
 }
 
-std::optional<std::string> read_file_bytes(const char* path, std::size_t limit) {
-  return read_file_text(path, limit);
-}
+std::optional<std::string> read_file_bytes(const char* path, std::size_t limit) { return read_file_text(path, limit); }
 
 int count_in_file(const char* path, std::size_t index) {
   if (index >= count_file_limit / count_size) return 0;
@@ -131,8 +128,7 @@ bool is_load_balancing_master(std::string_view first_line) {
          first_line.find(load_balancing_master) != std::string_view::npos;
 }
 
-JobCounters job_counters_of(const std::optional<std::string>& lb_conf,
-                            const std::optional<std::string>& jobs) {
+JobCounters job_counters_of(const std::optional<std::string>& lb_conf, const std::optional<std::string>& jobs) {
   JobCounters c;
   if (!lb_conf || !jobs) return c;
   const auto lb_reads = line_reads(*lb_conf, job_line_limit);

@@ -35,11 +35,11 @@ inline constexpr int weakest_signal = 0;
 inline constexpr int last_weak_signal = 7;
 
 struct ModemStatistics {
-  std::string signal{default_signal_value};     // "sigVal"
-  std::string sim_status{default_sim_status};   // "sim_status"
-  int sms_count = 0;                            // "smsCount"
-  int send_rate = 0;                            // "send_rate"
-  int recv_rate = 0;                            // "recv_rate"
+  std::string signal{default_signal_value};    // "sigVal"
+  std::string sim_status{default_sim_status};  // "sim_status"
+  int sms_count = 0;                           // "smsCount"
+  int send_rate = 0;                           // "send_rate"
+  int recv_rate = 0;                           // "recv_rate"
 };
 
 // The key-value reader's rule over text: lines read 1023 characters at a
@@ -84,10 +84,8 @@ struct JobCounters {
 bool is_load_balancing_master(std::string_view first_line);
 // lb_conf: the load-balancing file's text (nullopt: missing; then all
 // counters are 0); jobs: the job file's text (nullopt: missing).
-JobCounters job_counters_of(const std::optional<std::string>& lb_conf,
-                            const std::optional<std::string>& jobs);
+JobCounters job_counters_of(const std::optional<std::string>& lb_conf, const std::optional<std::string>& jobs);
 JobCounters read_job_counters();
-
 
 // --- International dialing ----------------------------------------------------------
 

@@ -76,8 +76,7 @@ std::vector<std::string> free_block_words(std::string_view proc_meminfo) {
   for (const std::string_view line : text_lines(proc_meminfo)) {
     if (line.find(free_block_mark) == std::string_view::npos) continue;
     std::vector<std::string> out;
-    for (const std::string_view word : blank_words(line.substr(0, line.find('='))))
-      out.emplace_back(word);
+    for (const std::string_view word : blank_words(line.substr(0, line.find('=')))) out.emplace_back(word);
     return out;
   }
   return {};
@@ -123,8 +122,7 @@ std::optional<std::string> version_of_read(std::string_view read) {
   return words.empty() ? std::string(version_without_line) : std::string(words.front());
 }
 
-std::string product_model(std::string_view model_string, std::string_view boot_loader_model,
-                          unsigned model_number) {
+std::string product_model(std::string_view model_string, std::string_view boot_loader_model, unsigned model_number) {
   for (const std::string_view known : {corvane::model_four_modems, corvane::model_eight_modems})
     if (model_string.starts_with(known)) return std::string(known);
   if (boot_loader_model == boot_loader_auto || boot_loader_model.starts_with(corvane::model_eight_modems))

@@ -58,8 +58,7 @@ std::optional<std::string> version_of_read(std::string_view read);
 // string (its first line), else the boot loader's model, where "AUTO" or an
 // eight-modem boot-loader model gives the four-modem model on a box whose
 // model number is 4 and the eight-modem model on any other.
-std::string product_model(std::string_view model_string, std::string_view boot_loader_model,
-                          unsigned model_number);
+std::string product_model(std::string_view model_string, std::string_view boot_loader_model, unsigned model_number);
 
 // The clock's local time as the date tool prints it by default in the C
 // locale: "Mon Dec 21 04:22:49 UTC 2026".

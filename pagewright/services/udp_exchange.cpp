@@ -4,13 +4,13 @@
 #include "value_query.h"
 
 #include <arpa/inet.h>
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 namespace pagewright {
 

@@ -15,6 +15,7 @@ struct Case {
 
 TEST(BuildAction, FormsBecomeRequestsOrAreRefused) {
   const Case cases[] = {
+      // clang-format off
       {"add an entry", "add-entry", {{"name", "Ann"}, {"number", "+491"}, {"description", ""}}, true,
        "add-sms phone_book Ann^|^+491^|^^|^"},
       {"edit an entry", "edit-entry", {{"old_number", "+491"}, {"name", "Ann B"}, {"number", "+492"}, {"description", "x"}},
@@ -99,6 +100,7 @@ TEST(BuildAction, FormsBecomeRequestsOrAreRefused) {
        {{"position", "3"}, {"encoding", "1"}, {"text", "ADD"}, {"authenticate", "NO"}}, false, ""},
       {"an action without its message", "edit-action", {{"position", "3"}, {"encoding", "1"}, {"authenticate", "NO"}},
        true, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto a = web_front::build_action(

@@ -7,10 +7,10 @@
 #include "webdriver.h"
 
 #include <arpa/inet.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <filesystem>
 
 namespace appliance_test {
 
@@ -93,8 +93,9 @@ class BrowserTest : public ::testing::Test {
   }
   // The result box's words and its progress line.
   std::string feedback_text(WebDriver& wd) {
-    return value_of(wd, "gw_feedback_text.textContent + (gw_feedback_progress.textContent ? ' ' + "
-                        "gw_feedback_progress.textContent : '')");
+    return value_of(wd,
+                    "gw_feedback_text.textContent + (gw_feedback_progress.textContent ? ' ' + "
+                    "gw_feedback_progress.textContent : '')");
   }
 
   RunningAppliance app_;

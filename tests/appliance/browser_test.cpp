@@ -10,16 +10,14 @@
 // under the build folder (screenshots/).
 #include "browser_fixture.h"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace appliance_test;
-
-
 
 // The functions named in the page's inline handlers (on...) and
 // "javascript:" links that the page does not define. String literals are
@@ -59,6 +57,7 @@ struct PageNeeds {
 
 const std::vector<PageNeeds>& page_needs() {
   static const std::vector<PageNeeds> needs = {
+      // clang-format off
       {"smsPhone.html",
        "[null]&1&5",
        {"list1", "rd1", "usrnm1", "phno1", "selall", "no_elements", "start_cnt", "searchtxt", "sortopt", "pg_no",
@@ -126,6 +125,7 @@ const std::vector<PageNeeds>& page_needs() {
       {"lbdetails.html", "1", {}, {"changeColor1", "saveform"}},
       {"recvApi.html", "", {}, {"recvserverstatus", "setrecvHttpStatus"}},
       {"adminSettings.html", "", {"td13", "td14"}, {"callShowEdit", "frameDelete"}},
+      // clang-format on
   };
   return needs;
 }
@@ -178,7 +178,9 @@ class Browser : public BrowserTest {
         // The front answers the administrator's address with the access
         // error page (status 403): the page itself never reaches the browser.
         EXPECT_TRUE(bench::Rig::wait_until(
-            [&] { return wd.script("return document.getElementById('access_error') !== null;").value_or("") == "true"; },
+            [&] {
+              return wd.script("return document.getElementById('access_error') !== null;").value_or("") == "true";
+            },
             10s, 50ms))
             << where << ": an ordinary user got the page; " << location(wd);
         continue;
@@ -247,8 +249,9 @@ class Browser : public BrowserTest {
     post("verb=add-preconf&encoding=1&text=Gate+open");
     post("verb=add-auth&name=Alice&number=%2B4930001");
     post("verb=add-auth&name=Bob&number=%2B4930002");
-    post("verb=add-trigger&encoding=0&priority=3&trigger=JOIN&broadcast=Welcome+to+the+team&groups=Team"
-         "&authenticate=YES&users=Alice%2C%2B4930001");
+    post(
+        "verb=add-trigger&encoding=0&priority=3&trigger=JOIN&broadcast=Welcome+to+the+team&groups=Team"
+        "&authenticate=YES&users=Alice%2C%2B4930001");
   }
 
   // The address book: Go, Delete, View, a pick list, search and sort; the authentic list.
@@ -438,7 +441,6 @@ class Browser : public BrowserTest {
         << body_of(http(app_.port(), "GET", "/phones", cookie_));
   }
 
-
   // The home page's dashboard: the panel and the chart of modem 1 show at
   // least sent messages sent today, also in the last two hours' bars, and received
   // ones; the page's refresh brings them without a reload. The header's
@@ -464,9 +466,10 @@ class Browser : public BrowserTest {
         },
         20s, 250ms);
     EXPECT_TRUE(current) << value_of(wd, "document.getElementById('dashboard').innerText");
-    EXPECT_EQ(value_of(wd, "document.querySelectorAll('#dash_chart1 rect.sent').length + ' ' + "
-                           "document.querySelectorAll('#dash_chart1 rect.received').length + ' ' + "
-                           "document.querySelectorAll('#dash_modem1 svg rect').length"),
+    EXPECT_EQ(value_of(wd,
+                       "document.querySelectorAll('#dash_chart1 rect.sent').length + ' ' + "
+                       "document.querySelectorAll('#dash_chart1 rect.received').length + ' ' + "
+                       "document.querySelectorAll('#dash_modem1 svg rect').length"),
               "24 24 4");
     EXPECT_NE(value_of(wd, row + "sim').textContent"), "");
     EXPECT_EQ(wd.errors(), "[]");
@@ -523,8 +526,9 @@ TEST_F(Browser, EveryPageBothRolesASendAndAnIncomingSms) {
 
   // Groups picked from the group list go as the field "groups", one a line.
   ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
-  ASSERT_TRUE(wd.script("gwPicked('groups', ['Night Shift', 'Team']); text.value = 'x'; "
-                        "return gwSendSubmit() + ' ' + JSON.stringify(groups.value) + ' ' + stored_text.value;"));
+  ASSERT_TRUE(
+      wd.script("gwPicked('groups', ['Night Shift', 'Team']); text.value = 'x'; "
+                "return gwSendSubmit() + ' ' + JSON.stringify(groups.value) + ' ' + stored_text.value;"));
   EXPECT_EQ(value_of(wd, "JSON.stringify(groups.value) + ' ' + stored_text.value + ' ' + sendgroups.options.length"),
             "\"Night Shift\\nTeam\" x 2");
 

@@ -13,9 +13,9 @@ TEST(CsvBook, FormulaFieldsAreNeutralisedNumbersAreNot) {
     const char* field;
     const char* exported;
   };
-  for (const Case c : {Case{"+4917012345", "+4917012345"}, Case{"+SUM(A1)", "'+SUM(A1)"}, Case{"+", "'+"},
-                       Case{"=1+1", "'=1+1"}, Case{"-2", "'-2"}, Case{"@cmd", "'@cmd"}, Case{"Ann", "Ann"},
-                       Case{"", ""}, Case{"a=b", "a=b"}})
+  for (const Case c :
+       {Case{"+4917012345", "+4917012345"}, Case{"+SUM(A1)", "'+SUM(A1)"}, Case{"+", "'+"}, Case{"=1+1", "'=1+1"},
+        Case{"-2", "'-2"}, Case{"@cmd", "'@cmd"}, Case{"Ann", "Ann"}, Case{"", ""}, Case{"a=b", "a=b"}})
     EXPECT_EQ(neutralised(c.field), c.exported) << c.field;
 }
 

@@ -26,6 +26,7 @@ TEST(CsvImport, EachLineIsTakenOrRefusedForItsReason) {
     std::string line;
     Refusal refusal;
   } cases[] = {
+      // clang-format off
       {"Ann,+491,friend", Refusal::none},
       {"Ann,491", Refusal::none},
       {"\"Smith, Ann\",+491,\"says \"\"hi\"\"\"", Refusal::none},
@@ -42,6 +43,7 @@ TEST(CsvImport, EachLineIsTakenOrRefusedForItsReason) {
       {"\"Ann,+491", Refusal::unreadable},
       {"An^|^n,+491", Refusal::separator_in_field},
       {"Ann,+491,a]|[b", Refusal::separator_in_field},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(checked_line(c.line).refusal, c.refusal) << c.line;
   const auto quoted = checked_line("\"Smith, Ann\",+491,\"says \"\"hi\"\"\"");
@@ -70,11 +72,12 @@ TEST(CsvImport, PreviewFieldsCannotLeaveTheScriptsString) {
   EXPECT_EQ(preview_field("\xe9"), "%E9");
   // The generator takes 99 characters a field; a %XX is never cut.
   EXPECT_EQ(preview_field(std::string(120, 'a')).size(), 99u);
-  EXPECT_EQ(preview_field("a" + std::string(40, ',')), "a" + [] {
-    std::string s;
-    for (int k = 0; k < 32; ++k) s += "%2C";
-    return s;
-  }());
+  EXPECT_EQ(
+      preview_field("a" + std::string(40, ',')), "a" + [] {
+        std::string s;
+        for (int k = 0; k < 32; ++k) s += "%2C";
+        return s;
+      }());
 }
 
 TEST(CsvImport, ThePreviewShowsTheFirstLinesWithTheirReasons) {

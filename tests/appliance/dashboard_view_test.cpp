@@ -1,9 +1,9 @@
 // The home page's dashboard: signal bars, the SMS server's hourly counts,
 // the load distributor's account, the pending jobs, and the JSON that puts
 // them per modem and hour.
-#include "bench/stand-ins/sms-server/page_counters.h"
 #include "bench/web-front/dashboard_view.h"
 #include "bench/common/byte_order.h"
+#include "bench/stand-ins/sms-server/page_counters.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,12 @@ TEST(DashboardView, SignalBars) {
     const char* value;
     SignalBars bars;
   } cases[] = {
+      // clang-format off
       {"0", SignalBars::none}, {"1", SignalBars::none},  {"2", SignalBars::one},    {"9", SignalBars::one},
       {"10", SignalBars::two}, {"14", SignalBars::two},  {"15", SignalBars::three}, {"19", SignalBars::three},
       {"20", SignalBars::four}, {"31", SignalBars::four}, {"99", SignalBars::none},  {"", SignalBars::none},
       {"17x", SignalBars::none}, {"-5", SignalBars::none},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(signal_bars(c.value), c.bars) << c.value;
 }
@@ -47,15 +49,15 @@ TEST(DashboardView, ModemStatesAndWaitingJobs) {
 TEST(DashboardView, JsonPutsCountsInTheirHourAndToday) {
   DashboardInput in;
   in.modems = 2;
-  in.now = 100 * 3600 + 125;        // in hour 100
-  in.day_start = 90 * 3600;         // today began at hour 90
+  in.now = 100 * 3600 + 125;  // in hour 100
+  in.day_start = 90 * 3600;   // today began at hour 90
   in.stats = {std::string("sigVal=17\nsmsCount=12\nsim_status=SIM <Ready>\n"), std::nullopt};
   in.server_counts =
       "queue 1 2\n"
-      "hour 1 360000 4 1\n"    // this hour
-      "hour 1 277200 1 0\n"    // hour 77: the oldest of the chart, not today
-      "hour 1 273600 7 7\n"    // hour 76: older than the chart
-      "hour 1 327600 0 3\n"    // hour 91: today
+      "hour 1 360000 4 1\n"  // this hour
+      "hour 1 277200 1 0\n"  // hour 77: the oldest of the chart, not today
+      "hour 1 273600 7 7\n"  // hour 76: older than the chart
+      "hour 1 327600 0 3\n"  // hour 91: today
       "hour 2 360000 1 0\n";
   in.modem_states = "0 busy 1 5 0\n";
   in.job_stats = "3\n0\n1\n0\n";
@@ -71,7 +73,8 @@ TEST(DashboardView, JsonPutsCountsInTheirHourAndToday) {
   }
   EXPECT_NE(json.find("{\"modem\":1,\"sim\":\"SIM \\u003cReady\\u003e\",\"signal\":\"17\",\"bars\":3,"
                       "\"state\":\"busy\",\"queue\":2,\"sentToday\":4,\"receivedToday\":4,\"sentTotal\":12,"
-                      "\"sent\":" + sent1 + "],\"received\":" + recv1 + "]}"),
+                      "\"sent\":" +
+                      sent1 + "],\"received\":" + recv1 + "]}"),
             std::string::npos)
       << json;
   // No statistics file: the daemon's defaults.

@@ -66,8 +66,11 @@ TEST(SettingsTexts, TheDaemonsExchange) {
   struct Case {
     const char* text;
     const char* exchange;
-  } cases[] = {{"exchange=complete\n", "complete"}, {"exchange=timed\n", "timed"}, {"", "timed"},
-               {"job_dir=/x\nexchange=complete", "complete"}, {"exchange=complete\nexchange=timed\n", "complete"},
+  } cases[] = {{"exchange=complete\n", "complete"},
+               {"exchange=timed\n", "timed"},
+               {"", "timed"},
+               {"job_dir=/x\nexchange=complete", "complete"},
+               {"exchange=complete\nexchange=timed\n", "complete"},
                {"exchange=fast\n", "timed"}};
   for (const auto& c : cases) EXPECT_EQ(appliance::exchange_of(c.text), c.exchange) << c.text;
 }

@@ -1,7 +1,7 @@
 // The forms' results: the record file, the redirect's page, the operator's
 // words and a send's progress; and the share each modem gets of a bulk send.
-#include "bench/stand-ins/sms-server/sends.h"
 #include "bench/web-front/form_results.h"
+#include "bench/stand-ins/sms-server/sends.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@ using namespace web_front;
 
 TEST(FormResults, RecordsRoundTripAndAreFoundPerSession) {
   std::vector<FormResult> kept = {
+      // clang-format off
       {7, std::string(32, 'a'), true, true, 100, "smsSend.html?2", "The message is on its way.\nTwo lines", 31, 42},
       {8, std::string(32, 'a'), false, false, 101, "home.html", "", 0, 0},
+      // clang-format on
   };
   const auto back = parse_form_results(form_results_text(kept));
   ASSERT_EQ(back.size(), 2u);
@@ -44,6 +46,7 @@ TEST(FormResults, IdsAndTheRedirectsPage) {
     const char* from;
     const char* kept;
   } cases[] = {
+      // clang-format off
       {"smsSend.html?2", "smsSend.html?2"},
       {"viewGrp.html?1&Night*^*shift&1", "viewGrp.html?1&Night*^*shift&1"},
       {"//evil.example/x.html", "home.html"},
@@ -51,6 +54,7 @@ TEST(FormResults, IdsAndTheRedirectsPage) {
       {"smsSend.html?1\r\nSet-Cookie: x=1", "home.html"},
       {".hidden.html", "home.html"},
       {"", "home.html"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(safe_from(c.from), c.kept) << c.from;
   FormResult r{1, "0123456789abcdef", true, true, 0, "smsSend.html?2", "", 0, 0};
@@ -65,6 +69,7 @@ TEST(FormResults, TheOperatorReadsPlainWords) {
     const char* text;
     std::int64_t first, last;
   } cases[] = {
+      // clang-format off
       {"send", "OK message 9 queued for any modem (outbox 12)", true,
        "The message is on its way to any modem. It is message 12 of the outbox.", 12, 12},
       {"send", "OK job 4 queued for modem 2 (outbox 13 to 15)", true,
@@ -80,6 +85,7 @@ TEST(FormResults, TheOperatorReadsPlainWords) {
        0, 0},
       {"add-entry", "OK", true, "The entry was added to the address book.", 0, 0},
       {"delete-group", "ERROR: there is no group \"X\"", false, "There is no group \"X\".", 0, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const PlainResult r = plain_answer(c.verb, c.reply);
@@ -101,6 +107,7 @@ TEST(FormResults, ASendsProgressUntilEveryRowEnded) {
     bool final, failed;
     const char* text;
   } cases[] = {
+      // clang-format off
       {"OK queued=1", false, false, "Now: waiting for a modem."},
       {"OK direct=1 modems=2", false, false, "Now: being sent (modem 2)."},
       {"OK sent=1 modems=1", true, false, "Now: sent (modem 1)."},
@@ -109,6 +116,7 @@ TEST(FormResults, ASendsProgressUntilEveryRowEnded) {
       {"OK sent=3 partly-sent=2 modems=1,2", true, true,
        "Now, of 5: 3 sent; 2 partly sent: some numbers of their job failed (modems 1, 2)."},
       {"OK", true, false, "The outbox no longer holds this message (it was cleared)."},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto p = send_progress(c.answer);
@@ -128,6 +136,7 @@ TEST(BulkSend, SharesFollowWhatEachModemIsFreeToDo) {
     std::vector<unsigned> weights;
     std::vector<std::size_t> shares;
   } cases[] = {
+      // clang-format off
       {1000, {2, 2, 2, 2, 2, 2, 2, 2}, {125, 125, 125, 125, 125, 125, 125, 125}},
       {12, {2, 2, 2, 2}, {3, 3, 3, 3}},
       {10, {2, 2, 2, 2}, {3, 3, 2, 2}},
@@ -136,6 +145,7 @@ TEST(BulkSend, SharesFollowWhatEachModemIsFreeToDo) {
       {20, {2, 0, 0, 2}, {10, 10}},   // modems without a daemon take nothing
       {20, {0, 0}, {20}},             // nobody known: one job, as before
       {20, {}, {20}},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(split_shares(c.numbers, c.weights), c.shares) << c.numbers;
   EXPECT_EQ(sms_server::modem_weights("0 free 3 2 1\n1 busy 0 - -\n2 unknown 0 - -\n9 free 0 - -\nbroken\n", 4),

@@ -34,6 +34,7 @@ TEST(RequestProgress, UnfinishedUntilTheHeadAndItsBodyAreIn) {
   const std::string get = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
   const std::string post = "POST /login HTTP/1.1\r\nContent-Length: 5\r\n\r\n";
   const std::vector<ProgressCase> cases = {
+      // clang-format off
       {"fresh connection", {}, true},
       {"half a head", {"GET / HTTP/1.1\r\nHo"}, true},
       {"a whole head", {get}, false},
@@ -44,6 +45,7 @@ TEST(RequestProgress, UnfinishedUntilTheHeadAndItsBodyAreIn) {
       {"two whole requests", {get + get}, false},
       {"head and body in one read, then the next head", {post + "abcde" + get}, false},
       {"overlong head", {std::string(RequestProgress::max_head + 10, 'a'), "\r\n\r\n"}, true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     RequestProgress p;

@@ -7,8 +7,8 @@
 #include "bench/web-front/sendmsg.h"
 #include "bench/web-front/session_store.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -69,6 +69,7 @@ TEST(LoginThrottle, LoginPostsFromAnotherSiteAreKnownByTheirOrigin) {
     const char* host;
     bool cross;
   } cases[] = {
+      // clang-format off
       {"", "127.0.0.1:8080", false},  // no browser
       {"http://127.0.0.1:8080", "127.0.0.1:8080", false},
       {"https://gw.example", "gw.example", false},
@@ -77,6 +78,7 @@ TEST(LoginThrottle, LoginPostsFromAnotherSiteAreKnownByTheirOrigin) {
       {"http://127.0.0.1:8080.evil.example", "127.0.0.1:8080", true},
       {"null", "127.0.0.1:8080", true},
       {"http://127.0.0.1:8080", "", true},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(cross_site_login(c.origin, c.host), c.cross) << c.origin << " " << c.host;
 }
@@ -131,8 +133,8 @@ TEST(SessionStore, RecordsKeptByIdentityWhateverTheBytes) {
 }
 
 TEST(Roles, TheOrdinaryUserGetsHisMenusPagesOnly) {
-  for (const char* page : {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html",
-                           "accessError.html"}) {
+  for (const char* page :
+       {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html", "accessError.html"}) {
     EXPECT_TRUE(template_allowed(page, false)) << page;
     EXPECT_TRUE(template_allowed(page, true)) << page;
   }
@@ -184,6 +186,7 @@ struct SendCase {
 
 TEST(Sendmsg, TheRequestCarriesTheSessionsUserOrIsRefused) {
   const std::vector<SendCase> cases = {
+      // clang-format off
       {"fields", {{"modem", "0"}, {"encoding", "0"}, {"recipients", "+4917011,+4917012"}, {"text", "Hi there"}},
        "0^|^0^|^+4917011]|[+4917012]|[^|^Hi there^|^user^|^", ""},
       {"fields with priority and the own name",
@@ -203,6 +206,7 @@ TEST(Sendmsg, TheRequestCarriesTheSessionsUserOrIsRefused) {
       {"no text", {{"modem", "0"}, {"encoding", "0"}, {"recipients", "+49"}}, "", "the field \"text\" is missing"},
       {"too long", {{"modem", "0"}, {"encoding", "0"}, {"recipients", "+49"}, {"text", std::string(240, 'a')}}, "",
        "the send request is longer than 255 characters"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto got = build_sendmsg(

@@ -6,14 +6,14 @@
 #include "bench/common/http_client.h"
 #include "running_appliance.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -87,7 +87,8 @@ TEST(WebFront, AdministratorPagesAreRefusedToTheOrdinaryUserBeforeTheyRender) {
   ASSERT_NE(user.cookie, "");
   const auto added = http_from("127.0.0.1", port, "POST", "/action", admin.cookie,
                                "verb=add-entry&name=Secretary&number=%2B4917099&description=confidential-note&"
-                               "form_token=" + admin.token);
+                               "form_token=" +
+                                   admin.token);
   ASSERT_EQ(status_of(added), 200) << added;
   const std::string listing = "/smsPhone.html?1&[null]&1&5";
   EXPECT_NE(body_of(http_from("127.0.0.1", port, "GET", listing, admin.cookie)).find("Secretary"), std::string::npos);
@@ -120,16 +121,18 @@ TEST(WebFront, SendmsgSendsAsTheSessionsUserAndSaysWhatCameOfIt) {
   ASSERT_FALSE(low.empty());
   const std::string form = "modem=0&encoding=0&recipients=%2B4917011&text=";
   for (const Login* l : {&high.back(), &low.back()}) {
-    const auto sent = http_from("127.0.0.1", port, "POST", "/sendmsg", l->cookie,
-                                form + "sent+by+the+user&form_token=" + l->token);
+    const auto sent =
+        http_from("127.0.0.1", port, "POST", "/sendmsg", l->cookie, form + "sent+by+the+user&form_token=" + l->token);
     EXPECT_EQ(status_of(sent), 200) << sent;
     EXPECT_NE(body_of(sent).find("The SMS server recorded the send request."), std::string::npos) << sent;
   }
   const Login& u = low.back();
   // Naming another user is refused; so is a post without the token.
-  const auto as_admin = http_from("127.0.0.1", port, "POST", "/sendmsg", u.cookie,
-                                  "request=0%5E%7C%5E0%5E%7C%5E%2B4917011%5D%7C%5B%5E%7C%5Eforged%5E%7C%5Eadmin%5E%7C%5E"
-                                  "&form_token=" + u.token);
+  const auto as_admin =
+      http_from("127.0.0.1", port, "POST", "/sendmsg", u.cookie,
+                "request=0%5E%7C%5E0%5E%7C%5E%2B4917011%5D%7C%5B%5E%7C%5Eforged%5E%7C%5Eadmin%5E%7C%5E"
+                "&form_token=" +
+                    u.token);
   EXPECT_EQ(status_of(as_admin), 400);
   EXPECT_NE(body_of(as_admin).find("logged-in user only"), std::string::npos) << as_admin;
   EXPECT_EQ(status_of(http_from("127.0.0.1", port, "POST", "/sendmsg", u.cookie, form + "x")), 403);
@@ -265,8 +268,8 @@ TEST(WebFront, ALoginFloodEndsOnlyThatUsersOldestSessions) {
   int kept = 0;
   for (const auto& l : flood) kept += status_of(http_from("127.0.0.1", port, "GET", "/home.html", l.cookie)) == 200;
   const int other = status_of(http_from("127.0.0.1", port, "GET", "/home.html", admin.cookie));
-  std::printf("[figure] a flood of 64 logins of one user keeps %d of them; the other user's session answers %d\n",
-              kept, other);
+  std::printf("[figure] a flood of 64 logins of one user keeps %d of them; the other user's session answers %d\n", kept,
+              other);
   EXPECT_EQ(other, 200);
   EXPECT_EQ(kept, 8);
   EXPECT_EQ(status_of(http_from("127.0.0.1", port, "GET", "/home.html", flood[55].cookie)), 303);
@@ -306,18 +309,19 @@ TEST(WebFront, TwoUsersPagesAtOnceNeverSeeEachOthersData) {
   const Login user = login_from("127.0.0.2", port, "user", "user");
   for (const auto* l : {&admin, &user}) {
     const std::string who = l == &admin ? "admin" : "user";
-    const auto r = http_from("127.0.0.1", port, "POST", "/sendmsg", l->cookie,
-                             "modem=0&encoding=0&recipients=%2B4917011&text=text+of+" + who + "&form_token=" + l->token);
+    const auto r =
+        http_from("127.0.0.1", port, "POST", "/sendmsg", l->cookie,
+                  "modem=0&encoding=0&recipients=%2B4917011&text=text+of+" + who + "&form_token=" + l->token);
     ASSERT_EQ(status_of(r), 200) << r;
   }
   std::atomic<int> mixed{0}, served{0};
   auto browse = [&](const Login& l, bool is_admin) {
     for (int i = 0; i < 15; ++i) {
       const std::string id = is_admin ? "1" : "2";
-      const std::string outbox = body_of(http_from(is_admin ? "127.0.0.1" : "127.0.0.2", port, "GET",
-                                                   "/smsSent.html?" + id + "&1", l.cookie));
-      const std::string inbox = body_of(http_from(is_admin ? "127.0.0.1" : "127.0.0.2", port, "GET",
-                                                  "/smsInbox.html?" + id + "&1&1", l.cookie));
+      const std::string outbox =
+          body_of(http_from(is_admin ? "127.0.0.1" : "127.0.0.2", port, "GET", "/smsSent.html?" + id + "&1", l.cookie));
+      const std::string inbox = body_of(
+          http_from(is_admin ? "127.0.0.1" : "127.0.0.2", port, "GET", "/smsInbox.html?" + id + "&1&1", l.cookie));
       const bool own = outbox.find(is_admin ? "cleanOutbox('admin')" : "cleanOutbox('user')") != std::string::npos &&
                        (is_admin || outbox.find("text of admin") == std::string::npos) &&
                        inbox.find(is_admin ? "src=\"header.js\"" : "src=\"header_usr.js\"") != std::string::npos &&
@@ -354,8 +358,8 @@ TEST(WebFront, ASilentSqlDisplayServiceHoldsOnlyTheListWaitingForIt) {
     inbox_done = true;
   });
   // Once the inbox page waits for the service, the other user's page.
-  const std::string client = "/proc/" + std::to_string(logger_of(app.process().pid())) +
-                             "/root/var/run/INBOXSQL_HTML_CM_TEMP";
+  const std::string client =
+      "/proc/" + std::to_string(logger_of(app.process().pid())) + "/root/var/run/INBOXSQL_HTML_CM_TEMP";
   bench::Rig::wait_until([&] { return ::access(client.c_str(), F_OK) == 0; }, 10s, 10ms);
   const auto t = Clock::now();
   const auto home = http_from("127.0.0.2", port, "GET", "/smsSend.html?2", user.cookie);
@@ -363,9 +367,10 @@ TEST(WebFront, ASilentSqlDisplayServiceHoldsOnlyTheListWaitingForIt) {
   const bool passed = !inbox_done;
   silent.join();
   ::kill(server, SIGCONT);
-  std::printf("[figure] silent SQL display service (4 s wait): the inbox answered in %.2f s, another user's page "
-              "in %.2f s\n",
-              inbox_wait, other_wait);
+  std::printf(
+      "[figure] silent SQL display service (4 s wait): the inbox answered in %.2f s, another user's page "
+      "in %.2f s\n",
+      inbox_wait, other_wait);
   EXPECT_EQ(status_of(inbox), 200) << inbox;
   EXPECT_NE(body_of(inbox).find("System is busy processing Inbox. Please retry after few secs..."), std::string::npos)
       << inbox;
@@ -496,7 +501,8 @@ TEST(WebFront, TheWebServerAndThePagesRunUnprivileged) {
   EXPECT_EQ(owner_in_box(app, "/var/config/web_users").mode, 0640u);
   // pagewright's signal still reaches the root daemon: the statistics page
   // has it rewrite its statistics file (which it writes on SIGUSR1 only).
-  const std::string stats = "/proc/" + std::to_string(logger_of(app.process().pid())) + "/root/var/run/sms_stats_modem0";
+  const std::string stats =
+      "/proc/" + std::to_string(logger_of(app.process().pid())) + "/root/var/run/sms_stats_modem0";
   for (int round = 0; round < 2; ++round) {
     ::unlink(stats.c_str());
     EXPECT_EQ(status_of(http_from("127.0.0.1", port, "GET", "/statsCorvane.html?1&1", admin.cookie)), 200);

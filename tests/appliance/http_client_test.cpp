@@ -1,12 +1,12 @@
 #include "bench/common/http_client.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +19,7 @@ TEST(HttpClient, RequestsGoOnTheWireAsBrowsersAndTheDriverSendThem) {
     http::Request request;
     std::string wire;
   } cases[] = {
+      // clang-format off
       {"page", http::page_request("GET", "/home.html?1"), "GET /home.html?1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
       {"page with the session",
        http::page_request("GET", "/smsSent.html?1&1", "gw_session=ab12"),
@@ -32,6 +33,7 @@ TEST(HttpClient, RequestsGoOnTheWireAsBrowsersAndTheDriverSendThem) {
        "Content-Length: 0\r\n\r\n"},
       {"a body only a POST carries", http::page_request("GET", "/login", "", "ignored"),
        "GET /login HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(http::wire_text(c.request), c.wire) << c.name;
 
@@ -41,8 +43,9 @@ TEST(HttpClient, RequestsGoOnTheWireAsBrowsersAndTheDriverSendThem) {
   driver.version = "HTTP/1.1";
   driver.headers = {{"Host", "127.0.0.1"}, {"Connection", "close"}};
   http::set_body(driver, "application/json", "");
-  EXPECT_EQ(http::wire_text(driver), "DELETE /session/7 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                     "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(http::wire_text(driver),
+            "DELETE /session/7 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+            "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n");
 }
 
 TEST(HttpClient, ResponsesAreReadForStatusHeadersBodyAndCookies) {
@@ -105,6 +108,7 @@ TEST(HttpClient, ReadsEndAtTheCloseOrAtTheAnnouncedBodysEnd) {
     Until until;
     std::string read;
   } cases[] = {
+      // clang-format off
       {"the body announced, the connection kept",
        {"HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\n{\"v\":", "null}"},
        false,
@@ -120,6 +124,7 @@ TEST(HttpClient, ReadsEndAtTheCloseOrAtTheAnnouncedBodysEnd) {
        true,
        Until::announced_length,
        "HTTP/1.1 200 OK\r\nX-Length: 1\r\n\r\nabcd"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const Read r = served(c.writes, c.hang_up, c.until);

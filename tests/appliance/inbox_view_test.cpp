@@ -16,7 +16,7 @@ std::string record(const std::string& body) { return int_bytes<std::int32_t>(std
 TEST(InboxView, ReplyRecordsUpToZeroLengthOrACutRecord) {
   const std::string file = record("7^|^+491^|^27/01/02^|^10:00:00^|^Hi^|^3^|^0^|^Ann^|^") +
                            record("6^|^+492^|^27/01/02^|^10:00:01^|^0041^|^2^|^2^|^") +  // no name field
-                           record("x^|^short^|^") +                                    // too few fields: skipped
+                           record("x^|^short^|^") +                                      // too few fields: skipped
                            int_bytes<std::int32_t>(0) + record("9^|^+499^|^a^|^b^|^c^|^1^|^0^|^^|^");
   const auto m = parse_inbox_reply(file);
   ASSERT_EQ(m.size(), 2u);
@@ -80,9 +80,10 @@ TEST(InboxView, TextsDatesAndJsonAreSafe) {
   m.text = "hi";
   v.messages = {m};
   v.total = 1;
-  EXPECT_EQ(inbox_json(v), "{\"modems\":2,\"counts\":[1,0],\"modem\":0,\"start\":1,\"answered\":true,\"total\":1,"
-                           "\"messages\":[{\"id\":3,\"modem\":1,\"from\":\"+491\",\"name\":\"\\u003cAnn\\u003e\","
-                           "\"date\":\"\",\"time\":\"\",\"text\":\"hi\"}]}");
+  EXPECT_EQ(inbox_json(v),
+            "{\"modems\":2,\"counts\":[1,0],\"modem\":0,\"start\":1,\"answered\":true,\"total\":1,"
+            "\"messages\":[{\"id\":3,\"modem\":1,\"from\":\"+491\",\"name\":\"\\u003cAnn\\u003e\","
+            "\"date\":\"\",\"time\":\"\",\"text\":\"hi\"}]}");
 }
 
 }  // namespace

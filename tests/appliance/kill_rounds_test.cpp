@@ -9,8 +9,8 @@
 
 #include "tests/support/box_test.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 namespace {
 

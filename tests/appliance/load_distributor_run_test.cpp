@@ -12,12 +12,12 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <string_view>
-#include <tuple>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <filesystem>
+#include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -50,8 +50,8 @@ class LoadDistributorRun : public testsupport::BoxTest {
     testsupport::write_file(bench::lb_conf_file,
                             "master enable admin - 192.168.1.1 9000\nslave1 disable - - 0.0.0.0 9000\n"
                             "slave2 enable u p 10.0.0.2 9000\n");
-    ASSERT_TRUE(ld_.start({testsupport::binary("bench/stand-ins/load-distributor/load-distributor"), "--distribute", "--state",
-                           "/var/run/ld_modem_state"}));
+    ASSERT_TRUE(ld_.start({testsupport::binary("bench/stand-ins/load-distributor/load-distributor"), "--distribute",
+                           "--state", "/var/run/ld_modem_state"}));
     ASSERT_TRUE(ld_.wait_for_line("ready", 10s));
     ASSERT_TRUE(server_.start({testsupport::binary("bench/stand-ins/sms-server/sms-server"), "--modems", "2"}));
     ASSERT_TRUE(server_.wait_for_line("ready", 10s));
@@ -119,7 +119,8 @@ TEST_F(LoadDistributorRun, JobsWaitForAFreeModemByPriorityAndCancelEmptiesTheQue
   EXPECT_EQ(outbox("Modem2 (direct)"), "Modem2 (direct)");
 
   // The only free modem is busy: the next jobs wait, whatever their priority.
-  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[+493]|[^|^Second^|^admin^|^2^|^"), "OK job 2 queued for any modem (outbox 2 to 3)");
+  EXPECT_EQ(request("send-sms 0^|^0^|^+492]|[+493]|[^|^Second^|^admin^|^2^|^"),
+            "OK job 2 queued for any modem (outbox 2 to 3)");
   EXPECT_EQ(request("send-sms 0^|^0^|^+494]|[^|^Third^|^admin^|^1^|^"), "OK message 3 queued for any modem (outbox 4)");
   EXPECT_EQ(request("send-sms 2^|^0^|^+495]|[^|^Fourth^|^admin^|^3^|^"), "OK message 4 queued for modem 2 (outbox 5)");
   EXPECT_EQ(stats("4 1 1 1 0 1"), "4 1 1 1 0 1");
@@ -252,8 +253,8 @@ TEST_F(LoadDistributorRun, ABulkSendIsSharedAmongTheModemsAFailedShareMovesAndEv
   // modem 1 once, its outbox rows with it; a retry that fails stays failed.
   report("SMSGapi 1 0");
   daemon_says("Msg_Modem:0:1:1\n");
-  ASSERT_TRUE(bench::Rig::wait_until(
-      [] { return read_file("/var/run/ld_modem_state").rfind("0 free", 0) == 0; }, 5s, 20ms));
+  ASSERT_TRUE(
+      bench::Rig::wait_until([] { return read_file("/var/run/ld_modem_state").rfind("0 free", 0) == 0; }, 5s, 20ms));
   report("SMSGapi 2 4");
   daemon_says("Msg_Modem:1:1:2\n");
   EXPECT_EQ(receive(ports_[0]), "api /var/spool/sms/job-3-2");

@@ -1,12 +1,12 @@
+#include "bench/stand-ins/load-distributor/modem_state.h"
 #include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/common/byte_order.h"
 #include "bench/stand-ins/load-distributor/daemon_files.h"
 #include "bench/stand-ins/load-distributor/distributor.h"
 #include "bench/stand-ins/load-distributor/job_link.h"
-#include "bench/stand-ins/load-distributor/modem_state.h"
-#include "bench/common/byte_order.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -19,11 +19,13 @@ TEST(ModemState, TheDaemonsLinesKeepEachModemsStateAndResults) {
     const char* line;
     bool applied;
   } cases[] = {
+      // clang-format off
       {"free:0\n", true},  {"busy:2\n", true},          {"Msg_Modem:2:1:77\n", true},
       {"Msg_Modem:0:-1:5", true}, {"free:1\n", true}, {"busy:1\n", true}, {"Msg_Modem:1:1:4294967295\n", true},
       {"free:8\n", false}, {"free:\n", false},          {"free:1x\n", false},
       {"Msg_Modem:9:1:1\n", false}, {"Msg_Modem:0:2:1\n", false}, {"Msg_Modem:0:1\n", false},
       {"Msg_Modem:0:1:4294967296\n", false}, {"hello\n", false}, {"", false},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(load_distributor::apply_line(m, c.line), c.applied) << c.line;
   EXPECT_EQ(m[0].state, ModemState::free);
@@ -88,30 +90,28 @@ void run_steps(const char* name, const std::vector<Step>& steps) {
 
 TEST(Distributor, HandsJobsToFreeModemsByPriorityAndInTurn) {
   // Lines: total, low, normal, high, distributed, dispatched.
-  run_steps("any modem, in turn",
-            {{"free:0\n", "", "0 0 0 0 0 0"},
-             {"free:2\n", "", "0 0 0 0 0 0"},
-             {job(1, 0, 2), "1>0", "1 0 0 0 0 1"},
-             {"Msg_Modem:0:1:1\n", "", "0 0 0 0 0 1"},
-             {job(2, 0, 2), "2>2", "1 0 0 0 0 2"},  // modem 0 is free too, but it is 2's turn
-             {"Msg_Modem:2:1:2\n", "", "0 0 0 0 0 2"},
-             {job(3, 0, 2), "3>0", "1 0 0 0 0 3"},  // the turn wraps past the silent modems
-             {job(4, 0, 2), "4>2", "2 0 0 0 0 4"}});
+  run_steps("any modem, in turn", {{"free:0\n", "", "0 0 0 0 0 0"},
+                                   {"free:2\n", "", "0 0 0 0 0 0"},
+                                   {job(1, 0, 2), "1>0", "1 0 0 0 0 1"},
+                                   {"Msg_Modem:0:1:1\n", "", "0 0 0 0 0 1"},
+                                   {job(2, 0, 2), "2>2", "1 0 0 0 0 2"},  // modem 0 is free too, but it is 2's turn
+                                   {"Msg_Modem:2:1:2\n", "", "0 0 0 0 0 2"},
+                                   {job(3, 0, 2), "3>0", "1 0 0 0 0 3"},  // the turn wraps past the silent modems
+                                   {job(4, 0, 2), "4>2", "2 0 0 0 0 4"}});
   run_steps("a second job waits for the only modem's result",
             {{job(1, 0, 2), "", "1 0 1 0 0 0"},  // no modem said free yet
              {"free:0\n", "1>0", "1 0 0 0 0 1"},
              {job(2, 0, 2), "", "2 0 1 0 0 1"},
              {"Msg_Modem:0:0:1\n", "2>0", "1 0 0 0 0 2"},
              {"Msg_Modem:0:1:2\n", "", "0 0 0 0 0 2"}});
-  run_steps("high first, first in first out within a priority",
-            {{job(1, 0, 1), "", "1 1 0 0 0 0"},
-             {job(2, 0, 3), "", "2 1 0 1 0 0"},
-             {job(3, 0, 2), "", "3 1 1 1 0 0"},
-             {job(4, 0, 3), "", "4 1 1 2 0 0"},
-             {"free:0\n", "2>0", "4 1 1 1 0 1"},
-             {"Msg_Modem:0:1:2\n", "4>0", "3 1 1 0 0 2"},
-             {"Msg_Modem:0:1:4\n", "3>0", "2 1 0 0 0 3"},
-             {"Msg_Modem:0:1:3\n", "1>0", "1 0 0 0 0 4"}});
+  run_steps("high first, first in first out within a priority", {{job(1, 0, 1), "", "1 1 0 0 0 0"},
+                                                                 {job(2, 0, 3), "", "2 1 0 1 0 0"},
+                                                                 {job(3, 0, 2), "", "3 1 1 1 0 0"},
+                                                                 {job(4, 0, 3), "", "4 1 1 2 0 0"},
+                                                                 {"free:0\n", "2>0", "4 1 1 1 0 1"},
+                                                                 {"Msg_Modem:0:1:2\n", "4>0", "3 1 1 0 0 2"},
+                                                                 {"Msg_Modem:0:1:4\n", "3>0", "2 1 0 0 0 3"},
+                                                                 {"Msg_Modem:0:1:3\n", "1>0", "1 0 0 0 0 4"}});
   run_steps("a job for one modem waits for it; the jobs behind it go elsewhere",
             {{"free:0\n", "", "0 0 0 0 0 0"},
              {"free:1\n", "", "0 0 0 0 0 0"},
@@ -133,14 +133,13 @@ TEST(Distributor, HandsJobsToFreeModemsByPriorityAndInTurn) {
              {"Msg_Modem:0:1:1\n", "", "2 0 0 0 0 3"},
              {"Msg_Modem:0:1:2\n", "", "1 0 0 0 0 3"},
              {"Msg_Modem:0:1:3\n", "", "0 0 0 0 0 3"}});
-  run_steps("cancel drops the queued jobs, not those handed out",
-            {{"free:0\n", "", "0 0 0 0 0 0"},
-             {job(1, 0, 2), "1>0", "1 0 0 0 0 1"},
-             {job(2, 0, 1), "", "2 1 0 0 0 1"},
-             {job(3, 1, 3), "", "3 1 0 1 0 1"},
-             {"cancel", "", "1 0 0 0 0 1"},
-             {"Msg_Modem:0:1:1\n", "", "0 0 0 0 0 1"},
-             {"cancel", "", "0 0 0 0 0 1"}});
+  run_steps("cancel drops the queued jobs, not those handed out", {{"free:0\n", "", "0 0 0 0 0 0"},
+                                                                   {job(1, 0, 2), "1>0", "1 0 0 0 0 1"},
+                                                                   {job(2, 0, 1), "", "2 1 0 0 0 1"},
+                                                                   {job(3, 1, 3), "", "3 1 0 1 0 1"},
+                                                                   {"cancel", "", "1 0 0 0 0 1"},
+                                                                   {"Msg_Modem:0:1:1\n", "", "0 0 0 0 0 1"},
+                                                                   {"cancel", "", "0 0 0 0 0 1"}});
 }
 
 TEST(Distributor, AFailedHandOutFreesTheModemAndAFullQueueRefuses) {
@@ -259,6 +258,7 @@ TEST(JobLink, RequestsAndReportsAreReadStrictly) {
     const char* datagram;
     bool valid;
   } requests[] = {
+      // clang-format off
       {"job 12 0 2 api /var/spool/sms/job-12-3", true},
       {"job 1 8 3 message 1^|^+491^|^0^|^5^|^a b c", true},
       {"cancel", true},
@@ -273,6 +273,7 @@ TEST(JobLink, RequestsAndReportsAreReadStrictly) {
       {"job  1 1 2 api /x", false},
       {"cancel all", false},
       {"", false},
+      // clang-format on
   };
   for (const auto& c : requests)
     EXPECT_EQ(load_distributor::parse_link_request(c.datagram).has_value(), c.valid) << c.datagram;
@@ -316,6 +317,7 @@ TEST(JobStats, TheSlavesOfTheLoadBalancingSettings) {
     const char* lb_conf;
     const char* stats;
   } cases[] = {
+      // clang-format off
       {"master enable admin - 192.168.1.1 9000\nslave1 disable - - 0.0.0.0 9000\n"
        "slave2 enable u p 10.0.0.2 9000\n",
        "slave1 0 0\nslave2 0 0\n"},
@@ -323,6 +325,7 @@ TEST(JobStats, TheSlavesOfTheLoadBalancingSettings) {
        "slave10 enable u p 1.1.1.1 1\nslave4\n",
        "slave3 0 0\nslave4 0 0\n"},
       {"", ""},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(load_distributor::slave_stats_text(c.lb_conf), c.stats) << c.lb_conf;
 }

@@ -11,6 +11,7 @@ TEST(PercentDecode, DecodesEscapesKeepsPlusAndRefusesBadOnes) {
     const char* in;
     std::optional<std::string> out;
   } cases[] = {
+      // clang-format off
       {"", ""},
       {"abc", "abc"},
       {"%41%62", "Ab"},
@@ -24,6 +25,7 @@ TEST(PercentDecode, DecodesEscapesKeepsPlusAndRefusesBadOnes) {
       {"ab%", std::nullopt},
       {"%00", std::nullopt},  // no argument can hold a NUL
       {"%%41", std::nullopt},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(web_front::percent_decode(c.in), c.out) << c.in;
 }
@@ -34,6 +36,7 @@ TEST(SplitQuery, WordsAtAmpersandsDecodedAndBounded) {
     bool ok;
     std::vector<std::string> words;
   } cases[] = {
+      // clang-format off
       {"", true, {}},
       {"1", true, {"1"}},
       {"4&1", true, {"4", "1"}},
@@ -45,6 +48,7 @@ TEST(SplitQuery, WordsAtAmpersandsDecodedAndBounded) {
       {"1&2&3&4&5&6&7&8", true, {"1", "2", "3", "4", "5", "6", "7", "8"}},
       {"1&2&3&4&5&6&7&8&9", false, {}},
       {std::string(web_front::max_query_length + 1, 'a'), false, {}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto q = web_front::split_query(c.in);
@@ -61,6 +65,7 @@ TEST(PageWords, TheFirstWordIsTheUserIdAndIsTakenOff) {
     std::vector<std::string> words;
   };
   const Case cases[] = {
+      // clang-format off
       {"", true, {}},
       {"1", true, {}},
       {"1&11", true, {"11"}},
@@ -72,6 +77,7 @@ TEST(PageWords, TheFirstWordIsTheUserIdAndIsTakenOff) {
       {"admin&1", false, {}},
       {"-1&1", false, {}},
       {"1&%zz", false, {}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto q = web_front::page_words(c.in);
@@ -97,6 +103,7 @@ TEST(RouteOf, NamesStayInsideTheTemplateFolder) {
     Route route;
     const char* name;
   } cases[] = {
+      // clang-format off
       {"/", Route::home, ""},
       {"", Route::home, ""},
       {"/login", Route::login, ""},
@@ -122,6 +129,7 @@ TEST(RouteOf, NamesStayInsideTheTemplateFolder) {
       {"/a b.html", Route::invalid, ""},
       {"/a%2e.html", Route::invalid, ""},
       {"home.html", Route::invalid, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto t = web_front::route_of(c.path);

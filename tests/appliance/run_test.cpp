@@ -3,18 +3,18 @@
 #include "running_appliance.h"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <dirent.h>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <map>
-#include <set>
 #include <strings.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -63,9 +63,10 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   // Every template renders through pagewright for the administrator; the
   // ordinary user gets his menus' pages, and the access error page with
   // status 403 for every other.
-  const std::set<std::string> ordinary = {"home.html", "smsSend.html", "smsInbox.html", "smsInboxAll.html", "smsSent.html",
-                                          "accessError.html"};
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/appliance/templates")) {
+  const std::set<std::string> ordinary = {"home.html",        "smsSend.html", "smsInbox.html",
+                                          "smsInboxAll.html", "smsSent.html", "accessError.html"};
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(GW_SOURCE_DIR) + "/bench/appliance/templates")) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".html") continue;
     for (const std::string* who : {&admin, &user}) {
@@ -85,7 +86,8 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   bench::Rig::wait_until(
       [&] {
         home_page = body_of(http(port, "GET", "/home.html?1", admin));
-        return home_page.find("<div id=\"signal\">") != std::string::npos && home_page.find("SIG3") == std::string::npos;
+        return home_page.find("<div id=\"signal\">") != std::string::npos &&
+               home_page.find("SIG3") == std::string::npos;
       },
       30s, 300ms);
   EXPECT_EQ(home_page.find("SIG3"), std::string::npos) << home_page;
@@ -156,7 +158,9 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
   ASSERT_EQ(send.start({{phone, dir, "send", "1", "+4940", "from the host"}, {}, {}, "", ""}), "");
   EXPECT_EQ(send.wait(10s), 0);
   bench::Rig::wait_until(
-      [&] { return body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host") != std::string::npos; },
+      [&] {
+        return body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host") != std::string::npos;
+      },
       20s, 200ms);
   EXPECT_NE(body_of(http(port, "GET", "/smsInbox.html?1&1&1", admin)).find("from the host"), std::string::npos);
   // The statistics page counts it from the inbox count the SMS server keeps.
@@ -202,7 +206,6 @@ TEST(Appliance, LoginPagesLogsAndACleanStop) {
       20s, 50ms))
       << "the killed daemon was not started again";
 
-
   // SIGTERM stops every process the appliance started.
   const auto started = descendants(app.process().pid());
   EXPECT_GE(started.size(), 7u);  // box, rsyslog, stand-ins, modem, lighttpd, mdmrelay
@@ -214,7 +217,11 @@ TEST(Appliance, TheWalkthroughSeesEveryStep) {
   if (const std::string tool = missing_tool(); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   bench::Process p;
   bench::Launch l;
-  l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, "--modems", "1",
+  l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance",
+            "--build",
+            GW_BINARY_DIR,
+            "--modems",
+            "1",
             "--walkthrough"};
   l.stderr_path = "/dev/stderr";
   ASSERT_EQ(p.start(l), "");
@@ -241,16 +248,20 @@ TEST(Appliance, AnOptionValueItDoesNotTakeIsNamedInOneLine) {
     const char* value;
     const char* line;
   };
-  for (const Case c : {Case{"--exchange", "fast", "appliance: --exchange fast is not taken: the exchange is timed or complete\n"},
-                       Case{"--modems", "3", "appliance: --modems 3 is not taken: the modems are 1, 4 or 8 (the models "
-                                             "GW1-MDM, GW4-MDM, GW8-MDM)\n"},
-                       Case{"--port", "99999", "appliance: --port 99999 is not taken: the port is 1 to 65535, or 0 for a "
-                                               "free one\n"}}) {
+  for (const Case c :
+       {Case{"--exchange", "fast", "appliance: --exchange fast is not taken: the exchange is timed or complete\n"},
+        Case{"--modems", "3",
+             "appliance: --modems 3 is not taken: the modems are 1, 4 or 8 (the models "
+             "GW1-MDM, GW4-MDM, GW8-MDM)\n"},
+        Case{"--port", "99999",
+             "appliance: --port 99999 is not taken: the port is 1 to 65535, or 0 for a "
+             "free one\n"}}) {
     bench::Process p;
     bench::Launch l;
     l.argv = {std::string(GW_BINARY_DIR) + "/bench/appliance/appliance", "--build", GW_BINARY_DIR, c.option, c.value};
     const std::string err =
-        (std::filesystem::temp_directory_path() / ("appliance-refusal-" + std::to_string(::getpid()) + c.option)).string();
+        (std::filesystem::temp_directory_path() / ("appliance-refusal-" + std::to_string(::getpid()) + c.option))
+            .string();
     std::filesystem::remove(err);
     l.stderr_path = err;
     ASSERT_EQ(p.start(l), "");

@@ -9,11 +9,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace appliance_test {
@@ -42,7 +42,9 @@ inline std::string header(const std::string& response, const std::string& name) 
 }
 
 // The cookie pair ("gw_session=...") set by a login response.
-inline std::string session_cookie(const std::string& response) { return bench::http::cookie_set(response, "gw_session"); }
+inline std::string session_cookie(const std::string& response) {
+  return bench::http::cookie_set(response, "gw_session");
+}
 
 // A whole file, "" when it cannot be read (a /proc file of a process that
 // ends while it is read fails with ESRCH).
@@ -74,7 +76,6 @@ inline std::set<pid_t> descendants(pid_t root) {
   }
   return out;
 }
-
 
 // The box's system logger, found among the appliance's processes.
 inline pid_t logger_of(pid_t appliance) {

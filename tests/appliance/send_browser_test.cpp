@@ -27,8 +27,9 @@ class SendBrowser : public BrowserTest {
       cookie_ = session_cookie(reply);
       token_ = reply.substr(reply.find("gw_form_token=") + 14, 32);
     }
-    EXPECT_NE(http(app_.port(), "POST", "/action", cookie_, fields + "&form_token=" + token_).find("<p id=\"result\">OK</p>"),
-              std::string::npos)
+    EXPECT_NE(
+        http(app_.port(), "POST", "/action", cookie_, fields + "&form_token=" + token_).find("<p id=\"result\">OK</p>"),
+        std::string::npos)
         << fields;
   }
   std::string outbox_count() { return box_file(app_, "/var/run/outbox_count"); }
@@ -44,8 +45,8 @@ class SendBrowser : public BrowserTest {
     return bench::Rig::wait_until([&] { return feedback_text(wd).find(what) != std::string::npos; }, bound, 200ms);
   }
   modem_sim::Client modem(int index) {
-    return modem_sim::Client("/proc/" + std::to_string(logger_of(app_.process().pid())) +
-                                    "/root/var/bench/modem-" + std::string(1, char('a' + index)) + ".ctl");
+    return modem_sim::Client("/proc/" + std::to_string(logger_of(app_.process().pid())) + "/root/var/bench/modem-" +
+                             std::string(1, char('a' + index)) + ".ctl");
   }
   std::string cookie_, token_;
 };
@@ -57,8 +58,8 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
     post(entry);
   }
   std::string numbers;
-  for (int i = 1; i <= 12; ++i) numbers += (i > 1 ? "," : "") + std::string("%2B49171000") + (i < 10 ? "0" : "") +
-                                           std::to_string(i);
+  for (int i = 1; i <= 12; ++i)
+    numbers += (i > 1 ? "," : "") + std::string("%2B49171000") + (i < 10 ? "0" : "") + std::to_string(i);
   post("verb=add-members&group=Night+Shift&numbers=" + numbers);
 
   WebDriver wd(driver_port_);
@@ -67,9 +68,10 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   // the session's role; before a login, none.
   const auto own_page_menu = [&](const std::string& path) {
     EXPECT_TRUE(wd.go(base() + path));
-    return value_of(wd, "document.title + '|' + (document.getElementById('topbar') ? Array.from(document.querySelectorAll("
-                        "'#topbar a')).map(function (a) { return a.textContent; }).join(',') : 'no menu') + '|' + "
-                        "(document.getElementById('menu') !== null) + '|' + getComputedStyle(document.body).fontFamily");
+    return value_of(wd,
+                    "document.title + '|' + (document.getElementById('topbar') ? Array.from(document.querySelectorAll("
+                    "'#topbar a')).map(function (a) { return a.textContent; }).join(',') : 'no menu') + '|' + "
+                    "(document.getElementById('menu') !== null) + '|' + getComputedStyle(document.body).fontFamily");
   };
   const std::string template_font = [&] {
     EXPECT_TRUE(wd.go(base() + "/login"));
@@ -77,14 +79,14 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   }();
   EXPECT_EQ(own_page_menu("/no/such/place"), "Not found|no menu|false|" + template_font);
   login(wd, "admin");
-  EXPECT_EQ(own_page_menu("/no/such/place"),
-            "Not found|Home,SMS Services,Status,Logs,Log out|true|" + template_font);
+  EXPECT_EQ(own_page_menu("/no/such/place"), "Not found|Home,SMS Services,Status,Logs,Log out|true|" + template_font);
 
   // A send to one number: the result on the Send SMS page, with the menu,
   // followed until the modem sent it.
   fill_send(wd, "0", "+4915100001", "Gate closes at six");
-  ASSERT_TRUE(wd.script("gwSendSubmit(); sessionStorage.setItem('again', new URLSearchParams(new "
-                        "FormData(send_form)).toString()); return 1;"));
+  ASSERT_TRUE(
+      wd.script("gwSendSubmit(); sessionStorage.setItem('again', new URLSearchParams(new "
+                "FormData(send_form)).toString()); return 1;"));
   const std::string before = outbox_count();
   ASSERT_TRUE(wd.click("#send_button"));
   EXPECT_EQ(form_result(wd), "OK") << feedback_text(wd);
@@ -99,11 +101,12 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   const std::string first_words = value_of(wd, "gw_feedback_text.textContent");
   ASSERT_TRUE(wd.script("location.reload(); return 1;"));
   EXPECT_EQ(form_result(wd), "OK");
-  ASSERT_TRUE(wd.script("var f = document.createElement('form'); f.method = 'post'; f.action = '/action';"
-                        "new URLSearchParams(sessionStorage.getItem('again')).forEach(function (v, k) {"
-                        "  var i = document.createElement('input'); i.type = 'hidden'; i.name = k; i.value = v;"
-                        "  f.appendChild(i); });"
-                        "document.body.appendChild(f); HTMLFormElement.prototype.submit.call(f); return 1;"));
+  ASSERT_TRUE(
+      wd.script("var f = document.createElement('form'); f.method = 'post'; f.action = '/action';"
+                "new URLSearchParams(sessionStorage.getItem('again')).forEach(function (v, k) {"
+                "  var i = document.createElement('input'); i.type = 'hidden'; i.name = k; i.value = v;"
+                "  f.appendChild(i); });"
+                "document.body.appendChild(f); HTMLFormElement.prototype.submit.call(f); return 1;"));
   EXPECT_EQ(form_result(wd), "OK");
   EXPECT_EQ(value_of(wd, "gw_feedback_text.textContent"), first_words);
   EXPECT_EQ(outbox_count(), after);
@@ -174,8 +177,9 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
             std::string::npos);
   ASSERT_TRUE(wd.go(base() + "/smsSent.html?1"));
   // The outbox: the failed row's reason beside its modem field.
-  EXPECT_EQ(value_of(wd, "Array.from(document.querySelectorAll('td.celltop')).map(function (td) { return "
-                         "td.textContent; }).filter(function (t) { return t.indexOf('Modem2 (failed)') === 0; })[0]"),
+  EXPECT_EQ(value_of(wd,
+                     "Array.from(document.querySelectorAll('td.celltop')).map(function (td) { return "
+                     "td.textContent; }).filter(function (t) { return t.indexOf('Modem2 (failed)') === 0; })[0]"),
             "Modem2 (failed)Not sent: the modem refused it or could not send it. Failure log of modem 2");
   // Its link opens the modem's failure log at the row's line, marked and
   // in view (the page read again until the system logger wrote it).
@@ -185,13 +189,15 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
       [&] {
         wd.go("about:blank");  // a load of its own, not a move within the page
         wd.go(log_link);
-        return value_of(wd, "document.getElementById('log_line') ? document.getElementById('log_line').textContent : ''")
+        return value_of(wd,
+                        "document.getElementById('log_line') ? document.getElementById('log_line').textContent : ''")
                    .find("[FAILED TO] : +4915100002 : [MSG] : Refused here") != std::string::npos;
       },
       30s, 500ms))
       << value_of(wd, "document.getElementById('log').textContent");
-  EXPECT_EQ(value_of(wd, "(function () { var r = document.getElementById('log_line').getBoundingClientRect();"
-                         " return r.top >= 0 && r.bottom <= window.innerHeight; })()"),
+  EXPECT_EQ(value_of(wd,
+                     "(function () { var r = document.getElementById('log_line').getBoundingClientRect();"
+                     " return r.top >= 0 && r.bottom <= window.innerHeight; })()"),
             "true");
 
   // A pick list's window shows no menu.
@@ -199,8 +205,9 @@ TEST_F(SendBrowser, EverySendEndsTruthfullyOnThePageItCameFromAndIsNeverSentTwic
   ASSERT_TRUE(wd.script("window.picked = window.open(gwOwnLink('viewGrp.html?0&1'), 'windw'); return 1;"));
   EXPECT_TRUE(bench::Rig::wait_until(
       [&] {
-        return value_of(wd, "picked.document.readyState === 'complete' && picked.document.getElementById('topbar') "
-                            "!== null && picked.document.getElementById('topbar').offsetParent === null") == "true";
+        return value_of(wd,
+                        "picked.document.readyState === 'complete' && picked.document.getElementById('topbar') "
+                        "!== null && picked.document.getElementById('topbar').offsetParent === null") == "true";
       },
       10s, 100ms));
   wd.script("picked.close(); return 1;");

@@ -1,8 +1,8 @@
 #include "bench/web-front/session.h"
 #include "bench/common/byte_order.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace {
 
@@ -12,9 +12,9 @@ TEST(Users, ReadsWellFormedLinesAndSkipsTheRest) {
       "admin:admin:1:$6$salt$hash\n"
       "user:user:2:$y$j9T$abc\n"
       "\n"
-      "bad:root:3:$6$x\n"        // unknown role
-      "nohash:user:4:\n"         // no hash
-      "extra:user:5:$6$a:more\n" // five fields
+      "bad:root:3:$6$x\n"         // unknown role
+      "nohash:user:4:\n"          // no hash
+      "extra:user:5:$6$a:more\n"  // five fields
       "badid:user:x:$6$a\n"
       ":user:6:$6$a\n"
       "last:user:7:$6$b";  // no final line feed

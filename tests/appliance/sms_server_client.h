@@ -6,14 +6,14 @@
 #include "bench/common/byte_order.h"
 
 #include <arpa/inet.h>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <netinet/in.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace sms_server_client {

@@ -4,20 +4,20 @@
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_socket.h"
-#include "tests/support/box_test.h"
 #include "bench/common/byte_order.h"
-#include "tests/support/process.h"
 #include "sms_server_client.h"
+#include "tests/support/box_test.h"
+#include "tests/support/process.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -132,12 +132,14 @@ TEST_F(SmsServerRun, ASendBecomesAJobForTheLoadDistributorAndReportsAreKept) {
   ::setsockopt(ld, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");
   ASSERT_EQ(request("add-sms group Team^|^+491^|^"), "OK");
-  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"), "OK job 2 queued for modem 2 (outbox 1 to 2)");
+  EXPECT_EQ(request("send-sms 2^|^0^|^+4930]|[group:Team]|[^|^Meet at 10^|^"),
+            "OK job 2 queued for modem 2 (outbox 1 to 2)");
   EXPECT_EQ(receive(ld), "job 2 2 2 api /var/spool/sms/job-2-2");
   EXPECT_EQ(read_file("/var/spool/sms/job-2-2"), bench::job_file_bytes(0, "Meet at 10", {"+4930", "+491"}));
   EXPECT_NE(request("send-sms 3^|^0^|^+4930]|[^|^x^|^").find("ERROR"), std::string::npos);
   // One number: a direct message; at high priority, from a user, for any modem.
-  EXPECT_EQ(request("send-sms 0^|^1^|^+4931]|[^|^Code 4711^|^admin^|^3^|^"), "OK message 3 queued for any modem (outbox 3)");
+  EXPECT_EQ(request("send-sms 0^|^1^|^+4931]|[^|^Code 4711^|^admin^|^3^|^"),
+            "OK message 3 queued for any modem (outbox 3)");
   EXPECT_EQ(receive(ld), "job 3 0 3 message 3^|^+4931^|^1^|^9^|^Code 4711");
   EXPECT_NE(request("send-sms 0^|^1^|^+4931]|[^|^x^|^admin^|^4^|^").find("ERROR"), std::string::npos);
   EXPECT_NE(request("send-sms 0^|^1^|^+4931]|[^|^x^|^admin^|^3^|^more^|^").find("ERROR"), std::string::npos);
@@ -217,8 +219,7 @@ TEST_F(SmsServerRun, ReceivedSmsSetOffTriggersCountedAndLogged) {
   const auto counts = [] {
     const std::string b = read_file("/var/run/trig_stat");
     if (b.size() != 8) return std::string("(no counts)");
-    return std::to_string(bench::int_at<std::int32_t>(b, 0)) + " " +
-           std::to_string(bench::int_at<std::int32_t>(b, 4));
+    return std::to_string(bench::int_at<std::int32_t>(b, 0)) + " " + std::to_string(bench::int_at<std::int32_t>(b, 4));
   };
   EXPECT_EQ(counts(), "0 0");  // written at start
   ASSERT_EQ(request("add-sms phone_book Ann^|^+491^|^^|^"), "OK");

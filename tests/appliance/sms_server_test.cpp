@@ -1,15 +1,15 @@
+#include "bench/common/byte_order.h"
 #include "bench/stand-ins/sms-server/job_progress.h"
-#include "bench/stand-ins/sms-server/protocol.h"
 #include "bench/stand-ins/sms-server/page_counters.h"
+#include "bench/stand-ins/sms-server/protocol.h"
 #include "bench/stand-ins/sms-server/store.h"
 #include "bench/stand-ins/sms-server/triggers.h"
-#include "bench/common/byte_order.h"
 
-#include <cstring>
-#include <filesystem>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -34,12 +34,14 @@ TEST(JobProgress, TheLogsSayWhichNumbersWereSentEachLineOnce) {
     bool accounted;
   };
   const Case cases[] = {
+      // clang-format off
       {{"+491", "+492", "+493"}, {"+491"}, {"+492", "+493"}, {true, false, false}, true},
       {{"+491", "+492"}, {"+492"}, {}, {false, true}, false},
       // A number twice in the job needs two lines to be sent twice.
       {{"+491", "+491"}, {"+491"}, {"+491"}, {true, false}, true},
       {{"+491"}, {"+491", "+491"}, {}, {true}, true},
       {{}, {"+491"}, {}, {}, true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto p = sms_server::job_progress(c.numbers, c.sent, c.failed);
@@ -53,9 +55,11 @@ TEST(LengthDatagram, DigitsAloneOrPaddedToSix) {
     std::string in;
     std::optional<std::size_t> out;
   } cases[] = {
+      // clang-format off
       {"23", 23},      {"23\0\0\0\0"s, 23}, {"12345\0"s, 12345}, {"0", 0},
       {"", {}},        {"23\0"s, {}},        {"2a", {}},         {"123456", {}},
       {"23\0\0\0x"s, {}}, {"\0\0\0\0\0\0"s, {}}, {"get-sms", {}},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(sms_server::parse_length_datagram(c.in), c.out) << c.in;
 }
@@ -66,6 +70,7 @@ TEST(ParseRequest, EveryFormWithItsFields) {
     Verb verb;
     std::vector<std::string> fields;
   } cases[] = {
+      // clang-format off
       {"get-sms phone_book 11^|^", Verb::list_book, {"11"}},
       {"get-sms phone_book An^|^1^|^", Verb::list_book, {"An", "1"}},
       {"sort-address-book 1^|^", Verb::sort_book, {"1"}},
@@ -95,6 +100,7 @@ TEST(ParseRequest, EveryFormWithItsFields) {
       {"del-sms trigger sms 1^|^4^|^", Verb::delete_triggers, {"1", "4"}},
       {"edit-sms trigger ctrl_data 2^|^0^|^ADD^|^YES^|^", Verb::edit_action, {"2", "0", "ADD", "YES"}},
       {"CSVEXPORT", Verb::csv_export, {}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto p = sms_server::parse_request(c.in);
@@ -110,14 +116,13 @@ TEST(ParseRequest, EveryFormWithItsFields) {
 }
 
 TEST(ParseRequest, MalformedRequestsGetAnErrorText) {
-  for (const std::string& bad : std::vector<std::string>{"", "hello", "get-sms phone_book", "get-sms phone_book 1", "get-sms phone_book 1^|^2^|^3^|^",
-                                "sort-address-book ", "get-sms group G^|^", "get-sms trigger smsx",
-                                "add-sms phone_book Ann^|^+491^|^", "send-sms 0^|^0^|^", "CSVFILE ", "CSVFILE a b",
-                                "sms-modem-reset 1", std::string(2000, 'a'),
-                                "add-sms trigger sms 0^|^2^|^JOIN^|^Hi^|^T]|[^|^NO^|^",
-                                "edit-sms trigger sms 0^|^2^|^JOIN^|^Hi^|^T]|[^|^NO^|^[null]]|[^|^",
-                                "del-sms trigger sms ", "edit-sms trigger ctrl_data 1^|^0^|^X^|^",
-                                "get-sms trigger sms^|^" + std::string(4096, 'a')}) {
+  for (const std::string& bad : std::vector<std::string>{
+           "", "hello", "get-sms phone_book", "get-sms phone_book 1", "get-sms phone_book 1^|^2^|^3^|^",
+           "sort-address-book ", "get-sms group G^|^", "get-sms trigger smsx", "add-sms phone_book Ann^|^+491^|^",
+           "send-sms 0^|^0^|^", "CSVFILE ", "CSVFILE a b", "sms-modem-reset 1", std::string(2000, 'a'),
+           "add-sms trigger sms 0^|^2^|^JOIN^|^Hi^|^T]|[^|^NO^|^",
+           "edit-sms trigger sms 0^|^2^|^JOIN^|^Hi^|^T]|[^|^NO^|^[null]]|[^|^", "del-sms trigger sms ",
+           "edit-sms trigger ctrl_data 1^|^0^|^X^|^", "get-sms trigger sms^|^" + std::string(4096, 'a')}) {
     const auto p = sms_server::parse_request(bad);
     EXPECT_FALSE(p.request) << bad;
     EXPECT_NE(p.error.find("ERROR"), std::string::npos) << bad;
@@ -130,16 +135,19 @@ TEST(StoredMessage, PlainTextOrWholeHexCharacters) {
     const char* text;
     bool ok;
   } cases[] = {
+      // clang-format off
       {0, "Hi there", true}, {1, "caf\xe9", true},  {2, "00480069", true}, {6, "062A", true},
       {3, "0048006", false}, {4, "Hi", false},        {5, "00G8", false},   {2, "", false},
       {0, "", false},        {7, "0048", false},      {-1, "x", false},
+      // clang-format on
   };
-  for (const auto& c : cases) EXPECT_EQ(sms_server::valid_stored_message(c.encoding, c.text), c.ok) << c.encoding << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(sms_server::valid_stored_message(c.encoding, c.text), c.ok) << c.encoding << c.text;
 }
 
 TEST(TriggerFields, SoundTriggersAndWhyOthersAreRefused) {
-  const std::vector<std::string> good = {"2", "3", "004A", "00480069", "Team]|[Sales staff]|[", "YES",
-                                         "Ann]|[+491]|[Bob]|[492]|["};
+  const std::vector<std::string> good = {
+      "2", "3", "004A", "00480069", "Team]|[Sales staff]|[", "YES", "Ann]|[+491]|[Bob]|[492]|["};
   std::string error;
   const auto t = sms_server::trigger_of(good, error);
   ASSERT_TRUE(t) << error;
@@ -162,11 +170,13 @@ TEST(TriggerFields, SoundTriggersAndWhyOthersAreRefused) {
     std::size_t field;
     std::string value;
   } bad[] = {
+      // clang-format off
       {"encoding 7", 0, "7"},          {"encoding word", 0, "x"},         {"priority 0", 1, "0"},
       {"priority 4", 1, "4"},          {"empty trigger", 2, ""},          {"trigger not hex", 2, "JOIN"},
       {"broadcast cut", 3, "004"},     {"no group", 4, ""},               {"unnamed group", 4, "]|["},
       {"group not ended", 4, "Team"},  {"authenticate yes", 5, "yes"},    {"odd users", 6, "Ann]|["},
       {"user number", 6, "Ann]|[x1]|["}, {"user no name", 6, "]|[+491]|["}, {"no users field", 6, ""},
+      // clang-format on
   };
   for (const auto& b : bad) {
     auto f = good;
@@ -222,16 +232,16 @@ TEST(Reports, ReceivedMessagesAndJobResults) {
   EXPECT_EQ(r3->modem, 3);
   EXPECT_EQ(r3->text, "a^|^b");
   EXPECT_EQ(r3->coding, 2);
-  for (const std::string bad : {"SMSG", "SMSG^|^+1^|^d^|^t^|^x^|^", "SMSG^|^+1^|^d^|^t^|^x^|^12^|^",
-                                "SMSGapi 1 0", "XMSG^|^+1^|^d^|^t^|^x^|^0^|^"})
+  for (const std::string bad : {"SMSG", "SMSG^|^+1^|^d^|^t^|^x^|^", "SMSG^|^+1^|^d^|^t^|^x^|^12^|^", "SMSGapi 1 0",
+                                "XMSG^|^+1^|^d^|^t^|^x^|^0^|^"})
     EXPECT_FALSE(sms_server::parse_report(bad)) << bad;
   const auto j = sms_server::parse_job_result("SMSGapi 77 0");
   ASSERT_TRUE(j);
   EXPECT_EQ(j->job, 77u);
   EXPECT_EQ(j->outcome, 0);
   EXPECT_EQ(sms_server::parse_job_result("SMSGapi 4294967295 4")->job, 4294967295u);
-  for (const std::string bad : {"SMSGapi", "SMSGapi 1", "SMSGapi x 0", "SMSGapi 1 0 extra", "SMSGapi -1 0",
-                                "SMSGapi 4294967296 0"})
+  for (const std::string bad :
+       {"SMSGapi", "SMSGapi 1", "SMSGapi x 0", "SMSGapi 1 0 extra", "SMSGapi -1 0", "SMSGapi 4294967296 0"})
     EXPECT_FALSE(sms_server::parse_job_result(bad)) << bad;
 }
 
@@ -268,7 +278,7 @@ TEST(TriggerMatch, WholeTextForBroadcastFirstWordForActions) {
   using sms_server::ActionKind;
   std::vector<sms_server::Trigger> broadcast(3);
   broadcast[0].encoding = 0, broadcast[0].trigger = "ALARM";
-  broadcast[1].encoding = 2, broadcast[1].trigger = "041F0440";  // two Cyrillic letters
+  broadcast[1].encoding = 2, broadcast[1].trigger = "041F0440";    // two Cyrillic letters
   broadcast[2].encoding = 1, broadcast[2].trigger = "Gr\xfc\xdf";  // "Grüß" in ISO-8859-1
   const std::vector<sms_server::ActionTrigger> actions = {
       {0, "ADDNO", true}, {0, "ADDGRP", true}, {6, "0050005200450043", false}, {0, "DELNO", true}, {0, "DELGRP", true}};
@@ -282,6 +292,7 @@ TEST(TriggerMatch, WholeTextForBroadcastFirstWordForActions) {
     std::optional<ActionKind> action;
     std::string argument;  // ISO-8859-1
   } cases[] = {
+      // clang-format off
       {0, "ALARM", 1, {}, ""},
       {0, "  alarm \r\n", 1, {}, ""},
       {2, "0041004C00410052004D", 1, {}, ""},     // the same word sent in UCS-2
@@ -296,6 +307,7 @@ TEST(TriggerMatch, WholeTextForBroadcastFirstWordForActions) {
       {0, "DELGRP", {}, ActionKind::delete_group, ""},
       {0, "DELNOX +491", {}, {}, ""},             // not the word
       {0, "", {}, {}, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto text = chars(c.coding, c.text);
@@ -352,6 +364,7 @@ TEST(TriggerMatch, ActionArgumentsAndWhyTheyAreRefused) {
     ActionKind kind;
     std::u16string argument;
   } refused[] = {
+      // clang-format off
       {ActionKind::add_entry, u"Ann"},
       {ActionKind::add_entry, u"Ann,not a number"},
       {ActionKind::add_entry, u",+491"},
@@ -363,6 +376,7 @@ TEST(TriggerMatch, ActionArgumentsAndWhyTheyAreRefused) {
       {ActionKind::delete_group, u""},
       {ActionKind::add_preconf, u""},
       {ActionKind::add_entry, u"\u041F,+491"},
+      // clang-format on
   };
   for (const auto& r : refused) {
     error.clear();
@@ -404,7 +418,8 @@ class StoreTest : public ::testing::Test {
 
 TEST_F(StoreTest, BookPagesSearchBothOrdersAndHostileText) {
   for (int i = 0; i < 23; ++i)
-    ASSERT_EQ(store_.add_contact({"n" + std::string(1, char('a' + (22 - i))), "+49" + std::to_string(100 + i), ""}), "");
+    ASSERT_EQ(store_.add_contact({"n" + std::string(1, char('a' + (22 - i))), "+49" + std::to_string(100 + i), ""}),
+              "");
   ASSERT_EQ(store_.add_contact({"x'); DROP TABLE contacts; --", "+4999", "<b>"}), "");
   EXPECT_NE(store_.add_contact({"dup", "+4999", ""}).find("ERROR"), std::string::npos);
   auto first = store_.contacts("", 1);

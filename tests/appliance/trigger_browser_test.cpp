@@ -4,19 +4,19 @@
 // into the stored form of its encoding.
 #include "browser_fixture.h"
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace appliance_test;
 
-constexpr const char* pages[] = {"trigSmsadd.html",    "trigSmsedit.html",    "trigSms.html",
-                                 "trigTriggers.html",  "trigTriggersedit.html", "trigPreconfadd.html",
-                                 "smsAddno.html",      "smsAddgrp.html",      "smsAdduser.html",
-                                 "smsEditno.html",     "accessError.html",    "smsImport.html"};
+constexpr const char* pages[] = {"trigSmsadd.html",   "trigSmsedit.html",      "trigSms.html",
+                                 "trigTriggers.html", "trigTriggersedit.html", "trigPreconfadd.html",
+                                 "smsAddno.html",     "smsAddgrp.html",        "smsAdduser.html",
+                                 "smsEditno.html",    "accessError.html",      "smsImport.html"};
 
 // The names called by the page's inline handlers and javascript: links
 // that are not functions of the page.
@@ -35,7 +35,6 @@ for (var i = 0; i < els.length; i++) {
 }
 return "ok:" + missing.join(",");)";
 
-
 class TriggerBrowser : public BrowserTest {
  protected:
   // The complete exchange: the operator's choice, and the daemons answer
@@ -53,14 +52,16 @@ class TriggerBrowser : public BrowserTest {
       const std::string refused = "document.getElementById('access_error') !== null";
       bench::Rig::wait_until(
           [&] {
-            return value_of(wd, "document.readyState") == "complete" && (role != "user" || value_of(wd, refused) == "true");
+            return value_of(wd, "document.readyState") == "complete" &&
+                   (role != "user" || value_of(wd, refused) == "true");
           },
           5s, 100ms);
       if (role == "user") {
         EXPECT_EQ(value_of(wd, refused), "true") << name;
       }
       EXPECT_EQ(wd.errors(), "[]") << role << " " << name;
-      EXPECT_EQ(value_of(wd, "(function(){" + std::string(missing_handlers_script) + "})()"), "ok:") << role << " " << name;
+      EXPECT_EQ(value_of(wd, "(function(){" + std::string(missing_handlers_script) + "})()"), "ok:")
+          << role << " " << name;
       EXPECT_EQ(value_of(wd, "document.getElementById('topbar') !== null"), "true") << role << " " << name;
     }
   }
@@ -122,7 +123,8 @@ class TriggerBrowser : public BrowserTest {
 
     ASSERT_TRUE(wd.go(base() + "/trigSmsadd.html"));
     ASSERT_TRUE(open_pick_list(wd, "a[onclick^=openwin]")) << wd.last();
-    ASSERT_TRUE(wd.script("document.querySelector('input[name=list][value=\"Night shift\"]').checked = true; return 1;"));
+    ASSERT_TRUE(
+        wd.script("document.querySelector('input[name=list][value=\"Night shift\"]').checked = true; return 1;"));
     ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
     ASSERT_TRUE(back_from_pick_list(wd));
     EXPECT_EQ(value_of(wd, "Array.from(togrps.options).map(o => o.value).join('|')"), "Night shift");
@@ -147,17 +149,19 @@ class TriggerBrowser : public BrowserTest {
     ASSERT_TRUE(wd.script("editgrp('Day shift'); return 1;"));
     bench::Rig::wait_until([&] { return value_of(wd, "location.pathname") == "/smsEditgrp.html"; }, 10s, 100ms);
     bench::Rig::wait_until([&] { return value_of(wd, "document.readyState") == "complete"; }, 10s, 100ms);
-    EXPECT_EQ(value_of(wd, "document.querySelector('main h1').textContent"), "Members of the group \u201cDay shift\u201d");
+    EXPECT_EQ(value_of(wd, "document.querySelector('main h1').textContent"),
+              "Members of the group \u201cDay shift\u201d");
     EXPECT_EQ(value_of(wd, "grpnm.value"), "Day shift");
     ASSERT_TRUE(open_pick_list(wd, "input[value='Add Members']")) << wd.last();
-    ASSERT_TRUE(wd.script("var b = document.getElementsByName('list'); for (var i = 0; i < b.length; i++) "
-                          "if (gwFieldValue('phno' + b[i].id.replace('list', '')) === '+492') b[i].checked = true; return 1;"));
+    ASSERT_TRUE(
+        wd.script("var b = document.getElementsByName('list'); for (var i = 0; i < b.length; i++) "
+                  "if (gwFieldValue('phno' + b[i].id.replace('list', '')) === '+492') b[i].checked = true; return 1;"));
     ASSERT_TRUE(wd.click("input[type=button][value=Add]"));
     ASSERT_TRUE(back_from_pick_list(wd));
     // The post comes back to the group's own page with its result.
     EXPECT_EQ(form_result(wd), "OK");
-    bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("+492") != std::string::npos; }, 10s,
-                           100ms);
+    bench::Rig::wait_until([&] { return value_of(wd, "document.body.innerText").find("+492") != std::string::npos; },
+                           10s, 100ms);
     const std::string members = value_of(wd, "document.body.innerText");
     EXPECT_NE(members.find("Members of the group \u201cDay shift\u201d"), std::string::npos) << members;
     EXPECT_NE(members.find("+491"), std::string::npos) << members;
@@ -170,7 +174,9 @@ class TriggerBrowser : public BrowserTest {
     ASSERT_TRUE(wd.go(base() + "/smsSend.html"));
     ASSERT_TRUE(wd.click("#menu a[href*='smsInbox.html']"));
     ASSERT_TRUE(bench::Rig::wait_until(
-        [&] { return value_of(wd, "(document.getElementById('anch3') || {textContent: ''}).textContent") == "Modem3 (1)"; },
+        [&] {
+          return value_of(wd, "(document.getElementById('anch3') || {textContent: ''}).textContent") == "Modem3 (1)";
+        },
         15s, 100ms))
         << location(wd);
     EXPECT_EQ(location(wd), "/smsInbox.html?" + std::string(role == "admin" ? "1" : "2") + "&1&3");
@@ -194,14 +200,14 @@ class TriggerBrowser : public BrowserTest {
   void logs_pages(WebDriver& wd) {
     ASSERT_TRUE(wd.go(base() + "/statsLivelog.html?1&1"));
     ASSERT_TRUE(bench::Rig::wait_until(
-        [&] { return value_of(wd, "(document.getElementById('log_modem') || {options: []}).options.length") == "4"; }, 15s,
-        100ms));
+        [&] { return value_of(wd, "(document.getElementById('log_modem') || {options: []}).options.length") == "4"; },
+        15s, 100ms));
     const std::string log = value_of(wd, "document.querySelector('#log pre').textContent");
     EXPECT_EQ(log.find("#015"), std::string::npos);
     EXPECT_EQ(log.find("#012"), std::string::npos);
     EXPECT_NE(log.find("[RECV] : \nOK\n"), std::string::npos) << log.substr(0, 400);
-    EXPECT_TRUE(bench::Rig::wait_until([&] { return value_of(wd, "log_refreshed.textContent").rfind("Read at", 0) == 0; },
-                                       15s, 200ms));
+    EXPECT_TRUE(bench::Rig::wait_until(
+        [&] { return value_of(wd, "log_refreshed.textContent").rfind("Read at", 0) == 0; }, 15s, 200ms));
     ASSERT_TRUE(wd.script("log_modem.value = '3'; log_modem.onchange(); return 1;"));
     EXPECT_TRUE(bench::Rig::wait_until([&] { return location(wd) == "/statsLivelog.html?1&3"; }, 10s, 100ms));
     ASSERT_TRUE(wd.go(base() + "/statsRecvlog.html?1&3"));
@@ -254,8 +260,9 @@ class TriggerBrowser : public BrowserTest {
     EXPECT_EQ(value_of(wd, "import_preview_table.rows.length"), "11");
     EXPECT_EQ(value_of(wd, "Array.from(import_preview_table.rows[1].cells).map(c => c.textContent).join('|')"),
               "Imp1|+4970100001|row 1|");
-    EXPECT_EQ(value_of(wd, "import_preview_table.rows[2].cells[0].textContent + '|' + "
-                           "import_preview_table.rows[2].cells[2].textContent"),
+    EXPECT_EQ(value_of(wd,
+                       "import_preview_table.rows[2].cells[0].textContent + '|' + "
+                       "import_preview_table.rows[2].cells[2].textContent"),
               "Lee, <b>Bo</b>|says \"hi\"");
     EXPECT_EQ(value_of(wd, "import_preview_table.rows[5].cells[3].textContent"), "not a phone number");
     EXPECT_EQ(value_of(wd, "import_preview_table.rows[7].cells[3].textContent"), "name longer than 51 characters");
@@ -266,8 +273,9 @@ class TriggerBrowser : public BrowserTest {
     EXPECT_EQ(value_of(wd, "import_totals.textContent"), "20001 lines: 19997 taken, 4 refused.");
     EXPECT_EQ(value_of(wd, "csvImportSteps.length"), "41");
     EXPECT_EQ(value_of(wd, "import_progress.value + '/' + import_progress.max"), "20001/20001");
-    EXPECT_EQ(value_of(wd, "Array.from(import_refused.rows).slice(1).map(r => r.cells[0].textContent + ' ' + "
-                           "r.cells[1].textContent).join('|')"),
+    EXPECT_EQ(value_of(wd,
+                       "Array.from(import_refused.rows).slice(1).map(r => r.cells[0].textContent + ' ' + "
+                       "r.cells[1].textContent).join('|')"),
               "5 not a phone number|6 the number is in the book already|7 name longer than 51 characters|"
               "20001 the address book holds 20,000 entries");
     EXPECT_EQ(wd.errors(), "[]");
@@ -281,13 +289,15 @@ class TriggerBrowser : public BrowserTest {
     EXPECT_EQ(imported, 19997u);
     // The file is gone after its last batch; pieces out of order, a request
     // without the form token and an unknown step are refused.
-    EXPECT_EQ(value_of(wd, "(function () { function post(q, body, token) { var r = new XMLHttpRequest();"
-                           "r.open('POST', '/data/csv-import?' + q, false);"
-                           "if (token) r.setRequestHeader('X-Form-Token', gwFormToken());"
-                           "r.send(body); return r.status; }"
-                           "return [post('confirm=0', '', 1), post('upload=0', 'Eve,+4971', 0), post('upload=0', 'Eve,+4971', 1),"
-                           "post('upload=99', ',x', 1), post('upload=9', ',x', 1), post('steps', '', 1)].join(' '); })()"),
-              "404 403 200 409 200 400");
+    EXPECT_EQ(
+        value_of(wd,
+                 "(function () { function post(q, body, token) { var r = new XMLHttpRequest();"
+                 "r.open('POST', '/data/csv-import?' + q, false);"
+                 "if (token) r.setRequestHeader('X-Form-Token', gwFormToken());"
+                 "r.send(body); return r.status; }"
+                 "return [post('confirm=0', '', 1), post('upload=0', 'Eve,+4971', 0), post('upload=0', 'Eve,+4971', 1),"
+                 "post('upload=99', ',x', 1), post('upload=9', ',x', 1), post('steps', '', 1)].join(' '); })()"),
+        "404 403 200 409 200 400");
   }
   void inbox_deletes_one(WebDriver& wd) {
     ASSERT_TRUE(wd.script("window.confirm = function () { return true; }; return 1;"));
@@ -429,7 +439,8 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   // An action trigger's message and authentication.
   ASSERT_TRUE(wd.go(base() + "/trigTriggersedit.html?1&3"));
   bench::Rig::wait_until([&] { return value_of(wd, "location.search") == "?3"; }, 5s, 100ms);
-  wd.script("document.getElementById('sms').value='NEWSMS'; document.getElementById('authenticate').checked=false; return 1;");
+  wd.script(
+      "document.getElementById('sms').value='NEWSMS'; document.getElementById('authenticate').checked=false; return 1;");
   EXPECT_EQ(save(wd), "OK");
   list = body_of(http(app_.port(), "GET", "/trigTriggers.html?1", admin()));
   EXPECT_NE(list.find(">NEWSMS</textarea>"), std::string::npos) << list;
@@ -445,13 +456,12 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
       },
       30s, 300ms));
   phone_sends(wd, "+4930333", "ADDNO Eve,+4930999");
-  const auto system_log = [&] {
-    return body_of(http(app_.port(), "GET", "/statsSyslog.html?1", admin()));
-  };
+  const auto system_log = [&] { return body_of(http(app_.port(), "GET", "/statsSyslog.html?1", admin())); };
   EXPECT_TRUE(bench::Rig::wait_until(
       [&] {
-        return system_log().find("action trigger 1 (Add Number to Address Book, \"ADDNO\") from +4930333 "
-                                 "refused: +4930333 is not on the authentic list") != std::string::npos;
+        return system_log().find(
+                   "action trigger 1 (Add Number to Address Book, \"ADDNO\") from +4930333 "
+                   "refused: +4930333 is not on the authentic list") != std::string::npos;
       },
       30s, 300ms))
       << system_log();
@@ -470,8 +480,9 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   // The outbox shows the broadcast as text, sent by "trigger".
   ASSERT_TRUE(wd.go(base() + "/smsSent.html?1&1"));
   EXPECT_NE(value_of(wd, "document.body.innerText").find("trigger"), std::string::npos);
-  EXPECT_NE(value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')").find(cyrillic),
-            std::string::npos);
+  EXPECT_NE(
+      value_of(wd, "Array.from(document.querySelectorAll('textarea')).map(t => t.value).join('|')").find(cyrillic),
+      std::string::npos);
 
   // The entry's edit page, reached as the address book links it.
   ASSERT_TRUE(wd.go(base() + "/smsPhone.html?1&[null]&1&5"));
@@ -493,9 +504,10 @@ TEST_F(TriggerBrowser, PagesRunForBothRolesAndTheFormsSaveTheStoredForm) {
   ASSERT_TRUE(wd.go(base() + "/logout"));
   login(wd, "user");
   every_page(wd, "user");
-  EXPECT_EQ(value_of(wd, "(function () { var r = new XMLHttpRequest(); r.open('POST', '/data/csv-import?upload=0', "
-                         "false); r.send('Eve,+4971'); "
-                         "return r.status; })()"),
+  EXPECT_EQ(value_of(wd,
+                     "(function () { var r = new XMLHttpRequest(); r.open('POST', '/data/csv-import?upload=0', "
+                     "false); r.send('Eve,+4971'); "
+                     "return r.status; })()"),
             "403");
 }
 

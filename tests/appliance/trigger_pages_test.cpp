@@ -53,7 +53,8 @@ class TriggerPages : public ::testing::Test {
   // The answer page's result text ("OK", or the refusal).
   std::string post(std::vector<std::pair<std::string, std::string>> fields, bool as_user = false) {
     fields.emplace_back("form_token", as_user ? user_token_ : token_);
-    const std::string body = body_of(http(app_.port(), "POST", "/action", as_user ? user_ : admin_, form_encoded(fields)));
+    const std::string body =
+        body_of(http(app_.port(), "POST", "/action", as_user ? user_ : admin_, form_encoded(fields)));
     const auto at = body.find("<p id=\"result\">");
     return at == std::string::npos ? body : body.substr(at + 15, body.find("</p>", at) - at - 15);
   }
@@ -96,10 +97,11 @@ TEST_F(TriggerPages, EveryNewPageRendersAndSendsTheOrdinaryUserAway) {
 TEST_F(TriggerPages, BroadcastTriggersAreAddedEditedAndDeletedThroughTheForms) {
   ASSERT_EQ(post({{"verb", "add-entry"}, {"name", "Ann"}, {"number", "+491"}, {"description", ""}}), "OK");
   ASSERT_EQ(post({{"verb", "add-members"}, {"group", "Night shift"}, {"numbers", "+491"}}), "OK");
-  const std::vector<std::pair<std::string, std::string>> join = {
+  const std::vector<std::pair<std::string, std::string>> join = {// clang-format off
       {"verb", "add-trigger"}, {"encoding", "0"},          {"priority", "3"},
       {"trigger", "JOIN"},     {"broadcast", "Welcome <b>"}, {"groups", "Night shift\r\n"},
       {"authenticate", "YES"}, {"users", "Ann,+491"}};
+  // clang-format on
   EXPECT_NE(post(join, true).find("only the administrator"), std::string::npos);
   ASSERT_EQ(post(join), "OK");
   EXPECT_NE(post(join).find("ERROR"), std::string::npos);  // the trigger message is taken
@@ -122,12 +124,24 @@ TEST_F(TriggerPages, BroadcastTriggersAreAddedEditedAndDeletedThroughTheForms) {
   EXPECT_NE(edit.find("onclick='authlistval();' checked"), std::string::npos);
 
   // Saved as Unicode: the page script posts the stored form.
-  ASSERT_EQ(post({{"verb", "edit-trigger"}, {"position", "1"}, {"encoding", "2"}, {"priority", "1"},
-                  {"trigger", "004A0049"}, {"broadcast", "0048"}, {"groups", "Night shift"}, {"authenticate", "NO"},
+  ASSERT_EQ(post({{"verb", "edit-trigger"},
+                  {"position", "1"},
+                  {"encoding", "2"},
+                  {"priority", "1"},
+                  {"trigger", "004A0049"},
+                  {"broadcast", "0048"},
+                  {"groups", "Night shift"},
+                  {"authenticate", "NO"},
                   {"users", ""}}),
             "OK");
-  EXPECT_NE(post({{"verb", "edit-trigger"}, {"position", "1"}, {"encoding", "2"}, {"priority", "1"},
-                  {"trigger", "JI"}, {"broadcast", "0048"}, {"groups", "Night shift"}, {"authenticate", "NO"},
+  EXPECT_NE(post({{"verb", "edit-trigger"},
+                  {"position", "1"},
+                  {"encoding", "2"},
+                  {"priority", "1"},
+                  {"trigger", "JI"},
+                  {"broadcast", "0048"},
+                  {"groups", "Night shift"},
+                  {"authenticate", "NO"},
                   {"users", ""}})
                 .find("ERROR"),
             std::string::npos);
@@ -154,16 +168,15 @@ TEST_F(TriggerPages, ActionTriggersChangeOnlyTheirMessageEncodingAndAuthenticati
   EXPECT_NE(edit.find("name=indexno id=indexno value=\"2\""), std::string::npos) << edit;
   EXPECT_NE(edit.find("Create new Group or Add Number to Group"), std::string::npos);
   EXPECT_NE(edit.find("id=\"authenticate\" name=\"authenticate\" checked"), std::string::npos);
-  EXPECT_NE(post({{"verb", "edit-action"}, {"position", "2"}, {"encoding", "0"}, {"text", "GRP"},
-                  {"authenticate", "NO"}},
-                 true)
-                .find("only the administrator"),
-            std::string::npos);
-  ASSERT_EQ(post({{"verb", "edit-action"}, {"position", "2"}, {"encoding", "0"}, {"text", "GRP"},
-                  {"authenticate", "NO"}}),
-            "OK");
-  EXPECT_NE(post({{"verb", "edit-action"}, {"position", "6"}, {"encoding", "0"}, {"text", "X"},
-                  {"authenticate", "NO"}})
+  EXPECT_NE(
+      post({{"verb", "edit-action"}, {"position", "2"}, {"encoding", "0"}, {"text", "GRP"}, {"authenticate", "NO"}},
+           true)
+          .find("only the administrator"),
+      std::string::npos);
+  ASSERT_EQ(
+      post({{"verb", "edit-action"}, {"position", "2"}, {"encoding", "0"}, {"text", "GRP"}, {"authenticate", "NO"}}),
+      "OK");
+  EXPECT_NE(post({{"verb", "edit-action"}, {"position", "6"}, {"encoding", "0"}, {"text", "X"}, {"authenticate", "NO"}})
                 .find("ERROR"),
             std::string::npos);
   list = page("trigTriggers.html?1&1");
@@ -182,7 +195,10 @@ TEST_F(TriggerPages, TheAddAndEditFormsOfTheBookGroupsAndPreconfiguredMessages) 
   EXPECT_NE(edit.find("id=newphno class=inputbox maxLength=50 value=\"+492\""), std::string::npos) << edit;
   EXPECT_NE(edit.find("name=\"old_number\" id=\"old_number\""), std::string::npos);
   EXPECT_EQ(edit.find("Old number"), std::string::npos);
-  ASSERT_EQ(post({{"verb", "edit-entry"}, {"old_number", "+492"}, {"name", "Bob B"}, {"number", "+4922"},
+  ASSERT_EQ(post({{"verb", "edit-entry"},
+                  {"old_number", "+492"},
+                  {"name", "Bob B"},
+                  {"number", "+4922"},
                   {"description", "moved"}}),
             "OK");
   const std::string book = page("smsPhone.html?1&[null]&1&5");

@@ -30,11 +30,21 @@ std::optional<std::string> json_string(const std::string& text, const std::strin
     }
     const char e = text[++i];
     switch (e) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
       case 'u': {
         if (i + 4 >= text.size()) return std::nullopt;
         const unsigned v = unsigned(std::stoul(text.substr(i + 1, 4), nullptr, 16));
@@ -51,7 +61,8 @@ std::optional<std::string> json_string(const std::string& text, const std::strin
         }
         break;
       }
-      default: out.push_back(e);
+      default:
+        out.push_back(e);
     }
   }
   return std::nullopt;
@@ -112,8 +123,9 @@ std::string WebDriver::call(const std::string& method, const std::string& path, 
   bench::http::set_body(r, "application/json", body);
   // Read to the end of the body its Content-Length announces (the driver
   // may keep the connection open).
-  const std::string response = bench::http::exchange(bench::http::loopback(port_, "127.0.0.1", std::chrono::seconds(60)),
-                                                     bench::http::wire_text(r), bench::http::ReadUntil::announced_length);
+  const std::string response =
+      bench::http::exchange(bench::http::loopback(port_, "127.0.0.1", std::chrono::seconds(60)),
+                            bench::http::wire_text(r), bench::http::ReadUntil::announced_length);
   const auto at = response.find("\r\n\r\n");
   last_ = at == std::string::npos ? response : response.substr(at + 4);
   return last_;
@@ -122,9 +134,10 @@ std::string WebDriver::call(const std::string& method, const std::string& path, 
 bool WebDriver::ready() { return call("GET", "/status").find("\"ready\":true") != std::string::npos; }
 
 bool WebDriver::start() {
-  const std::string r = call("POST", "/session",
-                             R"({"capabilities":{"alwaysMatch":{"goog:chromeOptions":{"args":["--headless=new",)"
-                             R"("--no-sandbox","--disable-gpu","--disable-dev-shm-usage","--window-size=1280,900"]}}}})");
+  const std::string r =
+      call("POST", "/session",
+           R"({"capabilities":{"alwaysMatch":{"goog:chromeOptions":{"args":["--headless=new",)"
+           R"("--no-sandbox","--disable-gpu","--disable-dev-shm-usage","--window-size=1280,900"]}}}})");
   const auto id = json_string(r, "sessionId");
   if (!id) return false;
   session_ = *id;
@@ -219,9 +232,8 @@ bool WebDriver::switch_to(const std::string& handle) {
 
 bool WebDriver::emulate_screen(int width, int height, bool mobile) {
   call("POST", "/session/" + session_ + "/goog/cdp/execute",
-       R"({"cmd":"Emulation.setDeviceMetricsOverride","params":{"width":)" + std::to_string(width) +
-           ",\"height\":" + std::to_string(height) + ",\"deviceScaleFactor\":1,\"mobile\":" +
-           (mobile ? "true" : "false") + "}}");
+       R"({"cmd":"Emulation.setDeviceMetricsOverride","params":{"width":)" + std::to_string(width) + ",\"height\":" +
+           std::to_string(height) + ",\"deviceScaleFactor\":1,\"mobile\":" + (mobile ? "true" : "false") + "}}");
   return last_.find("\"error\"") == std::string::npos;
 }
 

@@ -6,11 +6,11 @@
 #include "common-corvane/parsing/parsing.h"
 #include "pagewright/services/config_reader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <array>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 using fuzzing::promise;
 

@@ -27,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzzing::bytes_of(data, size);
 
   for (const pagewright::InterfacePresence has :
-       {pagewright::InterfacePresence{}, pagewright::InterfacePresence{true, true, false}, pagewright::InterfacePresence{true, true, true}}) {
+       {pagewright::InterfacePresence{}, pagewright::InterfacePresence{true, true, false},
+        pagewright::InterfacePresence{true, true, true}}) {
     for (const std::string_view line : pagewright::text_lines(text)) {
       promise(inside(line, text), "lines inside the file");
-      for (const auto filter : {pagewright::NetworkFilter::none, pagewright::NetworkFilter::hosts,
-                                pagewright::NetworkFilter::no_any})
-        if (const auto name = pagewright::listed_network(line, has, filter)) promise(inside(*name, line), "a name inside its line");
+      for (const auto filter :
+           {pagewright::NetworkFilter::none, pagewright::NetworkFilter::hosts, pagewright::NetworkFilter::no_any})
+        if (const auto name = pagewright::listed_network(line, has, filter))
+          promise(inside(*name, line), "a name inside its line");
       if (const auto s = pagewright::listed_service(line)) promise(inside(*s, line), "a service inside its line");
       pagewright::service_protocol(line);
       pagewright::user_network(line);

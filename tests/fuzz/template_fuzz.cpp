@@ -9,9 +9,9 @@
 #include "pagewright/engine/piece_reader.h"
 #include "pagewright/pages/keyword_table.h"
 
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <string>
 
 namespace {
 

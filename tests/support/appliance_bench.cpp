@@ -6,14 +6,14 @@
 #include "common-corvane/fd/fd.h"
 #include "mdmrelay/appliance.h"
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -59,8 +59,7 @@ SyslogEntry entry_of(const bench::SyslogRecord& r) {
 }  // namespace
 
 struct ApplianceBench::Impl {
-  explicit Impl(const BenchOptions& o)
-      : options(o), rig(std::string(GW_BENCH_DIR), rig_options(o)) {}
+  explicit Impl(const BenchOptions& o) : options(o), rig(std::string(GW_BENCH_DIR), rig_options(o)) {}
   BenchOptions options;
   bench::Rig rig;
   std::array<std::unique_ptr<modem_sim::Client>, bench_max_modems> clients;
@@ -89,9 +88,7 @@ modem_sim::Client& ApplianceBench::sim(int index) {
 
 std::string ApplianceBench::sim_control_path(int index) const { return impl_->rig.sim_control_path(index); }
 
-std::string ApplianceBench::sim_transcript_path(int index) const {
-  return impl_->rig.sim_transcript_path(index);
-}
+std::string ApplianceBench::sim_transcript_path(int index) const { return impl_->rig.sim_transcript_path(index); }
 
 std::string ApplianceBench::sim_transcript(int index) const { return read_file(sim_transcript_path(index)); }
 
@@ -151,13 +148,11 @@ bool ApplianceBench::send_command(int index, std::string_view datagram) const {
 }
 
 std::string ApplianceBench::direct_message(std::uint32_t job_id, std::string_view number, int encoding,
-                                           std::string_view text,
-                                           std::optional<std::uint32_t> declared_length) {
+                                           std::string_view text, std::optional<std::uint32_t> declared_length) {
   return bench::direct_message(job_id, number, encoding, text, declared_length);
 }
 
-std::string ApplianceBench::job_file_bytes(int encoding, std::string_view text,
-                                           const std::vector<std::string>& numbers,
+std::string ApplianceBench::job_file_bytes(int encoding, std::string_view text, const std::vector<std::string>& numbers,
                                            std::optional<std::uint32_t> declared_length) {
   return bench::job_file_bytes(encoding, text, numbers, declared_length);
 }
@@ -241,9 +236,7 @@ void ApplianceBench::write_international_dialing(const std::string& content) {
   bench::write_config_file("international_dialing", content);
 }
 
-void ApplianceBench::write_mung_conf(const std::string& content) {
-  bench::write_config_file("mung.conf", content);
-}
+void ApplianceBench::write_mung_conf(const std::string& content) { bench::write_config_file("mung.conf", content); }
 
 void ApplianceBench::write_http_server_conf(const std::string& content) {
   bench::write_config_file("http_server_conf", content);

@@ -41,6 +41,7 @@
 #include "bench/modem-sim/client.h"
 #include "tests/support/box_test.h"
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -112,13 +112,13 @@ struct LdLine {
 
 // One message received on /dev/log.
 struct SyslogEntry {
-  double time = 0;     // CLOCK_MONOTONIC seconds at receipt
-  int facility = -1;   // as the LOG_* facility constants (LOG_LOCAL0, ...); -1 unparsed
-  int priority = -1;   // LOG_EMERG .. LOG_DEBUG; -1 unparsed
-  std::string ident;   // the identity before ":" or "[pid]:"
-  int pid = -1;        // the "[pid]" if present
-  std::string text;    // the message after ": "
-  std::string raw;     // the datagram as received
+  double time = 0;    // CLOCK_MONOTONIC seconds at receipt
+  int facility = -1;  // as the LOG_* facility constants (LOG_LOCAL0, ...); -1 unparsed
+  int priority = -1;  // LOG_EMERG .. LOG_DEBUG; -1 unparsed
+  std::string ident;  // the identity before ":" or "[pid]:"
+  int pid = -1;       // the "[pid]" if present
+  std::string text;   // the message after ": "
+  std::string raw;    // the datagram as received
 };
 
 // One 20-byte record of /var/run/mdmrelay_pid_file.
@@ -192,8 +192,7 @@ class ApplianceBench {
   bool send_command(int index, std::string_view datagram) const;
   // "message <id>^|^<number>^|^<encoding>^|^<N>^|^<text>", N the text's
   // length unless declared_length is given.
-  static std::string direct_message(std::uint32_t job_id, std::string_view number, int encoding,
-                                    std::string_view text,
+  static std::string direct_message(std::uint32_t job_id, std::string_view number, int encoding, std::string_view text,
                                     std::optional<std::uint32_t> declared_length = {});
 
   // --- job files ----------------------------------------------------------
@@ -201,14 +200,12 @@ class ApplianceBench {
   // bytes of text, one 50-byte NUL-padded record per number (longer
   // numbers are cut to 50 bytes). N is the text's length unless
   // declared_length is given.
-  static std::string job_file_bytes(int encoding, std::string_view text,
-                                    const std::vector<std::string>& numbers,
+  static std::string job_file_bytes(int encoding, std::string_view text, const std::vector<std::string>& numbers,
                                     std::optional<std::uint32_t> declared_length = {});
   // Writes a job file named name in the job directory (a name starting
   // with "/" is taken as the whole path) and returns its path.
   std::string write_job(const std::string& name, int encoding, std::string_view text,
-                        const std::vector<std::string>& numbers,
-                        std::optional<std::uint32_t> declared_length = {});
+                        const std::vector<std::string>& numbers, std::optional<std::uint32_t> declared_length = {});
   std::string job_dir() const;
 
   // --- what the peers received -------------------------------------------
@@ -253,20 +250,17 @@ class ApplianceBench {
   // --- waiting ------------------------------------------------------------
   // Polls pred every poll interval until it holds or timeout passed; true
   // when it held.
-  static bool wait_until(const std::function<bool()>& pred,
-                         std::chrono::milliseconds timeout = 10s,
+  static bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s,
                          std::chrono::milliseconds poll = 10ms);
   // Until the load distributor has read text as a whole line count times.
-  bool wait_for_ld_line(std::string_view text, std::size_t count = 1,
-                        std::chrono::milliseconds timeout = 10s) const;
+  bool wait_for_ld_line(std::string_view text, std::size_t count = 1, std::chrono::milliseconds timeout = 10s) const;
   // Until path is gone: the daemon removes a finished job's file and list
   // after it reported the result.
   static bool wait_for_file_gone(const std::string& path, std::chrono::milliseconds timeout = 5s);
   // Until count datagrams reached the SMS server's socket.
   bool wait_for_sms_reports(std::size_t count, std::chrono::milliseconds timeout = 10s) const;
   // Until a syslog entry of ident (empty: any) whose text contains part.
-  bool wait_for_syslog(std::string_view ident, std::string_view part,
-                       std::chrono::milliseconds timeout = 10s) const;
+  bool wait_for_syslog(std::string_view ident, std::string_view part, std::chrono::milliseconds timeout = 10s) const;
 
   // Everything that helps understand a failure: simulator transcripts,
   // daemons' standard error, stand-ins' records, system-log lines.

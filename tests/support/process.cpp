@@ -2,13 +2,13 @@
 
 #include "common-corvane/fd/fd.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -82,14 +82,15 @@ struct Streams {
 
   // false when the deadline came first.
   bool exchange(RunResult& result, Clock::time_point deadline) {
-    if (input.empty()) in.reset();
-    else ::fcntl(in.get(), F_SETFL, O_NONBLOCK);
+    if (input.empty())
+      in.reset();
+    else
+      ::fcntl(in.get(), F_SETFL, O_NONBLOCK);
     while (out_open || err_open || in.valid()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
-      struct pollfd fds[3] = {{out_open ? out.get() : -1, POLLIN, 0},
-                              {err_open ? err.get() : -1, POLLIN, 0},
-                              {in.get(), POLLOUT, 0}};
+      struct pollfd fds[3] = {
+          {out_open ? out.get() : -1, POLLIN, 0}, {err_open ? err.get() : -1, POLLIN, 0}, {in.get(), POLLOUT, 0}};
       if (::poll(fds, 3, int(left.count())) < 0 && errno != EINTR) break;
       if (fds[0].revents != 0) read_into(out, result.out, out_open);
       if (fds[1].revents != 0) read_into(err, result.err, err_open);
@@ -101,8 +102,10 @@ struct Streams {
   static void read_into(const corvane::Fd& fd, std::string& to, bool& open) {
     char buf[65536];
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n > 0) to.append(buf, size_t(n));
-    else if (n == 0 || errno != EINTR) open = false;
+    if (n > 0)
+      to.append(buf, size_t(n));
+    else if (n == 0 || errno != EINTR)
+      open = false;
   }
 
   void write_some() {

@@ -4,10 +4,10 @@
 
 #include "bench/common/appliance-setup/bench_process.h"
 
+#include <sys/types.h>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -15,11 +15,11 @@ namespace testsupport {
 using namespace std::chrono_literals;
 
 struct RunResult {
-  int status = -1;        // exit status, or -1 when killed by a signal
-  int signal = 0;         // the signal that ended it, if any
-  bool timed_out = false; // killed by run() after the time-out
-  std::string out;        // standard output
-  std::string err;        // standard error
+  int status = -1;         // exit status, or -1 when killed by a signal
+  int signal = 0;          // the signal that ended it, if any
+  bool timed_out = false;  // killed by run() after the time-out
+  std::string out;         // standard output
+  std::string err;         // standard error
 };
 
 // Runs argv (argv[0] a path) to completion with input on its standard input,

@@ -20,11 +20,11 @@
 //   4. an idle daemon on a second modem at time scale 1 (the real timings)
 //      for SECONDS (default 10, --idle 0 skips it): its CPU time.
 // It prints figures and exits 0; 1 when a phase could not be run.
-#include "bench/common/usage.h"
+#include "bench/box/box.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_rig.h"
-#include "bench/box/box.h"
+#include "bench/common/usage.h"
 #include "bench/modem-sim/client.h"
 #include "mdmrelay/timing.h"
 
@@ -133,7 +133,7 @@ struct JobResult {
   double wall = 0;
   double cpu = 0;
   long peak_rss_kib = 0;
-  int resets = 0;  // modem resets during the job (reply time-outs)
+  int resets = 0;                                    // modem resets during the job (reply time-outs)
   std::vector<std::pair<double, long>> rss_samples;  // (fraction of wall time, VmRSS)
 };
 
@@ -176,9 +176,8 @@ class StallWatch {
 // sampling the daemon's resident memory (seconds since t0, VmRSS) as it
 // goes: the report's time, or nullopt when the job ran over limit, its
 // daemon ended or it stopped moving.
-std::optional<double> wait_for_job_end(bench::Rig& rig, modem_sim::Client& sim, std::size_t reports_before,
-                                       double t0, double limit, std::size_t count,
-                                       std::vector<std::pair<double, long>>& samples) {
+std::optional<double> wait_for_job_end(bench::Rig& rig, modem_sim::Client& sim, std::size_t reports_before, double t0,
+                                       double limit, std::size_t count, std::vector<std::pair<double, long>>& samples) {
   double next_sample = t0;
   StallWatch stall(t0);
   for (;;) {
@@ -212,8 +211,7 @@ int resets_between(bench::Rig& rig, double from, double to) {
 
 // Queues a job of count numbers on the daemon of index 0 and waits for its
 // end report.
-JobResult run_job(bench::Rig& rig, modem_sim::Client& sim, const std::string& name, std::size_t count,
-                  double scale) {
+JobResult run_job(bench::Rig& rig, modem_sim::Client& sim, const std::string& name, std::size_t count, double scale) {
   JobResult r;
   const std::string path = rig.job_dir() + "/" + name;
   if (const std::string err = bench::write_numbered_job(path, 0, message_text, number_prefix, first_number, count);
@@ -266,8 +264,7 @@ bool start_daemon(bench::Rig& rig, modem_sim::Client& sim, double scale) {
   }
   const auto timeout = std::chrono::milliseconds(long(1000 * (400 * scale + 30)));
   if (!wait_started(sim, from, timeout)) {
-    std::fprintf(stderr, "daemon-benchmark: mdmrelay did not finish its start-up\n%s",
-                 rig.diagnostics().c_str());
+    std::fprintf(stderr, "daemon-benchmark: mdmrelay did not finish its start-up\n%s", rig.diagnostics().c_str());
     return false;
   }
   // Let the loop settle after the start-up exchange.
@@ -288,12 +285,14 @@ void print_job(const char* title, std::size_t count, double scale, const JobResu
   std::printf("  beyond the waits          %10.3f ms per number%s\n", 1000 * (per - table_waits),
               goal ? " (goal: below 5 ms)" : "");
   if (r.resets > 0)
-    std::printf("  modem resets              %10d  (replies that came too late for the time-outs at\n"
-                "                                        this scale: the figures include the resets)\n",
-                r.resets);
+    std::printf(
+        "  modem resets              %10d  (replies that came too late for the time-outs at\n"
+        "                                        this scale: the figures include the resets)\n",
+        r.resets);
   if (!goal)
-    std::printf("  (at this scale the waits come close to the millisecond in which the daemon's\n"
-                "  waits count, so this is not the goal's measure: see the job above)\n");
+    std::printf(
+        "  (at this scale the waits come close to the millisecond in which the daemon's\n"
+        "  waits count, so this is not the goal's measure: see the job above)\n");
 }
 
 bool failed(const std::string& err) {
@@ -321,15 +320,16 @@ bench::RigOptions rig_options(const Settings& s) {
 
 void print_introduction(bench::Rig& rig) {
   std::printf("mdmrelay benchmark: %s\n", rig.program("mdmrelay/mdmrelay").c_str());
-  std::printf("A simulated modem that answers at once; each job is one unsplit text of %zu\n"
-              "characters in the default alphabet. The waits per number of the time table are\n"
-              "4 x reply_settle (%g s: the sleeps after AT+CMGS, before reading the prompt,\n"
-              "after the text and before reading the final reply) + loop_wait (%g s: the\n"
-              "main loop's wait before the pass that serves the next number), from the\n"
-              "daemon's time table, times the time scale; \"beyond the waits\" is the wall\n"
-              "time per number less that: the daemon's own time plus the modem's.\n\n",
-              std::strlen(message_text), table_seconds(mdmrelay::Delay::reply_settle),
-              table_seconds(mdmrelay::Delay::loop_wait));
+  std::printf(
+      "A simulated modem that answers at once; each job is one unsplit text of %zu\n"
+      "characters in the default alphabet. The waits per number of the time table are\n"
+      "4 x reply_settle (%g s: the sleeps after AT+CMGS, before reading the prompt,\n"
+      "after the text and before reading the final reply) + loop_wait (%g s: the\n"
+      "main loop's wait before the pass that serves the next number), from the\n"
+      "daemon's time table, times the time scale; \"beyond the waits\" is the wall\n"
+      "time per number less that: the daemon's own time plus the modem's.\n\n",
+      std::strlen(message_text), table_seconds(mdmrelay::Delay::reply_settle),
+      table_seconds(mdmrelay::Delay::loop_wait));
 }
 
 // A job on the daemon of index 0; the rig's diagnostics when it did not
@@ -370,17 +370,19 @@ bool run_large_job(const Settings& s, bench::Rig& rig, modem_sim::Client& sim0, 
   std::printf("    before the job %ld KiB\n", at_start ? at_start->rss_kib : 0L);
   long lowest = 0, highest = 0;
   print_rss_samples(*large, lowest, highest);
-  std::printf("  resident memory during the job: %ld to %ld KiB; peak %ld KiB for %zu numbers,\n"
-              "  %ld KiB for %zu numbers\n",
-              lowest, highest, large->peak_rss_kib, s.large, job.peak_rss_kib, s.numbers);
+  std::printf(
+      "  resident memory during the job: %ld to %ld KiB; peak %ld KiB for %zu numbers,\n"
+      "  %ld KiB for %zu numbers\n",
+      lowest, highest, large->peak_rss_kib, s.large, job.peak_rss_kib, s.numbers);
   // The timer queues a signal-strength query behind the job at every
   // tick; they wait for the job's end, so the queue grows with the job's
   // duration.
   const double interval = table_seconds(mdmrelay::Delay::timer_interval) * s.large_scale;
   const double ticks = large->wall / interval;
-  std::printf("  timer ticks during the job ~%.0f (one per %.3f s at this scale), each queuing a\n"
-              "  signal-strength query behind the job: %.0f bytes of growth per tick\n",
-              ticks, interval, ticks > 0 ? 1024.0 * double(highest - lowest) / ticks : 0.0);
+  std::printf(
+      "  timer ticks during the job ~%.0f (one per %.3f s at this scale), each queuing a\n"
+      "  signal-strength query behind the job: %.0f bytes of growth per tick\n",
+      ticks, interval, ticks > 0 ? 1024.0 * double(highest - lowest) / ticks : 0.0);
   return true;
 }
 
@@ -407,13 +409,11 @@ bool run_complete_job(const Settings& s, bench::Rig& rig, modem_sim::Client& sim
     std::fprintf(stderr, "%s", rig.diagnostics().c_str());
     return false;
   }
-  std::printf("Complete exchange (fresh daemon, exchange=complete): %zu numbers at the real timings\n",
-              s.complete);
+  std::printf("Complete exchange (fresh daemon, exchange=complete): %zu numbers at the real timings\n", s.complete);
   std::printf("  wall time                 %10.2f s\n", r.wall);
   std::printf("  wall time per number      %10.3f ms  (the timed exchange waits %.0f ms)\n",
               1000 * r.wall / double(s.complete), 1000 * table_waits_per_number());
-  std::printf("  CPU time per number       %10.3f ms  (mdmrelay, user + system)\n",
-              1000 * r.cpu / double(s.complete));
+  std::printf("  CPU time per number       %10.3f ms  (mdmrelay, user + system)\n", 1000 * r.cpu / double(s.complete));
   std::printf("  peak resident memory      %10ld KiB (VmHWM)\n", r.peak_rss_kib);
   if (r.resets > 0) std::printf("  modem resets              %10d\n", r.resets);
   if (s.idle_seconds > 0) print_idle_after_job(s, rig);
@@ -437,8 +437,7 @@ bool measure_idle_daemon(const Settings& s, bench::Rig& rig, modem_sim::Client& 
     return false;
   }
   const double cpu = b->cpu_seconds - a->cpu_seconds;
-  std::printf("  CPU time over %.1f s idle  %10.3f ms (%.4f %% of one core)\n", t, 1000 * cpu,
-              100 * cpu / t);
+  std::printf("  CPU time over %.1f s idle  %10.3f ms (%.4f %% of one core)\n", t, 1000 * cpu, 100 * cpu / t);
   std::printf("  resident memory           %10ld KiB\n", b->rss_kib);
   return true;
 }

@@ -17,16 +17,16 @@
 #include "bench/common/usage.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,9 +65,10 @@ void guesses(int port, double seconds) {
       refused += s == 429;
     }
   }
-  std::printf("guesses at the administrator's password checked in %.0f s: %d (%.1f a minute; %d answered "
-              "\"try again\")\n",
-              seconds, checked, checked * 60 / seconds, refused);
+  std::printf(
+      "guesses at the administrator's password checked in %.0f s: %d (%.1f a minute; %d answered "
+      "\"try again\")\n",
+      seconds, checked, checked * 60 / seconds, refused);
 }
 
 void storm(int port, double seconds, const std::string& admin) {
@@ -92,9 +93,10 @@ void storm(int port, double seconds, const std::string& admin) {
   }
   on = false;
   for (auto& c : clients) c.join();
-  std::printf("longest page wait of the administrator during a storm of %d failed logins from 16 clients in %.0f s: "
-              "%.3f s (%d pages)\n",
-              failures.load(), seconds, longest, pages);
+  std::printf(
+      "longest page wait of the administrator during a storm of %d failed logins from 16 clients in %.0f s: "
+      "%.3f s (%d pages)\n",
+      failures.load(), seconds, longest, pages);
 }
 
 void flood(int port, const std::string& admin) {
@@ -130,9 +132,10 @@ void slow_clients(int port, double seconds) {
     held += ::recv(s, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
     ::close(s);
   }
-  std::printf("while %zu slow connections were open (%d still held at the end): %d of %d requests served in %.0f s, "
-              "the longest %.3f s\n",
-              slow.size(), held, served, asked, seconds, longest);
+  std::printf(
+      "while %zu slow connections were open (%d still held at the end): %d of %d requests served in %.0f s, "
+      "the longest %.3f s\n",
+      slow.size(), held, served, asked, seconds, longest);
 }
 
 }  // namespace
@@ -155,8 +158,15 @@ int main(int argc, char** argv) {
   bench::Process app;
   bench::Launch l;
   // The times an operator sees (time scale 1); idle clients closed after 20 s.
-  l.argv = {build + "/bench/appliance/appliance", "--build", build, "--modems", "1", "--time-scale", "1",
-            "--client-idle", "20"};
+  l.argv = {build + "/bench/appliance/appliance",
+            "--build",
+            build,
+            "--modems",
+            "1",
+            "--time-scale",
+            "1",
+            "--client-idle",
+            "20"};
   l.stderr_path = "/dev/stderr";
   if (auto e = app.start(l); !e.empty()) {
     std::fprintf(stderr, "front-benchmark: %s\n", e.c_str());

@@ -3,9 +3,12 @@
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_rig.h"
-#include "bench/stand-ins/load-distributor/job_link.h"
 #include "bench/modem-sim/client.h"
+#include "bench/stand-ins/load-distributor/job_link.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -14,10 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kill_rounds {
 namespace {
@@ -40,8 +40,8 @@ std::vector<std::string> job_numbers(std::uint32_t id, int count) {
 
 // As the SMS server hands a job to the load distributor.
 std::string hand_to_load_distributor(std::uint32_t id, const std::string& command) {
-  const std::string datagram = load_distributor::job_datagram({id, load_distributor::any_modem,
-                                                               load_distributor::Priority::normal, command});
+  const std::string datagram =
+      load_distributor::job_datagram({id, load_distributor::any_modem, load_distributor::Priority::normal, command});
   const int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (s < 0) return "socket failed";
   sockaddr_un to{};
@@ -148,7 +148,8 @@ std::string Run::queued_round() {
   for (int i = 0; i < o_.daemons; ++i) rig_.signal_daemon(i, SIGSTOP);
   const std::size_t handed = std::min<std::size_t>(std::size_t(o_.daemons), ids_.size());
   for (std::size_t k = 0; k < handed; ++k)
-    if (auto e = hand_to_load_distributor(ids_[k], "api " + rig_.job_dir() + "/" + job_name(ids_[k], o_.numbers_per_job));
+    if (auto e =
+            hand_to_load_distributor(ids_[k], "api " + rig_.job_dir() + "/" + job_name(ids_[k], o_.numbers_per_job));
         !e.empty())
       return e;
   if (!bench::Rig::wait_until([&] { return count_reports(rig_, "LDtaken ") >= handed; }, ready_wait))
@@ -158,7 +159,8 @@ std::string Run::queued_round() {
     ++f_.kills_with_job_queued;
   }
   for (std::size_t k = handed; k < ids_.size(); ++k)
-    if (auto e = hand_to_load_distributor(ids_[k], "api " + rig_.job_dir() + "/" + job_name(ids_[k], o_.numbers_per_job));
+    if (auto e =
+            hand_to_load_distributor(ids_[k], "api " + rig_.job_dir() + "/" + job_name(ids_[k], o_.numbers_per_job));
         !e.empty())
       return e;
   return "";
@@ -234,15 +236,18 @@ void Run::count_jobs() {
       if (it->second.size() > 1) ++f_.results_twice;
     }
     const auto a = api.find("SMSGapi " + std::to_string(id) + " 0");
-    if (a == api.end()) ++f_.api_reports_missing;
-    else if (a->second > 1) ++f_.api_reports_twice;
+    if (a == api.end())
+      ++f_.api_reports_missing;
+    else if (a->second > 1)
+      ++f_.api_reports_twice;
   }
 }
 
 void Run::count() {
   count_numbers(count_sends());
   count_jobs();
-  const std::string ld_stderr = bench::read_whole_file(std::string(bench::bench_dir) + "/load-distributor.stderr").value_or("");
+  const std::string ld_stderr =
+      bench::read_whole_file(std::string(bench::bench_dir) + "/load-distributor.stderr").value_or("");
   for (std::size_t at = 0; (at = ld_stderr.find("handed again", at)) != std::string::npos; ++at) ++f_.handed_again;
 }
 
@@ -297,11 +302,13 @@ std::string figures_line(const Figures& f, const std::string& label) {
                 "reported twice %d, API reports missing %d, twice %d, %.1f s",
                 label.c_str(), f.jobs, f.numbers, f.rounds, f.kills, f.kills_with_job_queued, f.restarts,
                 f.handed_again, f.numbers_sent, f.numbers_twice, f.numbers_more, f.numbers_lost, f.extra_sends,
-                f.extra_beyond_kills, f.jobs_ended,
-                f.jobs_lost, f.jobs_failed, f.results_twice, f.api_reports_missing, f.api_reports_twice, f.seconds);
+                f.extra_beyond_kills, f.jobs_ended, f.jobs_lost, f.jobs_failed, f.results_twice, f.api_reports_missing,
+                f.api_reports_twice, f.seconds);
   return line;
 }
 
-std::string figures_line(const Figures& f) { return figures_line(f, "kill rounds (seed " + std::to_string(f.seed) + ")"); }
+std::string figures_line(const Figures& f) {
+  return figures_line(f, "kill rounds (seed " + std::to_string(f.seed) + ")");
+}
 
 }  // namespace kill_rounds

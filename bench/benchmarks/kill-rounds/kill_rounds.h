@@ -22,37 +22,37 @@ using namespace std::chrono_literals;
 
 struct Options {
   int daemons = 8;
-  int jobs = 24;              // API jobs, handed to any modem
+  int jobs = 24;  // API jobs, handed to any modem
   int numbers_per_job = 8;
-  int rounds = 6;             // random kill rounds after the first
+  int rounds = 6;                                              // random kill rounds after the first
   std::chrono::milliseconds gap_min = 200ms, gap_max = 700ms;  // between rounds
-  double time_scale = 0.01;   // the daemons' MDMRELAY_TIME_SCALE
-  std::uint32_t seed = 0;     // 0: from the clock
-  std::chrono::milliseconds deadline = 45s;  // for the jobs to end after the last round
+  double time_scale = 0.01;                                    // the daemons' MDMRELAY_TIME_SCALE
+  std::uint32_t seed = 0;                                      // 0: from the clock
+  std::chrono::milliseconds deadline = 45s;                    // for the jobs to end after the last round
 };
 
 struct Figures {
-  std::string error;          // why the run could not be made; the rest then means little
+  std::string error;  // why the run could not be made; the rest then means little
   std::uint32_t seed = 0;
   int jobs = 0;
   int numbers = 0;
-  int rounds = 0;             // random rounds made (they end with the last job)
+  int rounds = 0;  // random rounds made (they end with the last job)
   int kills = 0;
   int kills_with_job_queued = 0;  // of them, in the first round
-  int restarts = 0;           // by the supervisor
-  int handed_again = 0;       // jobs the load distributor handed again after a restart
-  int numbers_sent = 0;       // exactly once
-  int numbers_twice = 0;      // once more (the number in hand at a kill)
-  int numbers_more = 0;       // more often still (in hand at two kills)
-  int numbers_lost = 0;       // never
-  int extra_sends = 0;        // sends beyond the first, of every number
+  int restarts = 0;               // by the supervisor
+  int handed_again = 0;           // jobs the load distributor handed again after a restart
+  int numbers_sent = 0;           // exactly once
+  int numbers_twice = 0;          // once more (the number in hand at a kill)
+  int numbers_more = 0;           // more often still (in hand at two kills)
+  int numbers_lost = 0;           // never
+  int extra_sends = 0;            // sends beyond the first, of every number
   // Of them, beyond one per kill of the daemon that sent them: the number in
   // hand at a kill may go again, nothing else.
   int extra_beyond_kills = 0;
-  int jobs_ended = 0;         // with a result at the load distributor
-  int jobs_lost = 0;          // without
-  int jobs_failed = 0;        // whose first result was not 1 (all sent)
-  int results_twice = 0;      // jobs the load distributor heard of more than once
+  int jobs_ended = 0;           // with a result at the load distributor
+  int jobs_lost = 0;            // without
+  int jobs_failed = 0;          // whose first result was not 1 (all sent)
+  int results_twice = 0;        // jobs the load distributor heard of more than once
   int api_reports_missing = 0;  // jobs without "SMSGapi <id> 0" at the SMS server
   int api_reports_twice = 0;
   double seconds = 0;

@@ -48,15 +48,24 @@ struct Command {
 // The option a with its value v into c; false when refused.
 bool read_option(const std::string& a, const char* v, Command& c) {
   kill_rounds::Options& o = c.options;
-  if (a == "--build") c.build = v;
-  else if (a == "--runs") return positive(v, c.runs);
-  else if (a == "--daemons") return positive(v, o.daemons) && o.daemons <= 8;
-  else if (a == "--jobs") return positive(v, o.jobs);
-  else if (a == "--numbers") return positive(v, o.numbers_per_job);
-  else if (a == "--rounds") return positive(v, o.rounds);
-  else if (a == "--scale") return (o.time_scale = std::strtod(v, nullptr)) > 0;
-  else if (a == "--seed") o.seed = std::uint32_t(std::strtoul(v, nullptr, 10));
-  else return false;
+  if (a == "--build")
+    c.build = v;
+  else if (a == "--runs")
+    return positive(v, c.runs);
+  else if (a == "--daemons")
+    return positive(v, o.daemons) && o.daemons <= 8;
+  else if (a == "--jobs")
+    return positive(v, o.jobs);
+  else if (a == "--numbers")
+    return positive(v, o.numbers_per_job);
+  else if (a == "--rounds")
+    return positive(v, o.rounds);
+  else if (a == "--scale")
+    return (o.time_scale = std::strtod(v, nullptr)) > 0;
+  else if (a == "--seed")
+    o.seed = std::uint32_t(std::strtoul(v, nullptr, 10));
+  else
+    return false;
   return true;
 }
 

@@ -19,7 +19,12 @@
 //
 // Prints one table row per case: the medians, their ratio, the goal, the
 // instruction ratio and pagewright's peak resident set.
-#include "bench/common/usage.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -28,17 +33,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ std::size_t page_size(const char* pagewright, const Case& c) {
   const int fd = ::mkstemp(path);
   if (fd < 0) return 0;
   run_once({pagewright, c.tmpl.c_str(), nullptr}, fd);
-  struct stat st{};
+  struct stat st {};
   ::fstat(fd, &st);
   ::close(fd);
   ::unlink(path);
@@ -193,14 +193,22 @@ struct Settings {
 // onto it; false when a is none of them or its value is missing.
 bool read_program_option(std::string_view a, char** argv, int& i, int left, Settings& s) {
   if (left < 1) return false;
-  if (a == "--pagewright") s.pagewright = argv[++i];
-  else if (a == "--value-service") s.value_service = argv[++i];
-  else if (a == "--sql-display") s.sql_display = argv[++i];
-  else if (a == "--valgrind") s.valgrind = argv[++i];
-  else if (a == "--cat") s.cat = argv[++i];
-  else if (a == "--runs") s.runs = std::max(1, std::atoi(argv[++i]));
-  else if (a == "--only") s.only = argv[++i];
-  else return false;
+  if (a == "--pagewright")
+    s.pagewright = argv[++i];
+  else if (a == "--value-service")
+    s.value_service = argv[++i];
+  else if (a == "--sql-display")
+    s.sql_display = argv[++i];
+  else if (a == "--valgrind")
+    s.valgrind = argv[++i];
+  else if (a == "--cat")
+    s.cat = argv[++i];
+  else if (a == "--runs")
+    s.runs = std::max(1, std::atoi(argv[++i]));
+  else if (a == "--only")
+    s.only = argv[++i];
+  else
+    return false;
   return true;
 }
 
@@ -266,8 +274,8 @@ bool start_services(const Settings& s, pid_t& service, pid_t& sql) {
 struct Timing {
   double pagewright_ms = 0;  // medians
   double cat_ms = 0;
-  long peak_rss_kib = 0;     // pagewright's
-  int failures = 0;          // runs that did not exit 0
+  long peak_rss_kib = 0;  // pagewright's
+  int failures = 0;       // runs that did not exit 0
 };
 
 Timing time_case(const Case& c, const std::vector<const char*>& pw_argv, const std::vector<const char*>& cat_argv,
@@ -342,8 +350,9 @@ int main(int argc, char** argv) {
   if (!start_services(s, service, sql)) return 1;
 
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  std::printf("| page | bytes read | page bytes | pagewright ms | cat ms | pagewright / cat | goal | "
-              "instructions pagewright / cat | peak RSS KiB | within goals |\n");
+  std::printf(
+      "| page | bytes read | page bytes | pagewright ms | cat ms | pagewright / cat | goal | "
+      "instructions pagewright / cat | peak RSS KiB | within goals |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   int failures = 0;
   for (const Case& c : s.cases)

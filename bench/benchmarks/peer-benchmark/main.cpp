@@ -11,6 +11,7 @@
 // side by side, --jobs at a time (default: all at once). The table is
 // printed when every run has ended. Exit status 0; 1 when a run failed;
 // 2 for bad options.
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +20,14 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-#include "bench/common/appliance-setup/appliance_setup.h"
-#include "bench/common/appliance-setup/bench_process.h"
-#include "bench/common/appliance-setup/bench_records.h"
 #include "bench/benchmarks/peer-benchmark/peers.h"
 #include "bench/benchmarks/peer-benchmark/report.h"
 #include "bench/benchmarks/peer-benchmark/run_one.h"
+#include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_process.h"
+#include "bench/common/appliance-setup/bench_records.h"
 
 namespace {
 
@@ -153,18 +153,28 @@ std::string run_name(const RunPlan& s) {
 
 // The longest a run may take: its start-up, the idle watch, and a
 // generous time per message.
-double run_limit(const RunPlan& s) {
-  return 300 + s.idle_seconds + double(s.count) * (double(s.delay_ms) / 1000 + 15);
-}
+double run_limit(const RunPlan& s) { return 300 + s.idle_seconds + double(s.count) * (double(s.delay_ms) / 1000 + 15); }
 
 std::string start_child(Child& c, const std::string& self, const Settings& s) {
   std::error_code ec;
   std::filesystem::remove_all(c.dir, ec);  // nothing of an earlier run
   std::filesystem::create_directories(c.dir, ec);
   bench::Launch l;
-  l.argv = {self, "--build", s.build, "--one", std::string(peer_word(c.plan.peer)), "--delay",
-            std::to_string(c.plan.delay_ms), "--count", std::to_string(c.plan.count), "--idle",
-            std::to_string(c.plan.idle_seconds), "--keep", c.dir, "--gammu-smsd", c.plan.gammu_smsd};
+  l.argv = {self,
+            "--build",
+            s.build,
+            "--one",
+            std::string(peer_word(c.plan.peer)),
+            "--delay",
+            std::to_string(c.plan.delay_ms),
+            "--count",
+            std::to_string(c.plan.count),
+            "--idle",
+            std::to_string(c.plan.idle_seconds),
+            "--keep",
+            c.dir,
+            "--gammu-smsd",
+            c.plan.gammu_smsd};
   l.unset_env = {"APPLIANCE_BOX"};  // a box of its own, even inside one
   l.stdout_path = c.dir + "/result";
   l.stderr_path = c.dir + "/stderr";
@@ -177,12 +187,14 @@ void finish_child(Child& c, bool timed_out) {
   c.ended = true;
   const std::string out = bench::read_whole_file(c.dir + "/result").value_or("");
   const auto r = parse_result_line(out.substr(0, out.find('\n')));
-  if (timed_out) c.result.error = "did not end in time";
-  else if (r) c.result = *r;
-  else c.result.error = "ended without a result (see " + c.dir + "/stderr)";
+  if (timed_out)
+    c.result.error = "did not end in time";
+  else if (r)
+    c.result = *r;
+  else
+    c.result.error = "ended without a result (see " + c.dir + "/stderr)";
   std::printf("  %-20s %6ld ms: %s (%.0f s)\n", std::string(peer_title(c.plan.peer)).c_str(), c.plan.delay_ms,
-              c.result.ok ? "done" : ("failed: " + c.result.error).c_str(),
-              bench::monotonic_seconds() - c.started_at);
+              c.result.ok ? "done" : ("failed: " + c.result.error).c_str(), bench::monotonic_seconds() - c.started_at);
 }
 
 int one_run(const Settings& s) {

@@ -1,8 +1,8 @@
 #include "bench/benchmarks/peer-benchmark/peers.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
@@ -47,20 +47,32 @@ class Gammu final : public PeerDaemon {
     std::error_code ec;
     for (const char* d : {"inbox", "outbox", "sent", "error", "staging"}) fs::create_directories(dir_ + "/" + d, ec);
     if (ec) return "gammu-smsd folders: " + ec.message();
-    const std::string settings = "[gammu]\n"
-                                 "device = " + bench::device_of(0) + "\n"
-                                 "connection = at\n"
-                                 "features = USE_SMSTEXTMODE\n"
-                                 "logformat = nothing\n"
-                                 "\n"
-                                 "[smsd]\n"
-                                 "service = files\n"
-                                 "logfile = " + dir_ + "/smsd.log\n"
-                                 "debuglevel = 0\n"
-                                 "inboxpath = " + dir_ + "/inbox/\n"
-                                 "outboxpath = " + dir_ + "/outbox/\n"
-                                 "sentsmspath = " + dir_ + "/sent/\n"
-                                 "errorsmspath = " + dir_ + "/error/\n";
+    const std::string settings =
+        "[gammu]\n"
+        "device = " +
+        bench::device_of(0) +
+        "\n"
+        "connection = at\n"
+        "features = USE_SMSTEXTMODE\n"
+        "logformat = nothing\n"
+        "\n"
+        "[smsd]\n"
+        "service = files\n"
+        "logfile = " +
+        dir_ +
+        "/smsd.log\n"
+        "debuglevel = 0\n"
+        "inboxpath = " +
+        dir_ +
+        "/inbox/\n"
+        "outboxpath = " +
+        dir_ +
+        "/outbox/\n"
+        "sentsmspath = " +
+        dir_ +
+        "/sent/\n"
+        "errorsmspath = " +
+        dir_ + "/error/\n";
     if (std::string err = bench::write_file_atomically(dir_ + "/smsdrc", settings); !err.empty()) return err;
     bench::Launch l;
     l.argv = {program_, "--config", dir_ + "/smsdrc"};
@@ -119,8 +131,7 @@ class Mdmrelay final : public PeerDaemon {
   // (the reset command's settle, the driver reset's settle and the init
   // reply's), as with a real modem; see docs/daemon-bench.md.
   std::vector<std::string> simulator_args() const override {
-    const double seconds = table_seconds(mdmrelay::Delay::reply_settle) +
-                           table_seconds(mdmrelay::Delay::reset_settle) +
+    const double seconds = table_seconds(mdmrelay::Delay::reply_settle) + table_seconds(mdmrelay::Delay::reset_settle) +
                            table_seconds(mdmrelay::Delay::init_reply) + 0.5;
     return {"--ready-delay", std::to_string(long(seconds * 1000))};
   }

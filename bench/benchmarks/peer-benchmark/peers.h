@@ -4,12 +4,12 @@
 // it is done. One run drives one daemon inside an appliance box of its own.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "bench/common/appliance-setup/bench_rig.h"

@@ -18,24 +18,29 @@ std::string title_of(const Row& r, const TableHeader& h) {
 // Seconds for a second and more, milliseconds below.
 std::string wall_text(double seconds) {
   char buf[512];
-  if (seconds >= 1) std::snprintf(buf, sizeof buf, "%.3f s", seconds);
-  else if (seconds >= 0.01) std::snprintf(buf, sizeof buf, "%.1f ms", 1000 * seconds);
-  else std::snprintf(buf, sizeof buf, "%.3f ms", 1000 * seconds);
+  if (seconds >= 1)
+    std::snprintf(buf, sizeof buf, "%.3f s", seconds);
+  else if (seconds >= 0.01)
+    std::snprintf(buf, sizeof buf, "%.1f ms", 1000 * seconds);
+  else
+    std::snprintf(buf, sizeof buf, "%.3f ms", 1000 * seconds);
   return buf;
 }
 
 }  // namespace
 
 void print_table(const TableHeader& h, const std::vector<Row>& rows) {
-  std::printf("The same SMS through each daemon, each run on a fresh simulated modem, at the real timings:\n"
-              "%zu SMS per run (mdmrelay timed mode: %zu, at its ~5 s per SMS). Wall time: from the first\n"
-              "SMS's AT+CMGS to the modem's reply to the last SMS, per SMS. CPU time: the daemon's user +\n"
-              "system time from the hand-over of the batch until it reported the batch done, per SMS.\n"
-              "Peak resident memory: VmHWM. Idle CPU: CPU time per second over %.0f s of idling before\n"
-              "the batch.\n\n",
-              h.count, h.timed_count, h.idle_seconds);
-  std::printf("| Daemon | Network delay | SMS | Wall time per SMS | CPU time per SMS | Peak resident memory "
-              "| Idle CPU per second |\n");
+  std::printf(
+      "The same SMS through each daemon, each run on a fresh simulated modem, at the real timings:\n"
+      "%zu SMS per run (mdmrelay timed mode: %zu, at its ~5 s per SMS). Wall time: from the first\n"
+      "SMS's AT+CMGS to the modem's reply to the last SMS, per SMS. CPU time: the daemon's user +\n"
+      "system time from the hand-over of the batch until it reported the batch done, per SMS.\n"
+      "Peak resident memory: VmHWM. Idle CPU: CPU time per second over %.0f s of idling before\n"
+      "the batch.\n\n",
+      h.count, h.timed_count, h.idle_seconds);
+  std::printf(
+      "| Daemon | Network delay | SMS | Wall time per SMS | CPU time per SMS | Peak resident memory "
+      "| Idle CPU per second |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
   for (const Row& r : rows) {
     const std::string title = title_of(r, h);

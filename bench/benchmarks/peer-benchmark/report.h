@@ -14,7 +14,7 @@ struct TableHeader {
   std::size_t count = 0;        // SMS per run
   std::size_t timed_count = 0;  // SMS per run of mdmrelay's timed mode
   double idle_seconds = 0;
-  std::string gammu_version;    // e.g. "1.42.0"; "" when it was not run
+  std::string gammu_version;  // e.g. "1.42.0"; "" when it was not run
 };
 
 struct Row {

@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
+#include "bench/box/box.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_records.h"
-#include "bench/box/box.h"
 #include "bench/modem-sim/charset.h"
 #include "bench/modem-sim/client.h"
 #include "bench/modem-sim/wire.h"
@@ -65,7 +65,8 @@ void keep_files(const std::string& dir, const std::vector<std::string>& files) {
   if (dir.empty()) return;
   std::error_code ec;
   fs::create_directories(dir, ec);
-  for (const auto& f : files) fs::copy_file(f, dir + "/" + fs::path(f).filename().string(), fs::copy_options::overwrite_existing, ec);
+  for (const auto& f : files)
+    fs::copy_file(f, dir + "/" + fs::path(f).filename().string(), fs::copy_options::overwrite_existing, ec);
 }
 
 class Run {
@@ -211,8 +212,8 @@ std::optional<double> process_cpu_seconds(pid_t pid) {
 std::string result_line(const RunResult& r) {
   if (!r.ok) return "result ok=0 error=" + modem_sim::hex_encode(r.error);
   char buf[2048];
-  std::snprintf(buf, sizeof buf, "result ok=1 count=%zu wall=%.6f cpu=%.9f hwm=%ld idle=%.9f idle_seconds=%.3f", r.count,
-                r.wall_per_sms, r.cpu_per_sms, r.peak_rss_kib, r.idle_cpu_per_second, r.idle_seconds);
+  std::snprintf(buf, sizeof buf, "result ok=1 count=%zu wall=%.6f cpu=%.9f hwm=%ld idle=%.9f idle_seconds=%.3f",
+                r.count, r.wall_per_sms, r.cpu_per_sms, r.peak_rss_kib, r.idle_cpu_per_second, r.idle_seconds);
   return buf;
 }
 

@@ -15,21 +15,21 @@ namespace peerbench {
 
 struct RunPlan {
   Peer peer = Peer::gammu;
-  long delay_ms = 0;          // the simulated network's delay per message
-  std::size_t count = 200;    // messages in the batch
-  double idle_seconds = 30;   // the idle watch before the batch
-  std::string build;          // the build whose programs run
-  std::string keep_dir;       // where the transcript and the daemon's logs are copied
-  std::string gammu_smsd;     // the peer's program (Peer::gammu)
+  long delay_ms = 0;         // the simulated network's delay per message
+  std::size_t count = 200;   // messages in the batch
+  double idle_seconds = 30;  // the idle watch before the batch
+  std::string build;         // the build whose programs run
+  std::string keep_dir;      // where the transcript and the daemon's logs are copied
+  std::string gammu_smsd;    // the peer's program (Peer::gammu)
 };
 
 struct RunResult {
   bool ok = false;
-  std::string error;          // when !ok
+  std::string error;  // when !ok
   std::size_t count = 0;
-  double wall_per_sms = 0;    // seconds: the first AT+CMGS to the modem's reply to the last message, / count
-  double cpu_per_sms = 0;     // seconds of the daemon's user + system time over the batch, / count
-  long peak_rss_kib = 0;      // VmHWM at the batch's end
+  double wall_per_sms = 0;         // seconds: the first AT+CMGS to the modem's reply to the last message, / count
+  double cpu_per_sms = 0;          // seconds of the daemon's user + system time over the batch, / count
+  long peak_rss_kib = 0;           // VmHWM at the batch's end
   double idle_cpu_per_second = 0;  // seconds of CPU per second while idle
   double idle_seconds = 0;
 };

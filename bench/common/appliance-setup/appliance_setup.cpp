@@ -1,14 +1,12 @@
 #include "appliance_setup.h"
 
+#include "bench/common/byte_order.h"
 #include "bench_paths.h"
 #include "common-corvane/fd/fd.h"
 #include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
-#include "bench/common/byte_order.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/ipc.h>
@@ -16,6 +14,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace bench {
 namespace {
@@ -149,8 +149,7 @@ std::string setup_appliance(const SetupOptions& o) {
   return "";
 }
 
-std::string job_file_header(int encoding, std::string_view text,
-                            std::optional<std::uint32_t> declared_length) {
+std::string job_file_header(int encoding, std::string_view text, std::optional<std::uint32_t> declared_length) {
   std::string out;
   put_u32(out, 0);
   put_u32(out, std::uint32_t(encoding));
@@ -172,8 +171,8 @@ std::string job_file_bytes(int encoding, std::string_view text, const std::vecto
   return out;
 }
 
-std::string write_numbered_job(const std::string& path, int encoding, std::string_view text,
-                               std::string_view prefix, std::uint64_t first, std::size_t count) {
+std::string write_numbered_job(const std::string& path, int encoding, std::string_view text, std::string_view prefix,
+                               std::uint64_t first, std::size_t count) {
   const std::string tmp = path + ".bench-tmp";
   {
     Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -197,8 +196,8 @@ int command_port(int index) {
   return index == 7 ? command_port_last : command_port_base + index;
 }
 
-std::string direct_message(std::uint32_t job_id, std::string_view number, int encoding,
-                           std::string_view text, std::optional<std::uint32_t> declared_length) {
+std::string direct_message(std::uint32_t job_id, std::string_view number, int encoding, std::string_view text,
+                           std::optional<std::uint32_t> declared_length) {
   std::string d = "message ";
   d += std::to_string(job_id);
   d += corvane::field_separator;
@@ -221,8 +220,8 @@ std::string send_command(int index, std::string_view datagram) {
   to.sin_family = AF_INET;
   to.sin_port = htons(std::uint16_t(port));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const ssize_t n = ::sendto(s.get(), datagram.data(), datagram.size(), 0,
-                             reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  const ssize_t n =
+      ::sendto(s.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   if (n != ssize_t(datagram.size())) return failed("send to port " + std::to_string(port));
   return "";
 }

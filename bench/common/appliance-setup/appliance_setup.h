@@ -20,13 +20,13 @@
 namespace bench {
 
 struct SetupOptions {
-  std::string model = "GW1-MDM";   // first line of /var/run/model-no
+  std::string model = "GW1-MDM";  // first line of /var/run/model-no
   bool model_file = true;
-  bool pid_file = true;            // zeroed records, one per modem of the model
-  bool status_segment = true;      // key 99: one "0" byte per modem of the model
-  bool hint_segment = true;        // key 9: 5 bytes, the hint at the start
-  int encoding_hint = -1;          // -1: no hint (direct messages restore the default set)
-  bool fifo = false;               // also make /var/run/LD_FIFO (else the load distributor does)
+  bool pid_file = true;        // zeroed records, one per modem of the model
+  bool status_segment = true;  // key 99: one "0" byte per modem of the model
+  bool hint_segment = true;    // key 9: 5 bytes, the hint at the start
+  int encoding_hint = -1;      // -1: no hint (direct messages restore the default set)
+  bool fifo = false;           // also make /var/run/LD_FIFO (else the load distributor does)
 };
 
 // 8 for a model starting "GW8-MDM", 4 for "GW4-MDM", else 1.
@@ -51,10 +51,10 @@ std::string remove_segment(int key);
 // Pid file of modems zeroed records.
 std::string create_pid_file(int modems);
 struct PidRecordFields {
-  std::string device;   // up to the first NUL of the 16-byte field
-  unsigned pid = 0;     // unsigned 16-bit, the programs' byte order
+  std::string device;  // up to the first NUL of the 16-byte field
+  unsigned pid = 0;    // unsigned 16-bit, the programs' byte order
   bool tail_zero = true;
-  std::string raw;      // the 20 bytes
+  std::string raw;  // the 20 bytes
 };
 // The whole records of the file's bytes (a short tail is ignored).
 std::vector<PidRecordFields> parse_pid_records(std::string_view bytes);
@@ -68,23 +68,22 @@ std::string write_config_file(const std::string& name, std::string_view content)
 // NUL-padded record per destination number until the end of the file.
 inline constexpr std::size_t job_header_size = 12;
 inline constexpr std::size_t job_number_record_size = 50;
-std::string job_file_header(int encoding, std::string_view text,
-                            std::optional<std::uint32_t> declared_length = {});
+std::string job_file_header(int encoding, std::string_view text, std::optional<std::uint32_t> declared_length = {});
 // A number record (numbers longer than 50 bytes are cut).
 std::string job_number_record(std::string_view number);
 std::string job_file_bytes(int encoding, std::string_view text, const std::vector<std::string>& numbers,
                            std::optional<std::uint32_t> declared_length = {});
 // Writes a job file of count numbers first, first+1, ... (decimal, with
 // prefix before them) without holding it in memory; for large jobs.
-std::string write_numbered_job(const std::string& path, int encoding, std::string_view text,
-                               std::string_view prefix, std::uint64_t first, std::size_t count);
+std::string write_numbered_job(const std::string& path, int encoding, std::string_view text, std::string_view prefix,
+                               std::uint64_t first, std::size_t count);
 
 // --- command datagrams ---
 // 40403 + index for 0 to 6, 40411 for 7; -1 outside 0 to 7.
 int command_port(int index);
 // "message <id>^|^<number>^|^<encoding>^|^<N>^|^<text>".
-std::string direct_message(std::uint32_t job_id, std::string_view number, int encoding,
-                           std::string_view text, std::optional<std::uint32_t> declared_length = {});
+std::string direct_message(std::uint32_t job_id, std::string_view number, int encoding, std::string_view text,
+                           std::optional<std::uint32_t> declared_length = {});
 // One UDP datagram to 127.0.0.1:command_port(index).
 std::string send_command(int index, std::string_view datagram);
 

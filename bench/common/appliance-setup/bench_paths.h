@@ -2,8 +2,8 @@
 // the files in which the bench's stand-ins record what they receive.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 namespace bench {
 

@@ -1,8 +1,5 @@
 #include "bench_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
@@ -11,6 +8,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -148,8 +148,7 @@ void Process::drain(std::chrono::milliseconds timeout) {
   }
 }
 
-bool Process::wait_for_line(const std::string& line, std::chrono::milliseconds timeout,
-                            std::size_t count) {
+bool Process::wait_for_line(const std::string& line, std::chrono::milliseconds timeout, std::size_t count) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     std::size_t seen = 0;

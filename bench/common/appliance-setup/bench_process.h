@@ -3,11 +3,11 @@
 // file; standard error in a file or the parent's; every wait bounded.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/types.h>
 #include <vector>
 
 namespace bench {
@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 struct RunAs {
   uid_t uid = 0;
   gid_t gid = 0;
-  std::vector<gid_t> groups;     // supplementary groups
-  bool keep_kill = false;        // keeps CAP_KILL alone, passed on to its children as an ambient capability
+  std::vector<gid_t> groups;  // supplementary groups
+  bool keep_kill = false;     // keeps CAP_KILL alone, passed on to its children as an ambient capability
 };
 
 struct Launch {
@@ -42,8 +42,7 @@ class Process {
   std::string start(const Launch& launch, const std::optional<RunAs>& run_as = std::nullopt);
   // Reads standard output until count lines equal to line have arrived
   // (counted since the start), or timeout.
-  bool wait_for_line(const std::string& line, std::chrono::milliseconds timeout = 5s,
-                     std::size_t count = 1);
+  bool wait_for_line(const std::string& line, std::chrono::milliseconds timeout = 5s, std::size_t count = 1);
   const std::string& output() const { return out_; }
   bool signal(int sig) const;
   // True while it runs; reaps it once it exited.

@@ -1,10 +1,10 @@
 #include "bench_records.h"
 
+#include <syslog.h>
 #include <array>
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <syslog.h>
 
 namespace bench {
 namespace {
@@ -84,6 +84,7 @@ struct Named {
 };
 
 constexpr std::array<Named, 20> facilities = {{
+    // clang-format off
     {LOG_KERN, "kern"},     {LOG_USER, "user"},     {LOG_MAIL, "mail"},
     {LOG_DAEMON, "daemon"}, {LOG_AUTH, "auth"},     {LOG_SYSLOG, "syslog"},
     {LOG_LPR, "lpr"},       {LOG_NEWS, "news"},     {LOG_UUCP, "uucp"},
@@ -91,11 +92,14 @@ constexpr std::array<Named, 20> facilities = {{
     {LOG_LOCAL0, "local0"}, {LOG_LOCAL1, "local1"}, {LOG_LOCAL2, "local2"},
     {LOG_LOCAL3, "local3"}, {LOG_LOCAL4, "local4"}, {LOG_LOCAL5, "local5"},
     {LOG_LOCAL6, "local6"}, {LOG_LOCAL7, "local7"},
+    // clang-format on
 }};
 
 constexpr std::array<Named, 8> priorities = {{
+    // clang-format off
     {LOG_EMERG, "emerg"},     {LOG_ALERT, "alert"}, {LOG_CRIT, "crit"}, {LOG_ERR, "err"},
     {LOG_WARNING, "warning"}, {LOG_NOTICE, "notice"}, {LOG_INFO, "info"}, {LOG_DEBUG, "debug"},
+    // clang-format on
 }};
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -103,9 +107,8 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 // "Mmm dd hh:mm:ss" (day blank- or zero-padded).
 bool looks_like_timestamp(std::string_view t) {
   if (t.size() != 15) return false;
-  return t[3] == ' ' && t[6] == ' ' && t[9] == ':' && t[12] == ':' && digit(t[5]) &&
-         (digit(t[4]) || t[4] == ' ') && digit(t[7]) && digit(t[8]) && digit(t[10]) &&
-         digit(t[11]) && digit(t[13]) && digit(t[14]);
+  return t[3] == ' ' && t[6] == ' ' && t[9] == ':' && t[12] == ':' && digit(t[5]) && (digit(t[4]) || t[4] == ' ') &&
+         digit(t[7]) && digit(t[8]) && digit(t[10]) && digit(t[11]) && digit(t[13]) && digit(t[14]);
 }
 
 }  // namespace
@@ -131,9 +134,7 @@ std::vector<SmsReportRecord> parse_sms_reports(std::string_view file) {
   for (;;) {
     SmsReportRecord r;
     std::size_t size = 0;
-    if (!take_time(file, r.time) || !take_char(file, ' ') || !take_size(file, size) ||
-        !take_char(file, ' '))
-      break;
+    if (!take_time(file, r.time) || !take_char(file, ' ') || !take_size(file, size) || !take_char(file, ' ')) break;
     if (file.size() < size + 1 || file[size] != '\n') break;
     r.bytes.assign(file.substr(0, size));
     file.remove_prefix(size + 1);
@@ -142,9 +143,7 @@ std::vector<SmsReportRecord> parse_sms_reports(std::string_view file) {
   return out;
 }
 
-std::string ld_line_record(double time, std::string_view line) {
-  return format_time(time) + ' ' + escape(line) + '\n';
-}
+std::string ld_line_record(double time, std::string_view line) { return format_time(time) + ' ' + escape(line) + '\n'; }
 
 std::vector<LdLineRecord> parse_ld_lines(std::string_view file) {
   std::vector<LdLineRecord> out;

@@ -3,6 +3,10 @@
 #include "appliance_setup.h"
 #include "bench_paths.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,11 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace bench {
 namespace {
@@ -78,8 +78,7 @@ std::optional<ProcessUsage> process_usage(pid_t pid) {
   return u;
 }
 
-Rig::Rig(std::string build_dir, RigOptions options)
-    : build_dir_(std::move(build_dir)), options_(std::move(options)) {
+Rig::Rig(std::string build_dir, RigOptions options) : build_dir_(std::move(build_dir)), options_(std::move(options)) {
   if (options_.modems < 1) options_.modems = 1;
   if (options_.modems > max_modems) options_.modems = max_modems;
 }
@@ -128,8 +127,7 @@ std::string Rig::start() {
   };
   auto ready = [&](Process& p, const std::string& name) -> std::string {
     if (p.wait_for_line("ready", options_.ready_timeout)) return "";
-    return name + " did not get ready: " +
-           read_or_empty(std::string(bench_dir) + "/" + name + ".stderr");
+    return name + " did not get ready: " + read_or_empty(std::string(bench_dir) + "/" + name + ".stderr");
   };
   // Start everything first, then wait: the simulators come up in parallel.
   struct Pending {
@@ -147,20 +145,24 @@ std::string Rig::start() {
   if (options_.start_load_distributor) {
     std::vector<std::string> argv = {program("bench/stand-ins/load-distributor/load-distributor")};
     argv.insert(argv.end(), options_.load_distributor_args.begin(), options_.load_distributor_args.end());
-    if (auto e = launch(load_distributor_, "load-distributor", argv); !e.empty())
-      return e;
+    if (auto e = launch(load_distributor_, "load-distributor", argv); !e.empty()) return e;
     pending.push_back({&load_distributor_, "load-distributor"});
   }
   if (options_.start_syslog_listener) {
-    if (auto e = launch(syslog_listener_, "syslog-listener", {program("bench/stand-ins/syslog-listener/syslog-listener")});
+    if (auto e =
+            launch(syslog_listener_, "syslog-listener", {program("bench/stand-ins/syslog-listener/syslog-listener")});
         !e.empty())
       return e;
     pending.push_back({&syslog_listener_, "syslog-listener"});
   }
   if (options_.start_simulators) {
     for (int i = 0; i < options_.modems; ++i) {
-      std::vector<std::string> argv = {program("bench/modem-sim/modem-sim"), "--link", device_of(i),
-                                       "--control", sim_control_path(i), "--transcript",
+      std::vector<std::string> argv = {program("bench/modem-sim/modem-sim"),
+                                       "--link",
+                                       device_of(i),
+                                       "--control",
+                                       sim_control_path(i),
+                                       "--transcript",
                                        sim_transcript_path(i)};
       argv.insert(argv.end(), options_.simulator_args.begin(), options_.simulator_args.end());
       const auto& own = options_.simulator_args_of[std::size_t(i)];
@@ -195,8 +197,10 @@ std::string Rig::start_daemon(int index, const DaemonStart& start) {
   Daemon& d = daemons_[std::size_t(index)];
   if (d.process.running()) return "the daemon of modem " + std::to_string(index) + " runs already";
   Launch l;
-  if (options_.daemon_command.empty()) l.argv.push_back(program("mdmrelay/mdmrelay"));
-  else l.argv = options_.daemon_command;
+  if (options_.daemon_command.empty())
+    l.argv.push_back(program("mdmrelay/mdmrelay"));
+  else
+    l.argv = options_.daemon_command;
   l.argv.insert(l.argv.end(), start.args.begin(), start.args.end());
   l.argv.push_back(start.device.empty() ? device_of(index) : start.device);
   const double scale = start.time_scale.value_or(options_.time_scale);
@@ -291,13 +295,11 @@ std::optional<ProcessUsage> Rig::daemon_usage(int index) const {
 }
 
 std::string Rig::write_job(const std::string& name, int encoding, std::string_view text,
-                           const std::vector<std::string>& numbers,
-                           std::optional<std::uint32_t> declared_length) {
+                           const std::vector<std::string>& numbers, std::optional<std::uint32_t> declared_length) {
   std::string path = !name.empty() && name[0] == '/' ? name : job_dir() + "/" + name;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (!write_file_atomically(path, job_file_bytes(encoding, text, numbers, declared_length)).empty())
-    return "";
+  if (!write_file_atomically(path, job_file_bytes(encoding, text, numbers, declared_length)).empty()) return "";
   return path;
 }
 
@@ -326,8 +328,8 @@ void Rig::sync_syslog() {
   sockaddr_un to{};
   to.sun_family = AF_UNIX;
   std::snprintf(to.sun_path, sizeof to.sun_path, "%s", syslog_socket);
-  const bool sent = ::sendto(s, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                             sizeof to) == static_cast<ssize_t>(message.size());
+  const bool sent = ::sendto(s, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+                    static_cast<ssize_t>(message.size());
   ::close(s);
   if (!sent) return;
   wait_until(
@@ -393,8 +395,7 @@ std::string Rig::diagnostics() const {
   section("load-distributor lines", read_or_empty(ld_lines_file));
   std::string log;
   for (const auto& r : syslog_records()) {
-    log += r.ident + " " + facility_name(r.facility) + "." + priority_name(r.priority) + ": " +
-           escape(r.text) + "\n";
+    log += r.ident + " " + facility_name(r.facility) + "." + priority_name(r.priority) + ": " + escape(r.text) + "\n";
   }
   section("system log", log);
   for (const char* name : {"sms-report-listener", "load-distributor", "syslog-listener"}) {

@@ -23,8 +23,8 @@
 namespace bench {
 
 struct RigOptions {
-  int modems = 1;                 // simulators / daemon slots 0 .. modems-1 (1 to 8)
-  std::string model;              // empty: model_for(modems)
+  int modems = 1;     // simulators / daemon slots 0 .. modems-1 (1 to 8)
+  std::string model;  // empty: model_for(modems)
   bool write_model_file = true;
   bool create_pid_file = true;
   bool create_status_segment = true;
@@ -38,8 +38,8 @@ struct RigOptions {
   std::vector<std::string> simulator_args;
   // More options for the simulator of one index (after simulator_args).
   std::array<std::vector<std::string>, 8> simulator_args_of;
-  double time_scale = 0.01;       // MDMRELAY_TIME_SCALE; <= 0 leaves it unset
-  std::string job_dir;            // empty: the daemon's default (/var/spool/sms)
+  double time_scale = 0.01;  // MDMRELAY_TIME_SCALE; <= 0 leaves it unset
+  std::string job_dir;       // empty: the daemon's default (/var/spool/sms)
   std::chrono::milliseconds ready_timeout = std::chrono::seconds(10);
   // The command that starts mdmrelay, before its arguments; empty: the
   // build directory's mdmrelay/mdmrelay. Tests of a cross build start it
@@ -114,8 +114,7 @@ class Rig {
 
   std::string job_dir() const;
   std::string write_job(const std::string& name, int encoding, std::string_view text,
-                        const std::vector<std::string>& numbers,
-                        std::optional<std::uint32_t> declared_length = {});
+                        const std::vector<std::string>& numbers, std::optional<std::uint32_t> declared_length = {});
 
   std::vector<SmsReportRecord> sms_reports() const;
   std::vector<LdLineRecord> ld_lines() const;

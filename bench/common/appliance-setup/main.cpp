@@ -26,8 +26,8 @@
 //
 // Exit status 0 on success, 1 when something failed (said on standard
 // error), 2 for a bad command line.
-#include "bench/common/usage.h"
 #include "appliance_setup.h"
+#include "bench/common/usage.h"
 #include "bench_paths.h"
 #include "bench_records.h"
 
@@ -42,13 +42,13 @@
 namespace {
 
 constexpr const char* usage_text =
-               "usage: appliance-setup [setup] [--model TEXT] [--hint N] [--fifo] [--no-model-file]\n"
-               "         [--no-pid-file] [--no-status-segment] [--no-hint-segment]\n"
-               "         [--initstrings INDEX TEXT] [--international-dialing TEXT] [--mung TEXT]\n"
-               "         [--http-server-conf TEXT]\n"
-               "       appliance-setup hint N | show | send INDEX DATAGRAM\n"
-               "       appliance-setup message INDEX ID NUMBER ENCODING TEXT\n"
-               "       appliance-setup job PATH ENCODING TEXT NUMBER...\n";
+    "usage: appliance-setup [setup] [--model TEXT] [--hint N] [--fifo] [--no-model-file]\n"
+    "         [--no-pid-file] [--no-status-segment] [--no-hint-segment]\n"
+    "         [--initstrings INDEX TEXT] [--international-dialing TEXT] [--mung TEXT]\n"
+    "         [--http-server-conf TEXT]\n"
+    "       appliance-setup hint N | show | send INDEX DATAGRAM\n"
+    "       appliance-setup message INDEX ID NUMBER ENCODING TEXT\n"
+    "       appliance-setup job PATH ENCODING TEXT NUMBER...\n";
 
 int usage() { return bench::refuse_usage(usage_text); }
 
@@ -81,11 +81,13 @@ struct SetupSwitch {
   bool value;
 };
 constexpr SetupSwitch setup_switches[] = {
+    // clang-format off
     {"--fifo", &bench::SetupOptions::fifo, true},
     {"--no-model-file", &bench::SetupOptions::model_file, false},
     {"--no-pid-file", &bench::SetupOptions::pid_file, false},
     {"--no-status-segment", &bench::SetupOptions::status_segment, false},
     {"--no-hint-segment", &bench::SetupOptions::hint_segment, false},
+    // clang-format on
 };
 
 // The settings file an option with one TEXT writes, or nullptr.

@@ -34,11 +34,10 @@
 //
 // Prints "ready" once the record is written; runs until SIGTERM or SIGINT
 // and exits 0 then.
-#include "bench/common/files.h"
-#include "bench/common/options.h"
-#include "common-corvane/fd/fd.h"
-#include "bench/common/appliance-setup/bench_socket.h"
-#include "bench/common/byte_order.h"
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -46,13 +45,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench/common/appliance-setup/bench_socket.h"
+#include "bench/common/byte_order.h"
+#include "bench/common/files.h"
+#include "bench/common/options.h"
+#include "common-corvane/fd/fd.h"
 
 namespace {
 
@@ -141,8 +141,7 @@ bool write_pid_record(const Options& options, pid_t pid) {
   bench::put_int(record + device_field_size, std::uint16_t(pid));
   const corvane::Fd fd(::open(options.pid_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   if (!fd.valid()) {
-    std::fprintf(stderr, "mdmrelay (double): cannot open %s: %s\n", options.pid_file.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "mdmrelay (double): cannot open %s: %s\n", options.pid_file.c_str(), std::strerror(errno));
     return false;
   }
   return ::lseek(fd.get(), off_t(record_size) * options.slot, SEEK_SET) >= 0 &&
@@ -177,7 +176,8 @@ pid_t make_zombie() {
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (const auto refused = bench::refusal("mdmrelay (double)", read_command_line(argc, argv, options, help), usage_text))
+  if (const auto refused =
+          bench::refusal("mdmrelay (double)", read_command_line(argc, argv, options, help), usage_text))
     return *refused;
   if (help) {
     std::fputs(usage_text, stdout);

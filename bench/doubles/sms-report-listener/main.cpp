@@ -12,20 +12,20 @@
 // decimal, <bytes> exactly that many raw bytes: an "SMSG" report keeps its
 // raw modem-index byte and has no terminator. It never answers. SIGTERM
 // ends it with status 0 (and removes the socket).
-#include "bench/common/options.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_records.h"
 #include "bench/common/appliance-setup/bench_socket.h"
+#include "bench/common/options.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {

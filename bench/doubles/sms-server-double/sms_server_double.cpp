@@ -35,36 +35,34 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
+#include "bench/common/appliance-setup/bench_socket.h"
+#include "bench/common/escapes.h"
 #include "bench/common/files.h"
 #include "bench/common/options.h"
 #include "common-corvane/fd/fd.h"
-#include "bench/common/appliance-setup/bench_socket.h"
-#include "bench/common/escapes.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <netinet/in.h>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::string_view silent_reply = "@silent";
 constexpr std::size_t padded_length_size = 6;
-
-
 
 struct Options {
   std::uint16_t port = 20205;
@@ -92,8 +90,8 @@ const char* length_kind(std::string_view datagram) {
 }
 
 void record(const Options& options, std::uint16_t port, const char* kind, std::string_view bytes) {
-  const std::string line =
-      std::to_string(port) + " " + kind + " " + std::to_string(bytes.size()) + " " + bench::escape(bytes, bench::EscapeStyle::hex_only) + "\n";
+  const std::string line = std::to_string(port) + " " + kind + " " + std::to_string(bytes.size()) + " " +
+                           bench::escape(bytes, bench::EscapeStyle::hex_only) + "\n";
   const corvane::Fd fd(::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (fd.valid()) bench::write_all(fd.get(), line);
 }
@@ -162,8 +160,8 @@ int main(int argc, char** argv) {
     if (::poll(&wait, 1, 100) <= 0) continue;
     sockaddr_in sender{};
     socklen_t sender_size = sizeof sender;
-    const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&sender), &sender_size);
+    const ssize_t n =
+        ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &sender_size);
     if (n < 0) continue;
     const std::string_view datagram(buffer.data(), std::size_t(n));
     const std::uint16_t port = ntohs(sender.sin_port);
@@ -171,8 +169,7 @@ int main(int argc, char** argv) {
       awaiting_request[port] = false;
       record(options, port, "request", datagram);
       if (const std::optional<std::string> reply = reply_for(options, datagram))
-        ::sendto(fd, reply->data(), reply->size(), 0, reinterpret_cast<const sockaddr*>(&sender),
-                 sender_size);
+        ::sendto(fd, reply->data(), reply->size(), 0, reinterpret_cast<const sockaddr*>(&sender), sender_size);
       continue;
     }
     const char* kind = length_kind(datagram);

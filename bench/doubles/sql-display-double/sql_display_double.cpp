@@ -35,25 +35,25 @@
 //
 // Prints "ready" once both sockets are bound and the record file made; runs
 // until SIGTERM or SIGINT and exits 0 then.
+#include "bench/common/appliance-setup/bench_socket.h"
+#include "bench/common/escapes.h"
 #include "bench/common/files.h"
 #include "bench/common/options.h"
 #include "common-corvane/fd/fd.h"
-#include "bench/common/appliance-setup/bench_socket.h"
-#include "bench/common/escapes.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -68,7 +68,6 @@ constexpr const char* usage_text =
     "\"<list> <byte count> <bytes>\" in /var/bench/sql-display-received and answers\n"
     "with the first line of /var/bench/sql-<list>-answer, after copying\n"
     "/var/bench/sql-<list>-reply to the path the answer names. Prints \"ready\".\n";
-
 
 struct List {
   const char* name;
@@ -85,8 +84,8 @@ struct Options {
 };
 
 void record(const Options& options, const List& list, std::string_view datagram) {
-  const std::string line =
-      std::string(list.name) + " " + std::to_string(datagram.size()) + " " + bench::escape(datagram, bench::EscapeStyle::hex_only) + "\n";
+  const std::string line = std::string(list.name) + " " + std::to_string(datagram.size()) + " " +
+                           bench::escape(datagram, bench::EscapeStyle::hex_only) + "\n";
   const corvane::Fd fd(::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (fd.valid()) bench::write_all(fd.get(), line);
 }
@@ -133,7 +132,8 @@ bench::OptionsRead read_command_line(int argc, char** argv, Options& options, bo
 int main(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (const auto refused = bench::refusal("sql-display-double", read_command_line(argc, argv, options, help), usage_text))
+  if (const auto refused =
+          bench::refusal("sql-display-double", read_command_line(argc, argv, options, help), usage_text))
     return *refused;
   if (help) {
     std::fputs(usage_text, stdout);

@@ -31,6 +31,8 @@ std::vector<std::string> listed_job_texts(std::string_view list) {
   return texts;
 }
 
-std::string unfinished_jobs_path(int index) { return std::string(bench::unfinished_jobs_prefix) + std::to_string(index); }
+std::string unfinished_jobs_path(int index) {
+  return std::string(bench::unfinished_jobs_prefix) + std::to_string(index);
+}
 
 }  // namespace load_distributor

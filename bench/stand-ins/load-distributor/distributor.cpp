@@ -27,8 +27,7 @@ bool Distributor::take_line(std::string_view line) {
     auto& out = outstanding_[std::size_t(parsed->index)];
     const auto it = std::find_if(out.begin(), out.end(), [&](const Outstanding& o) { return o.id == parsed->job; });
     if (it != out.end()) {
-      if (is_direct_message(it->command))
-        finished_direct_.push_back({parsed->job, parsed->index + 1, parsed->result});
+      if (is_direct_message(it->command)) finished_direct_.push_back({parsed->job, parsed->index + 1, parsed->result});
       out.erase(it);
     }
   }

@@ -114,7 +114,7 @@ class Distributor {
   };
 
   Modems modems_{};
-  std::array<std::deque<QueuedJob>, 3> queues_;  // by priority, low first
+  std::array<std::deque<QueuedJob>, 3> queues_;                   // by priority, low first
   std::array<std::vector<Outstanding>, max_modems> outstanding_;  // by modem, in hand-out order
   std::array<DaemonPid, max_modems> pids_{};
   int next_any_ = 0;

@@ -5,14 +5,14 @@
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/stand-ins/load-distributor/daemon_files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace load_distributor {
 namespace {
@@ -38,8 +38,7 @@ bool daemon_runs(DaemonPid pid) {
   const std::string stat = bench::read_whole_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
   const std::size_t open = stat.find(" (");
   const std::size_t close = stat.rfind(") ");
-  if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
-    return false;
+  if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size()) return false;
   const char state = stat[close + 2];
   return stat.compare(open + 2, close - open - 2, "mdmrelay") == 0 && state != 'Z' && state != 'X' && state != 'x';
 }
@@ -179,8 +178,8 @@ void JobDesk::write_files() {
   if (!o_.distribute) return;
   write_if_changed(bench::job_stats_file, job_stats_text(d_.counts()), last_stats_);
   // The settings may change while it runs: read them at every change.
-  write_if_changed(bench::slave_stats_file,
-                   slave_stats_text(bench::read_whole_file(bench::lb_conf_file).value_or("")), last_slaves_);
+  write_if_changed(bench::slave_stats_file, slave_stats_text(bench::read_whole_file(bench::lb_conf_file).value_or("")),
+                   last_slaves_);
 }
 
 }  // namespace load_distributor

@@ -67,8 +67,7 @@ std::string done_report(std::uint32_t id, int modem, int daemon_result) {
   const DirectOutcome o = daemon_result == 1    ? DirectOutcome::sent
                           : daemon_result == -1 ? DirectOutcome::waiting
                                                 : DirectOutcome::failed;
-  return std::string(done_word) + std::to_string(id) + " " + std::to_string(modem) + " " +
-         std::string(outcome_word(o));
+  return std::string(done_word) + std::to_string(id) + " " + std::to_string(modem) + " " + std::string(outcome_word(o));
 }
 
 std::optional<LinkReport> parse_link_report(std::string_view d) {

@@ -62,7 +62,7 @@ enum class DirectOutcome { sent, failed, waiting };
 struct LinkReport {
   ReportKind kind = ReportKind::taken;
   std::uint32_t id = 0;
-  int modem = 0;  // 1 to 8 (taken and done)
+  int modem = 0;                                // 1 to 8 (taken and done)
   DirectOutcome outcome = DirectOutcome::sent;  // done only
 };
 std::string taken_report(std::uint32_t id, int modem);

@@ -36,24 +36,24 @@
 // with --away-after N) reads what is in the FIFO, closes the read side and
 // prints "away"; SIGUSR2 opens it again and prints "back". SIGTERM ends it
 // with status 0.
-#include "bench/common/options.h"
-#include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
+#include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_records.h"
+#include "bench/common/options.h"
 #include "bench/stand-ins/load-distributor/job_desk.h"
 #include "common-corvane/fd/fd.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

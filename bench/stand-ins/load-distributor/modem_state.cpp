@@ -19,8 +19,8 @@ std::optional<DaemonLine> parse_line(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   std::size_t used = 0;
   std::uint64_t index = 0;
-  for (const auto& [prefix, kind] : {std::pair{std::string_view("free:"), LineKind::free},
-                                     std::pair{std::string_view("busy:"), LineKind::busy}}) {
+  for (const auto& [prefix, kind] :
+       {std::pair{std::string_view("free:"), LineKind::free}, std::pair{std::string_view("busy:"), LineKind::busy}}) {
     if (line.substr(0, prefix.size()) != prefix) continue;
     const auto rest = line.substr(prefix.size());
     if (!number(rest, used, index) || used != rest.size() || index >= max_modems) return std::nullopt;
@@ -44,8 +44,12 @@ std::optional<DaemonLine> parse_line(std::string_view line) {
 void apply(Modems& modems, const DaemonLine& line) {
   Modem& m = modems[std::size_t(line.index)];
   switch (line.kind) {
-    case LineKind::free: m.state = ModemState::free; return;
-    case LineKind::busy: m.state = ModemState::busy; return;
+    case LineKind::free:
+      m.state = ModemState::free;
+      return;
+    case LineKind::busy:
+      m.state = ModemState::busy;
+      return;
     case LineKind::result:
       m.state = ModemState::free;
       if (line.job == toggle_job_id) return;

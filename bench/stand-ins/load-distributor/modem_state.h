@@ -35,8 +35,8 @@ enum class LineKind { free, busy, result };
 
 struct DaemonLine {
   LineKind kind = LineKind::free;
-  int index = 0;  // 0 to 7
-  int result = 0;  // -1, 0 or 1 (results only)
+  int index = 0;          // 0 to 7
+  int result = 0;         // -1, 0 or 1 (results only)
   std::uint32_t job = 0;  // results only
 };
 

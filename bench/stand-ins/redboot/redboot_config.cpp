@@ -10,9 +10,9 @@
 // without the file nothing is printed and the status is 1, else 0. Each call
 // appends its arguments, each followed by one blank, and a newline to
 // /var/bench/redboot_config.calls.
-#include "bench/common/usage.h"
 #include <cstdio>
 #include <cstring>
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   // The pages' own arguments are all taken (see above), "--help" alone is
   // this stand-in's.
   if (bench::asks_for_help(argc, argv))
-    return bench::show_help("usage: redboot_config -s | redboot_config ARG...\n"
-                            "  prints /var/bench/redboot_settings (-s) or /var/bench/redboot_model\n");
+    return bench::show_help(
+        "usage: redboot_config -s | redboot_config ARG...\n"
+        "  prints /var/bench/redboot_settings (-s) or /var/bench/redboot_model\n");
   if (std::FILE* calls = std::fopen(calls_file, "a")) {
     for (int i = 1; i < argc; ++i) std::fprintf(calls, "%s ", argv[i]);
     std::fprintf(calls, "\n");

@@ -20,8 +20,8 @@ std::vector<std::string> logged_numbers(std::string_view log_text, LogEvent even
 // sent line names it (one line a row: a number twice in the job needs two),
 // accounted when a sent or failure line names it.
 struct JobProgress {
-  std::vector<bool> sent;       // one a number of the job
-  bool all_accounted = false;   // every number has a line
+  std::vector<bool> sent;      // one a number of the job
+  bool all_accounted = false;  // every number has a line
 };
 JobProgress job_progress(const std::vector<std::string>& numbers, const std::vector<std::string>& sent_lines,
                          const std::vector<std::string>& failed_lines);

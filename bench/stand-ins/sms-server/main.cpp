@@ -37,9 +37,9 @@
 // restart. Prints "ready" once its sockets are bound; SIGTERM or SIGINT end
 // it with status 0. A bad request gets a text holding "ERROR".
 #include "bench/common/options.h"
-#include "protocol.h"
 #include "page_counters.h"
 #include "part_sends.h"
+#include "protocol.h"
 #include "sends.h"
 #include "sent_logs.h"
 #include "store.h"
@@ -47,28 +47,28 @@
 #include "triggers.h"
 
 #include "bench/common/appliance-setup/appliance_setup.h"
-#include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/common/appliance-setup/bench_paths.h"
+#include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/stand-ins/load-distributor/job_link.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <map>
 #include <netinet/in.h>
 #include <poll.h>
-#include <string>
-#include <csignal>
-#include <ctime>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -264,7 +264,8 @@ std::string Server::answer(std::string_view text) {
     case Verb::add_members:
     case Verb::delete_group:
     case Verb::csv_export:
-    case Verb::csv_import: return answer_book(r);
+    case Verb::csv_import:
+      return answer_book(r);
     case Verb::list_triggers:
     case Verb::list_auth:
     case Verb::list_preconf:
@@ -276,14 +277,16 @@ std::string Server::answer(std::string_view text) {
     case Verb::add_trigger:
     case Verb::edit_trigger:
     case Verb::delete_triggers:
-    case Verb::edit_action: return answer_triggers(r);
+    case Verb::edit_action:
+      return answer_triggers(r);
     case Verb::clear_inbox:
     case Verb::delete_message:
     case Verb::clear_outbox:
     case Verb::send:
     case Verb::send_status:
     case Verb::cancel_jobs:
-    case Verb::reset_modem: return answer_messages(r);
+    case Verb::reset_modem:
+      return answer_messages(r);
   }
   return "ERROR: unknown request";
 }
@@ -297,8 +300,10 @@ std::string Server::answer_book(const Request& r) {
       if (auto e = write(response_file, contacts_file(page)); !e.empty()) return e;
       return response_file;
     }
-    case Verb::sort_book: return sort_book(f[0]);
-    case Verb::list_groups: return list_groups(f[0]);
+    case Verb::sort_book:
+      return sort_book(f[0]);
+    case Verb::list_groups:
+      return list_groups(f[0]);
     case Verb::list_group: {
       if (auto e = write(members_file, contacts_file(store.members(f[0], start_index(f[1])))); !e.empty()) return e;
       return members_file;
@@ -316,12 +321,18 @@ std::string Server::answer_book(const Request& r) {
       if (!valid_number(f[2])) return "ERROR: not a phone number";
       return ok_or(store.edit_contact(f[0], {f[1], f[2], f[3]}));
     }
-    case Verb::delete_entries: return ok_or(store.delete_contacts(f));
-    case Verb::add_members: return ok_or(store.add_members(f[0], {f.begin() + 1, f.end()}));
-    case Verb::delete_group: return ok_or(store.delete_group(f[0]));
-    case Verb::csv_export: return csv_export();
-    case Verb::csv_import: return csv_import(r.word);
-    default: return "ERROR: unknown request";
+    case Verb::delete_entries:
+      return ok_or(store.delete_contacts(f));
+    case Verb::add_members:
+      return ok_or(store.add_members(f[0], {f.begin() + 1, f.end()}));
+    case Verb::delete_group:
+      return ok_or(store.delete_group(f[0]));
+    case Verb::csv_export:
+      return csv_export();
+    case Verb::csv_import:
+      return csv_import(r.word);
+    default:
+      return "ERROR: unknown request";
   }
 }
 
@@ -333,8 +344,10 @@ std::string Server::answer_triggers(const Request& r) {
     case Verb::list_triggers:
       if (auto e = write(triggers_file, records_of(store.triggers())); !e.empty()) return e;
       return triggers_file;
-    case Verb::list_auth: return ok_or(write(auth_file, records_of(store.auth_users())));
-    case Verb::list_preconf: return ok_or(write(preconf_file, records_of(store.preconf())));
+    case Verb::list_auth:
+      return ok_or(write(auth_file, records_of(store.auth_users())));
+    case Verb::list_preconf:
+      return ok_or(write(preconf_file, records_of(store.preconf())));
     case Verb::list_actions: {
       const auto rows = store.actions();
       return ok_or(write(actions_file, records_of(rows) + total_record(rows.size())));
@@ -342,17 +355,23 @@ std::string Server::answer_triggers(const Request& r) {
     case Verb::add_auth:
       if (!valid_number(f[1])) return "ERROR: not a phone number";
       return ok_or(store.add_auth(f[0], f[1]));
-    case Verb::delete_auth: return ok_or(store.delete_auth(f[0]));
+    case Verb::delete_auth:
+      return ok_or(store.delete_auth(f[0]));
     case Verb::add_preconf:
       if (!valid_stored_message(to_int(f[0], -1), f[1]))
         return "ERROR: an encoding 0 to 6 and a text in its stored form are needed";
       return ok_or(store.add_preconf(to_int(f[0], -1), f[1]));
-    case Verb::delete_preconf: return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
+    case Verb::delete_preconf:
+      return ok_or(store.delete_preconf(std::size_t(to_int(f[0], 0))));
     case Verb::add_trigger:
-    case Verb::edit_trigger: return change_trigger(r);
-    case Verb::delete_triggers: return delete_triggers(f);
-    case Verb::edit_action: return edit_action(f);
-    default: return "ERROR: unknown request";
+    case Verb::edit_trigger:
+      return change_trigger(r);
+    case Verb::delete_triggers:
+      return delete_triggers(f);
+    case Verb::edit_action:
+      return edit_action(f);
+    default:
+      return "ERROR: unknown request";
   }
 }
 
@@ -366,17 +385,23 @@ std::string Server::answer_messages(const Request& r) {
       return ok_or(store.clear_inbox(m));
     }
     case Verb::delete_message: {
-      const bool digits = !f[0].empty() && f[0].size() <= 18 &&
-                          f[0].find_first_not_of("0123456789") == std::string::npos;
+      const bool digits =
+          !f[0].empty() && f[0].size() <= 18 && f[0].find_first_not_of("0123456789") == std::string::npos;
       if (!digits) return "ERROR: no such message";
       return ok_or(store.delete_message(std::stoll(f[0])));
     }
-    case Verb::clear_outbox: return ok_or(store.clear_outbox(f[0]));
-    case Verb::send: return send(r);
-    case Verb::send_status: return send_status(f);
-    case Verb::cancel_jobs: return cancel();
-    case Verb::reset_modem: return reset_modem(f[0]);
-    default: return "ERROR: unknown request";
+    case Verb::clear_outbox:
+      return ok_or(store.clear_outbox(f[0]));
+    case Verb::send:
+      return send(r);
+    case Verb::send_status:
+      return send_status(f);
+    case Verb::cancel_jobs:
+      return cancel();
+    case Verb::reset_modem:
+      return reset_modem(f[0]);
+    default:
+      return "ERROR: unknown request";
   }
 }
 
@@ -502,10 +527,9 @@ std::string Server::display(bool inbox, std::string_view datagram) {
     const auto page = store.outbox_of(d->name, std::size_t(d->number));
     total = page.total;
     for (const auto& m : page.items)
-      file += display_record(fields_body({std::to_string(m.id), m.user, m.number, m.text, m.date + ":" + m.time,
-                                          modem_and_status(m),
-                                          std::to_string(m.encoding == ucs2_encoding ? shown_encoding_of_ucs2
-                                                                                     : m.encoding)}));
+      file += display_record(
+          fields_body({std::to_string(m.id), m.user, m.number, m.text, m.date + ":" + m.time, modem_and_status(m),
+                       std::to_string(m.encoding == ucs2_encoding ? shown_encoding_of_ucs2 : m.encoding)}));
   }
   // A page deletes the reply file it read, but reads none for an empty
   // list: for one, no file is written.
@@ -597,12 +621,14 @@ void Server::refresh_counter_files() {
   for (const std::size_t c : per_modem) inbox_total += c;
   const std::size_t outbox_total = store.outbox_count();
   const std::pair<const char*, std::string> files[] = {
+      // clang-format off
       {inbox_count_file, count_records(per_modem)},
       {inbox_total_file, count_records({inbox_total})},
       {outbox_total_file, count_records({outbox_total})},
       {outbox_count_file, std::to_string(outbox_total) + "\n"},
       {hours_file, hours_file_text(store.at_modem_counts(modems),
                                    store.hour_counts(std::int64_t(std::time(nullptr)) - day_seconds))},
+      // clang-format on
   };
   for (const auto& [path, text] : files) {
     auto& written = counters_written[path];
@@ -678,7 +704,11 @@ int serve(Server& server, const Sockets& s) {
   for (;;) {
     server.refresh_signal_file();
     server.refresh_counter_files();
-    pollfd fds[5] = {{s.signals, POLLIN, 0}, {s.udp, POLLIN, 0}, {s.reports, POLLIN, 0}, {s.inbox, POLLIN, 0}, {s.outbox, POLLIN, 0}};
+    pollfd fds[5] = {{s.signals, POLLIN, 0},
+                     {s.udp, POLLIN, 0},
+                     {s.reports, POLLIN, 0},
+                     {s.inbox, POLLIN, 0},
+                     {s.outbox, POLLIN, 0}};
     if (::poll(fds, 5, server.part_sends.waiting() ? 50 : 1000) < 0) {
       if (errno == EINTR) continue;
       return 1;

@@ -23,7 +23,8 @@ std::vector<std::string> PartSends::settle(Store& store, Clock::time_point now) 
       ++h;
       continue;
     }
-    if (auto e = store.numbers_done(h->job, p.sent); !e.empty()) lines.push_back("job " + std::to_string(h->job) + ": " + e);
+    if (auto e = store.numbers_done(h->job, p.sent); !e.empty())
+      lines.push_back("job " + std::to_string(h->job) + ": " + e);
     else if (std::string r = retry_failed_share(store, h->job, current_modem_weights()); !r.empty())
       lines.push_back(std::move(r));
     forget_marks(h->job);

@@ -23,6 +23,7 @@ struct Form {
 
 // Longer prefixes first where one begins another.
 constexpr Form forms[] = {
+    // clang-format off
     {"get-sms phone_book ", Verb::list_book, 1, 2},
     {"sort-address-book ", Verb::sort_book, 1, 1},
     {"get-sms groups ", Verb::list_groups, 1, 1},
@@ -50,6 +51,7 @@ constexpr Form forms[] = {
     {"del-sms outbox ", Verb::clear_outbox, 1, 1},
     {"send-sms ", Verb::send, 4, 6},
     {"get-sms send-status ", Verb::send_status, 3, 3},
+    // clang-format on
 };
 
 }  // namespace
@@ -218,15 +220,20 @@ std::optional<Trigger> trigger_of(const std::vector<std::string>& f, std::string
   const auto auth = yes_or_no(f[authenticate]);
   const auto group_items = split_fields(f[groups], item_end);
   const auto user_items = split_fields(f[users], item_end);
-  if (t.encoding < 0 || t.encoding > 6) error = "ERROR: the encoding must be 0 to 6";
-  else if (t.priority < 1 || t.priority > 3) error = "ERROR: the priority must be 1, 2 or 3";
+  if (t.encoding < 0 || t.encoding > 6)
+    error = "ERROR: the encoding must be 0 to 6";
+  else if (t.priority < 1 || t.priority > 3)
+    error = "ERROR: the priority must be 1, 2 or 3";
   else if (!valid_stored_message(t.encoding, f[trigger]))
     error = "ERROR: the trigger message is empty or not in the stored form of its encoding";
   else if (!valid_stored_message(t.encoding, f[broadcast]))
     error = "ERROR: the broadcast message is empty or not in the stored form of its encoding";
-  else if (!group_items || group_items->empty()) error = "ERROR: a trigger needs at least one group";
-  else if (!auth) error = "ERROR: authenticate must be YES or NO";
-  else if (!user_items || user_items->empty()) error = "ERROR: malformed authentic users";
+  else if (!group_items || group_items->empty())
+    error = "ERROR: a trigger needs at least one group";
+  else if (!auth)
+    error = "ERROR: authenticate must be YES or NO";
+  else if (!user_items || user_items->empty())
+    error = "ERROR: malformed authentic users";
   if (!error.empty()) return std::nullopt;
   if (std::any_of(group_items->begin(), group_items->end(), [](const std::string& g) { return g.empty(); })) {
     error = "ERROR: a group without a name";
@@ -264,11 +271,14 @@ std::optional<ActionChange> action_change_of(const std::vector<std::string>& f, 
   const int n = small_number(f[position]);
   a.encoding = small_number(f[encoding]);
   const auto auth = yes_or_no(f[authenticate]);
-  if (n < 1 || std::size_t(n) > action_count) error = "ERROR: the action must be 1 to 5";
-  else if (a.encoding < 0 || a.encoding > 6) error = "ERROR: the encoding must be 0 to 6";
+  if (n < 1 || std::size_t(n) > action_count)
+    error = "ERROR: the action must be 1 to 5";
+  else if (a.encoding < 0 || a.encoding > 6)
+    error = "ERROR: the encoding must be 0 to 6";
   else if (!valid_stored_message(a.encoding, f[text]))
     error = "ERROR: the trigger message is empty or not in the stored form of its encoding";
-  else if (!auth) error = "ERROR: authenticate must be YES or NO";
+  else if (!auth)
+    error = "ERROR: authenticate must be YES or NO";
   if (!error.empty()) return std::nullopt;
   a.position = std::size_t(n);
   a.text = f[text];

@@ -72,37 +72,37 @@ inline constexpr std::size_t max_request = 4095;
 std::optional<std::size_t> parse_length_datagram(std::string_view bytes);
 
 enum class Verb {
-  list_book,          // get-sms phone_book
-  sort_book,          // sort-address-book
-  list_groups,        // get-sms groups
-  list_group,         // get-sms group
-  total_entries,      // get-sms total-entries
-  list_triggers,      // get-sms trigger sms
-  list_auth,          // get-sms trigger auth-list
-  list_preconf,       // get-sms trigger preconf_sms
-  list_actions,       // get-sms trigger ctrl_data
-  add_entry,          // add-sms phone_book
-  edit_entry,         // edit-sms phone_book
-  delete_entries,     // del-sms phone_book
-  add_members,        // add-sms group
-  delete_group,       // del-sms group
-  add_auth,           // add-sms auth-list
-  delete_auth,        // del-sms auth-list
-  add_preconf,        // add-sms preconf_sms
-  delete_preconf,     // del-sms preconf_sms
-  add_trigger,        // add-sms trigger sms
-  edit_trigger,       // edit-sms trigger sms
-  delete_triggers,    // del-sms trigger sms
-  edit_action,        // edit-sms trigger ctrl_data
-  clear_inbox,        // del-sms inbox
-  delete_message,     // del-sms inbox-message
-  clear_outbox,       // del-sms outbox
-  send,               // send-sms
-  send_status,        // get-sms send-status
-  cancel_jobs,        // sms-jobs-cancel
-  reset_modem,        // sms-modem-reset
-  csv_export,         // CSVEXPORT
-  csv_import,         // CSVFILE
+  list_book,        // get-sms phone_book
+  sort_book,        // sort-address-book
+  list_groups,      // get-sms groups
+  list_group,       // get-sms group
+  total_entries,    // get-sms total-entries
+  list_triggers,    // get-sms trigger sms
+  list_auth,        // get-sms trigger auth-list
+  list_preconf,     // get-sms trigger preconf_sms
+  list_actions,     // get-sms trigger ctrl_data
+  add_entry,        // add-sms phone_book
+  edit_entry,       // edit-sms phone_book
+  delete_entries,   // del-sms phone_book
+  add_members,      // add-sms group
+  delete_group,     // del-sms group
+  add_auth,         // add-sms auth-list
+  delete_auth,      // del-sms auth-list
+  add_preconf,      // add-sms preconf_sms
+  delete_preconf,   // del-sms preconf_sms
+  add_trigger,      // add-sms trigger sms
+  edit_trigger,     // edit-sms trigger sms
+  delete_triggers,  // del-sms trigger sms
+  edit_action,      // edit-sms trigger ctrl_data
+  clear_inbox,      // del-sms inbox
+  delete_message,   // del-sms inbox-message
+  clear_outbox,     // del-sms outbox
+  send,             // send-sms
+  send_status,      // get-sms send-status
+  cancel_jobs,      // sms-jobs-cancel
+  reset_modem,      // sms-modem-reset
+  csv_export,       // CSVEXPORT
+  csv_import,       // CSVFILE
 };
 
 struct Request {
@@ -130,7 +130,7 @@ bool valid_stored_message(int encoding, std::string_view text);
 // A broadcast trigger as the requests carry it and the store keeps it.
 struct Trigger {
   int encoding = 0;
-  int priority = 2;  // 1 low, 2 normal, 3 high
+  int priority = 2;                // 1 low, 2 normal, 3 high
   std::string trigger, broadcast;  // stored form of the encoding
   std::vector<std::string> groups;
   bool authenticate = false;

@@ -2,19 +2,19 @@
 
 #include "sent_logs.h"
 
-#include "common-corvane/fd/fd.h"
 #include "bench/common/appliance-setup/appliance_setup.h"
 #include "bench/common/appliance-setup/bench_paths.h"
+#include "common-corvane/fd/fd.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace sms_server {
 
@@ -156,9 +156,9 @@ std::string retry_failed_share(Store& store, std::uint32_t id, const std::vector
   if (!store.retry_failed_share(id, retry)) return "";
   const bool whole = retry.numbers.size() == numbers;
   const SendResult r = hand_on(store, retry, load_distributor::Priority::normal, {});
-  const std::string moved = whole ? "its " + std::to_string(numbers) + " numbers"
-                                  : "its numbers not sent (" + std::to_string(retry.numbers.size()) + " of " +
-                                        std::to_string(numbers) + ")";
+  const std::string moved =
+      whole ? "its " + std::to_string(numbers) + " numbers"
+            : "its numbers not sent (" + std::to_string(retry.numbers.size()) + " of " + std::to_string(numbers) + ")";
   return "job " + std::to_string(id) + " was not sent " + (whole ? "" : "whole ") + "by modem " +
          std::to_string(failed_modem) + ": " + moved + " go to modem " + std::to_string(best) + " as job " +
          std::to_string(retry.id) + " (" + r.answer + ")";

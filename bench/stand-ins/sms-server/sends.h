@@ -33,7 +33,7 @@ struct SendOrder {
 std::string add_group_members(Store& store, const std::string& group, std::vector<std::string>& numbers);
 
 struct SendResult {
-  std::string answer;  // "OK ..." or a text holding "ERROR"
+  std::string answer;                              // "OK ..." or a text holding "ERROR"
   std::int64_t first_outbox = 0, last_outbox = 0;  // the outbox rows made
 };
 

@@ -2,11 +2,11 @@
 
 #include "job_progress.h"
 
+#include <sys/stat.h>
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sys/stat.h>
 
 namespace sms_server {
 
@@ -28,7 +28,7 @@ std::string log_path(int index, LogEvent event) {
 }
 
 std::uint64_t size_of(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
 }
 
@@ -60,9 +60,9 @@ std::optional<LoggedSince> logged_since_mark(std::uint32_t job, int modem) {
   const auto m = marks().find(job);
   if (m == marks().end() || modem < 1 || modem > most_modems) return std::nullopt;
   const auto i = std::size_t(modem - 1);
-  return LoggedSince{logged_numbers(tail_of(log_path(modem - 1, LogEvent::sent), m->second.sent[i]), LogEvent::sent),
-                     logged_numbers(tail_of(log_path(modem - 1, LogEvent::failed), m->second.failed[i]),
-                                    LogEvent::failed)};
+  return LoggedSince{
+      logged_numbers(tail_of(log_path(modem - 1, LogEvent::sent), m->second.sent[i]), LogEvent::sent),
+      logged_numbers(tail_of(log_path(modem - 1, LogEvent::failed), m->second.failed[i]), LogEvent::failed)};
 }
 
 }  // namespace sms_server

@@ -1,11 +1,11 @@
 #include "store.h"
 
+#include <sqlite3.h>
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
-#include <sqlite3.h>
 
 namespace sms_server {
 namespace {
@@ -79,11 +79,13 @@ struct SeedAction {
   const char* message;
 };
 constexpr SeedAction seed_action_table[action_count] = {
+    // clang-format off
     {"Add Number to Address Book", "ADDNO"},
     {"Create new Group or Add Number to Group", "ADDGRP"},
     {"Add New Preconfigured SMS", "ADDPRECONF"},
     {"Delete Number from Address Book", "DELNO"},
     {"Delete a Group", "DELGRP"},
+    // clang-format on
 };
 
 }  // namespace
@@ -156,8 +158,9 @@ Page<Contact> Store::contacts(const std::string& search, std::size_t start) {
 
 std::vector<Contact> Store::all_contacts() {
   std::vector<Contact> out;
-  Statement s(db_, sorted_by_number() ? "SELECT name, number, description FROM contacts ORDER BY number"
-                                      : "SELECT name, number, description FROM contacts ORDER BY name COLLATE NOCASE, number");
+  Statement s(db_, sorted_by_number()
+                       ? "SELECT name, number, description FROM contacts ORDER BY number"
+                       : "SELECT name, number, description FROM contacts ORDER BY name COLLATE NOCASE, number");
   while (s.step() == SQLITE_ROW) out.push_back({s.text(0), s.text(1), s.text(2)});
   return out;
 }
@@ -225,8 +228,9 @@ Page<Contact> Store::members(const std::string& group, std::size_t start) {
     Statement c(db_, "SELECT count(*) FROM members m JOIN contacts c ON c.number = m.number WHERE m.group_name = ?1");
     if (c.bind(1, group).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
   }
-  Statement s(db_, "SELECT c.name, c.number, c.description FROM members m JOIN contacts c ON c.number = m.number "
-                   "WHERE m.group_name = ?1 ORDER BY c.name COLLATE NOCASE LIMIT ?2 OFFSET ?3");
+  Statement s(db_,
+              "SELECT c.name, c.number, c.description FROM members m JOIN contacts c ON c.number = m.number "
+              "WHERE m.group_name = ?1 ORDER BY c.name COLLATE NOCASE LIMIT ?2 OFFSET ?3");
   s.bind(1, group).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
   while (s.step() == SQLITE_ROW) p.items.push_back({s.text(0), s.text(1), s.text(2)});
   return p;
@@ -305,8 +309,9 @@ std::string Store::delete_preconf(std::size_t position) {
 
 std::vector<std::vector<std::string>> Store::triggers() {
   std::vector<std::vector<std::string>> out;
-  Statement s(db_, "SELECT encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users "
-                   "FROM triggers ORDER BY id");
+  Statement s(db_,
+              "SELECT encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users "
+              "FROM triggers ORDER BY id");
   while (s.step() == SQLITE_ROW)
     out.push_back({"encoding=" + std::to_string(s.integer(0)), std::to_string(s.integer(1)), s.text(2), s.text(3),
                    s.text(4), s.text(5), s.text(6)});
@@ -334,10 +339,17 @@ std::string Store::add_trigger(const Trigger& t) {
   if (count("trigger^|^sms") >= max_triggers) return "ERROR: at most 100 broadcast triggers";
   if (auto e = check_trigger(t, 0); !e.empty()) return e;
   const auto f = trigger_fields(t);
-  Statement s(db_, "INSERT INTO triggers (encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  return s.bind(1, std::int64_t(t.encoding)).bind(2, std::int64_t(t.priority)).bind(3, t.trigger).bind(4, t.broadcast)
-                 .bind(5, f[4]).bind(6, f[5]).bind(7, f[6]).run()
+  Statement s(db_,
+              "INSERT INTO triggers (encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  return s.bind(1, std::int64_t(t.encoding))
+                 .bind(2, std::int64_t(t.priority))
+                 .bind(3, t.trigger)
+                 .bind(4, t.broadcast)
+                 .bind(5, f[4])
+                 .bind(6, f[5])
+                 .bind(7, f[6])
+                 .run()
              ? ""
              : "ERROR: cannot add the trigger";
 }
@@ -347,10 +359,18 @@ std::string Store::edit_trigger(std::size_t position, const Trigger& t) {
   if (id == 0) return "ERROR: no such trigger";
   if (auto e = check_trigger(t, id); !e.empty()) return e;
   const auto f = trigger_fields(t);
-  Statement s(db_, "UPDATE triggers SET encoding = ?1, priority = ?2, trigger_text = ?3, broadcast = ?4, groups = ?5, "
-                   "authenticate = ?6, auth_users = ?7 WHERE id = ?8");
-  return s.bind(1, std::int64_t(t.encoding)).bind(2, std::int64_t(t.priority)).bind(3, t.trigger).bind(4, t.broadcast)
-                 .bind(5, f[4]).bind(6, f[5]).bind(7, f[6]).bind(8, id).run()
+  Statement s(db_,
+              "UPDATE triggers SET encoding = ?1, priority = ?2, trigger_text = ?3, broadcast = ?4, groups = ?5, "
+              "authenticate = ?6, auth_users = ?7 WHERE id = ?8");
+  return s.bind(1, std::int64_t(t.encoding))
+                 .bind(2, std::int64_t(t.priority))
+                 .bind(3, t.trigger)
+                 .bind(4, t.broadcast)
+                 .bind(5, f[4])
+                 .bind(6, f[5])
+                 .bind(7, f[6])
+                 .bind(8, id)
+                 .run()
              ? ""
              : "ERROR: cannot change the trigger";
 }
@@ -374,11 +394,14 @@ std::string Store::delete_triggers(const std::vector<std::size_t>& positions) {
 }
 
 std::string Store::edit_action(const ActionChange& a) {
-  Statement s(db_, "UPDATE actions SET encoding = ?1, text = ?2, authenticate = ?3 "
-                   "WHERE id = (SELECT id FROM actions ORDER BY id LIMIT 1 OFFSET ?4)");
-  if (a.position == 0 || !s.bind(1, std::int64_t(a.encoding)).bind(2, a.text)
+  Statement s(db_,
+              "UPDATE actions SET encoding = ?1, text = ?2, authenticate = ?3 "
+              "WHERE id = (SELECT id FROM actions ORDER BY id LIMIT 1 OFFSET ?4)");
+  if (a.position == 0 || !s.bind(1, std::int64_t(a.encoding))
+                              .bind(2, a.text)
                               .bind(3, std::string(a.authenticate ? "YES" : "NO"))
-                              .bind(4, offset_of(a.position)).run())
+                              .bind(4, offset_of(a.position))
+                              .run())
     return "ERROR: cannot change the action trigger";
   return sqlite3_changes(db_) == 0 ? "ERROR: no such action trigger" : "";
 }
@@ -393,8 +416,9 @@ std::vector<std::vector<std::string>> Store::actions() {
 
 std::vector<Trigger> Store::broadcast_triggers() {
   std::vector<Trigger> out;
-  Statement s(db_, "SELECT encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users "
-                   "FROM triggers ORDER BY id");
+  Statement s(db_,
+              "SELECT encoding, priority, trigger_text, broadcast, groups, authenticate, auth_users "
+              "FROM triggers ORDER BY id");
   while (s.step() == SQLITE_ROW) {
     Trigger t;
     t.encoding = int(s.integer(0));
@@ -422,14 +446,16 @@ std::pair<std::uint32_t, std::uint32_t> Store::trigger_counts() {
   const char* keys[2] = {"broadcast_triggers_received", "action_triggers_received"};
   for (int i = 0; i < 2; ++i) {
     Statement s(db_, "SELECT value FROM settings WHERE key = ?1");
-    if (s.bind(1, std::string(keys[i])).step() == SQLITE_ROW) counts[i] = std::uint32_t(std::strtoul(s.text(0).c_str(), nullptr, 10));
+    if (s.bind(1, std::string(keys[i])).step() == SQLITE_ROW)
+      counts[i] = std::uint32_t(std::strtoul(s.text(0).c_str(), nullptr, 10));
   }
   return {counts[0], counts[1]};
 }
 
 std::string Store::count_trigger(bool broadcast) {
-  Statement s(db_, "INSERT INTO settings (key, value) VALUES (?1, '1') "
-                   "ON CONFLICT(key) DO UPDATE SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT)");
+  Statement s(db_,
+              "INSERT INTO settings (key, value) VALUES (?1, '1') "
+              "ON CONFLICT(key) DO UPDATE SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT)");
   return s.bind(1, std::string(broadcast ? "broadcast_triggers_received" : "action_triggers_received")).run()
              ? ""
              : "ERROR: cannot count the trigger";
@@ -447,19 +473,31 @@ std::size_t Store::count(const std::string& kind) {
 
 std::string Store::add_job(Job& job) {
   if (exec("BEGIN") != "") return "ERROR: database busy";
-  Statement j(db_, "INSERT INTO jobs (modem, encoding, text, status, direct, share) "
-                   "VALUES (?1, ?2, ?3, 'queued', ?4, ?5)");
-  if (!j.bind(1, std::int64_t(job.modem)).bind(2, std::int64_t(job.encoding)).bind(3, job.text)
-           .bind(4, std::int64_t(job.direct ? 1 : 0)).bind(5, std::int64_t(job.share ? 1 : 0)).run()) {
+  Statement j(db_,
+              "INSERT INTO jobs (modem, encoding, text, status, direct, share) "
+              "VALUES (?1, ?2, ?3, 'queued', ?4, ?5)");
+  if (!j.bind(1, std::int64_t(job.modem))
+           .bind(2, std::int64_t(job.encoding))
+           .bind(3, job.text)
+           .bind(4, std::int64_t(job.direct ? 1 : 0))
+           .bind(5, std::int64_t(job.share ? 1 : 0))
+           .run()) {
     exec("ROLLBACK");
     return "ERROR: cannot store the job";
   }
   job.id = std::uint32_t(sqlite3_last_insert_rowid(db_));
   for (const auto& n : job.numbers) {
-    Statement o(db_, "INSERT INTO outbox (job, modem, number, text, encoding, status, created, user) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6, ?7)");
-    if (!o.bind(1, std::int64_t(job.id)).bind(2, std::int64_t(job.modem)).bind(3, n).bind(4, job.text)
-             .bind(5, std::int64_t(job.encoding)).bind(6, std::int64_t(std::time(nullptr))).bind(7, job.user).run()) {
+    Statement o(db_,
+                "INSERT INTO outbox (job, modem, number, text, encoding, status, created, user) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, 'queued', ?6, ?7)");
+    if (!o.bind(1, std::int64_t(job.id))
+             .bind(2, std::int64_t(job.modem))
+             .bind(3, n)
+             .bind(4, job.text)
+             .bind(5, std::int64_t(job.encoding))
+             .bind(6, std::int64_t(std::time(nullptr)))
+             .bind(7, job.user)
+             .run()) {
       exec("ROLLBACK");
       return "ERROR: cannot store the job";
     }
@@ -470,8 +508,9 @@ std::string Store::add_job(Job& job) {
 }
 
 std::string Store::job_taken(std::uint32_t id, int modem) {
-  Statement j(db_, "UPDATE jobs SET modem = ?2, status = CASE WHEN direct = 1 AND status IN ('queued', 'cancelled') "
-                   "THEN 'direct' WHEN status = 'queued' THEN 'sending' ELSE status END WHERE id = ?1");
+  Statement j(db_,
+              "UPDATE jobs SET modem = ?2, status = CASE WHEN direct = 1 AND status IN ('queued', 'cancelled') "
+              "THEN 'direct' WHEN status = 'queued' THEN 'sending' ELSE status END WHERE id = ?1");
   Statement o(db_, "UPDATE outbox SET modem = ?2, status = (SELECT status FROM jobs WHERE id = ?1) WHERE job = ?1");
   if (!j.bind(1, std::int64_t(id)).bind(2, std::int64_t(modem)).run() ||
       !o.bind(1, std::int64_t(id)).bind(2, std::int64_t(modem)).run())
@@ -480,10 +519,7 @@ std::string Store::job_taken(std::uint32_t id, int modem) {
 }
 
 std::string Store::job_done(std::uint32_t id, int outcome) {
-  const std::string status = outcome == 0   ? "sent"
-                             : outcome == 4 ? "failed"
-                             : outcome < 0  ? "direct"
-                                            : "partly sent";
+  const std::string status = outcome == 0 ? "sent" : outcome == 4 ? "failed" : outcome < 0 ? "direct" : "partly sent";
   Statement j(db_, "UPDATE jobs SET status = ?1, outcome = ?2 WHERE id = ?3");
   Statement o(db_, "UPDATE outbox SET status = ?1 WHERE job = ?2");
   if (!j.bind(1, status).bind(2, std::int64_t(outcome)).bind(3, std::int64_t(id)).run() ||
@@ -494,8 +530,9 @@ std::string Store::job_done(std::uint32_t id, int outcome) {
 
 std::string Store::direct_done(std::uint32_t id, int modem, const std::string& status) {
   Statement j(db_, "UPDATE jobs SET status = ?1, modem = ?2 WHERE id = ?3 AND direct = 1");
-  Statement o(db_, "UPDATE outbox SET status = ?1, modem = ?2 WHERE job = ?3 AND "
-                   "EXISTS (SELECT 1 FROM jobs WHERE id = ?3 AND direct = 1)");
+  Statement o(db_,
+              "UPDATE outbox SET status = ?1, modem = ?2 WHERE job = ?3 AND "
+              "EXISTS (SELECT 1 FROM jobs WHERE id = ?3 AND direct = 1)");
   if (!j.bind(1, status).bind(2, std::int64_t(modem)).bind(3, std::int64_t(id)).run() ||
       !o.bind(1, status).bind(2, std::int64_t(modem)).bind(3, std::int64_t(id)).run())
     return "ERROR: cannot store the result";
@@ -505,13 +542,15 @@ std::string Store::direct_done(std::uint32_t id, int modem, const std::string& s
 Store::SendStatus Store::send_status(std::int64_t first, std::int64_t last, const std::string& user) {
   SendStatus out;
   {
-    Statement s(db_, "SELECT status, count(*) FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
-                     "GROUP BY status");
+    Statement s(db_,
+                "SELECT status, count(*) FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
+                "GROUP BY status");
     s.bind(1, first).bind(2, last).bind(3, user);
     while (s.step() == SQLITE_ROW) out.rows.emplace_back(s.text(0), std::size_t(s.integer(1)));
   }
-  Statement m(db_, "SELECT DISTINCT modem FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
-                   "AND modem > 0 ORDER BY modem");
+  Statement m(db_,
+              "SELECT DISTINCT modem FROM outbox WHERE id BETWEEN ?1 AND ?2 AND (?3 = 'admin' OR user = ?3) "
+              "AND modem > 0 ORDER BY modem");
   m.bind(1, first).bind(2, last).bind(3, user);
   while (m.step() == SQLITE_ROW) out.modems.push_back(int(m.integer(0)));
   return out;
@@ -525,7 +564,8 @@ int Store::job_modem(std::uint32_t id) {
 
 bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
   {
-    Statement j(db_, "SELECT encoding, text FROM jobs WHERE id = ?1 AND share = 1 AND status IN ('failed', 'partly sent')");
+    Statement j(db_,
+                "SELECT encoding, text FROM jobs WHERE id = ?1 AND share = 1 AND status IN ('failed', 'partly sent')");
     j.bind(1, std::int64_t(id));
     if (j.step() != SQLITE_ROW) return false;
     retry.encoding = int(j.integer(0));
@@ -543,7 +583,8 @@ bool Store::retry_failed_share(std::uint32_t id, Job& retry) {
     }
   }
   if (retry.numbers.empty() || exec("BEGIN") != "") return false;
-  Statement n(db_, "INSERT INTO jobs (modem, encoding, text, status, direct, share) VALUES (?1, ?2, ?3, 'queued', 0, 0)");
+  Statement n(db_,
+              "INSERT INTO jobs (modem, encoding, text, status, direct, share) VALUES (?1, ?2, ?3, 'queued', 0, 0)");
   Statement m(db_, "UPDATE outbox SET job = ?1, modem = ?2, status = 'queued' WHERE job = ?3 AND status <> 'sent'");
   Statement old(db_, "UPDATE jobs SET share = 2 WHERE id = ?1");
   if (!n.bind(1, std::int64_t(retry.modem)).bind(2, std::int64_t(retry.encoding)).bind(3, retry.text).run()) {
@@ -597,8 +638,9 @@ std::vector<Job> Store::cancel_pending_jobs() {
     Statement s(db_, "SELECT id, modem FROM jobs WHERE status IN ('queued', 'sending')");
     while (s.step() == SQLITE_ROW) out.push_back({std::uint32_t(s.integer(0)), int(s.integer(1)), 0, "", {}});
   }
-  exec("UPDATE outbox SET status = 'cancelled' WHERE job IN (SELECT id FROM jobs WHERE status IN ('queued', 'sending'));"
-       "UPDATE jobs SET status = 'cancelled' WHERE status IN ('queued', 'sending')");
+  exec(
+      "UPDATE outbox SET status = 'cancelled' WHERE job IN (SELECT id FROM jobs WHERE status IN ('queued', 'sending'));"
+      "UPDATE jobs SET status = 'cancelled' WHERE status IN ('queued', 'sending')");
   return out;
 }
 
@@ -611,10 +653,17 @@ std::string Store::add_received(const Report& r) {
   Statement receipt(db_, "INSERT INTO receipts (modem, received) VALUES (?1, ?2)");
   if (!prune.bind(1, now - kept_seconds).run() || !receipt.bind(1, std::int64_t(r.modem) + 1).bind(2, now).run())
     return "ERROR: cannot store the message";
-  Statement s(db_, "INSERT INTO inbox (modem, sender, date, time, text, coding, received) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  return s.bind(1, std::int64_t(r.modem) + 1).bind(2, r.sender).bind(3, r.date).bind(4, r.time).bind(5, r.text)
-                 .bind(6, std::int64_t(r.coding)).bind(7, now).run()
+  Statement s(db_,
+              "INSERT INTO inbox (modem, sender, date, time, text, coding, received) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  return s.bind(1, std::int64_t(r.modem) + 1)
+                 .bind(2, r.sender)
+                 .bind(3, r.date)
+                 .bind(4, r.time)
+                 .bind(5, r.text)
+                 .bind(6, std::int64_t(r.coding))
+                 .bind(7, now)
+                 .run()
              ? ""
              : "ERROR: cannot store the message";
 }
@@ -622,8 +671,9 @@ std::string Store::add_received(const Report& r) {
 std::vector<HourCount> Store::hour_counts(std::int64_t since) {
   constexpr std::int64_t hour = 3600;
   std::map<std::pair<int, std::int64_t>, HourCount> by;
-  Statement sent(db_, "SELECT modem, created / 3600, count(*) FROM outbox WHERE status = 'sent' AND created >= ?1 "
-                      "GROUP BY 1, 2");
+  Statement sent(db_,
+                 "SELECT modem, created / 3600, count(*) FROM outbox WHERE status = 'sent' AND created >= ?1 "
+                 "GROUP BY 1, 2");
   sent.bind(1, since - since % hour);
   while (sent.step() == SQLITE_ROW) {
     auto& c = by[{int(sent.integer(0)), sent.integer(1)}];
@@ -676,9 +726,10 @@ Page<Message> Store::inbox(int modem, std::size_t start) {
     Statement c(db_, "SELECT count(*) FROM inbox WHERE ?1 = 0 OR modem = ?1");
     if (c.bind(1, std::int64_t(modem)).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
   }
-  Statement s(db_, "SELECT i.id, i.modem, i.sender, i.date, i.time, i.text, i.coding, "
-                   "(SELECT c.name FROM contacts c WHERE c.number = i.sender) "
-                   "FROM inbox i WHERE ?1 = 0 OR i.modem = ?1 ORDER BY i.id DESC LIMIT ?2 OFFSET ?3");
+  Statement s(db_,
+              "SELECT i.id, i.modem, i.sender, i.date, i.time, i.text, i.coding, "
+              "(SELECT c.name FROM contacts c WHERE c.number = i.sender) "
+              "FROM inbox i WHERE ?1 = 0 OR i.modem = ?1 ORDER BY i.id DESC LIMIT ?2 OFFSET ?3");
   s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
   while (s.step() == SQLITE_ROW)
     p.items.push_back({s.integer(0), int(s.integer(1)), s.text(2), s.text(3), s.text(4), s.text(5), "received",
@@ -722,8 +773,9 @@ Page<Message> Store::outbox(int modem, std::size_t start) {
     Statement c(db_, "SELECT count(*) FROM outbox WHERE ?1 = 0 OR modem = ?1");
     if (c.bind(1, std::int64_t(modem)).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
   }
-  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
-                   "WHERE ?1 = 0 OR modem = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  Statement s(db_,
+              "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
+              "WHERE ?1 = 0 OR modem = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
   s.bind(1, std::int64_t(modem)).bind(2, std::int64_t(page_size)).bind(3, offset_of(start));
   while (s.step() == SQLITE_ROW) {
     Message m{s.integer(0), int(s.integer(1)), s.text(2), "", "", s.text(4), s.text(5), int(s.integer(6)), s.text(7)};
@@ -739,8 +791,9 @@ Page<Message> Store::outbox_of(const std::string& user, std::size_t offset) {
     Statement c(db_, "SELECT count(*) FROM outbox WHERE ?1 = 'admin' OR user = ?1");
     if (c.bind(1, user).step() == SQLITE_ROW) p.total = std::size_t(c.integer(0));
   }
-  Statement s(db_, "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
-                   "WHERE ?1 = 'admin' OR user = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  Statement s(db_,
+              "SELECT id, modem, number, created, text, status, encoding, user FROM outbox "
+              "WHERE ?1 = 'admin' OR user = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
   s.bind(1, user).bind(2, std::int64_t(page_size)).bind(3, std::int64_t(offset));
   while (s.step() == SQLITE_ROW) {
     Message m{s.integer(0), int(s.integer(1)), s.text(2), "", "", s.text(4), s.text(5), int(s.integer(6)), s.text(7)};

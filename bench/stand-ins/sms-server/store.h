@@ -34,7 +34,7 @@ struct Job {
   std::string text;
   std::vector<std::string> numbers;
   std::string user = "admin";
-  bool direct = false;  // a direct message (one number), not a job file
+  bool direct = false;                             // a direct message (one number), not a job file
   std::int64_t first_outbox = 0, last_outbox = 0;  // its outbox rows, set by add_job
   // A share of a bulk send: when its modem sends none of it, its numbers
   // go to another modem once (the retry is no share).
@@ -50,7 +50,7 @@ struct Message {  // a row of the inbox or the outbox
 };
 
 struct HourCount {
-  int modem = 0;         // 1 to 8
+  int modem = 0;          // 1 to 8
   std::int64_t hour = 0;  // the hour's start, seconds since the epoch
   std::size_t sent = 0, received = 0;
 };
@@ -139,7 +139,7 @@ class Store {
   std::vector<Job> cancel_pending_jobs();
 
   std::string add_received(const Report& r);
-  Page<Message> inbox(int modem, std::size_t start);   // modem 0: every modem
+  Page<Message> inbox(int modem, std::size_t start);  // modem 0: every modem
   // The inbox's messages of modems 1 to modems, in modem order; the outbox's.
   std::vector<std::size_t> inbox_counts(int modems);
   std::size_t outbox_count();
@@ -149,8 +149,8 @@ class Store {
   // taken without a result yet (modems 1 to modems, in modem order).
   std::vector<HourCount> hour_counts(std::int64_t since);
   std::vector<std::size_t> at_modem_counts(int modems);
-  std::string clear_inbox(int modem);                  // modem 0: every modem
-  std::string delete_message(std::int64_t id);         // one received message
+  std::string clear_inbox(int modem);                 // modem 0: every modem
+  std::string delete_message(std::int64_t id);        // one received message
   std::string clear_outbox(const std::string& user);  // "admin": every user's
   Page<Message> outbox(int modem, std::size_t start);
   // The outbox of a user ("admin" sees every user's), from an offset.

@@ -51,9 +51,10 @@ TriggerEvent broadcast(Store& store, const Trigger& t, std::size_t position, con
   o.priority = load_distributor::Priority(t.priority);
   const std::string answer = queue_send(store, o, current_modem_weights()).answer;
   ev.carried_out = answer.rfind("OK", 0) == 0;
-  ev.line = what + (ev.carried_out ? " carried out: " + answer.substr(3) + ", " + std::to_string(numbers.size()) +
-                                         " number" + (numbers.size() == 1 ? "" : "s")
-                                   : " refused: " + without_error_word(answer)) +
+  ev.line = what +
+            (ev.carried_out ? " carried out: " + answer.substr(3) + ", " + std::to_string(numbers.size()) + " number" +
+                                  (numbers.size() == 1 ? "" : "s")
+                            : " refused: " + without_error_word(answer)) +
             missing;
   return ev;
 }
@@ -114,11 +115,16 @@ std::string delete_group(Store& store, const ActionCommand& c, std::string& done
 // The action's change; "" or why not, and what was done in done.
 std::string act(Store& store, const ActionCommand& c, std::string& done) {
   switch (c.kind) {
-    case ActionKind::add_entry: return add_entry(store, c, done);
-    case ActionKind::add_to_group: return add_to_group(store, c, done);
-    case ActionKind::add_preconf: return add_preconf(store, c, done);
-    case ActionKind::delete_entries: return delete_entries(store, c, done);
-    case ActionKind::delete_group: return delete_group(store, c, done);
+    case ActionKind::add_entry:
+      return add_entry(store, c, done);
+    case ActionKind::add_to_group:
+      return add_to_group(store, c, done);
+    case ActionKind::add_preconf:
+      return add_preconf(store, c, done);
+    case ActionKind::delete_entries:
+      return delete_entries(store, c, done);
+    case ActionKind::delete_group:
+      return delete_group(store, c, done);
   }
   return "no such action";
 }
@@ -145,7 +151,8 @@ std::optional<TriggerEvent> carry_out_trigger(Store& store, const Report& sms) {
   const auto text = characters_of_received(sms.coding, sms.text);
   if (!text) return std::nullopt;
   const auto triggers = store.broadcast_triggers();
-  if (const auto b = matching_broadcast(triggers, *text)) return broadcast(store, triggers[b->position - 1], b->position, sms);
+  if (const auto b = matching_broadcast(triggers, *text))
+    return broadcast(store, triggers[b->position - 1], b->position, sms);
   const auto actions = store.action_triggers();
   if (const auto m = matching_action(actions, *text)) return action(store, actions[std::size_t(m->kind) - 1], *m, sms);
   return std::nullopt;

@@ -111,11 +111,16 @@ std::string ucs2_hex(const std::u16string& text) {
 
 const char* action_name(ActionKind kind) {
   switch (kind) {
-    case ActionKind::add_entry: return "Add Number to Address Book";
-    case ActionKind::add_to_group: return "Create new Group or Add Number to Group";
-    case ActionKind::add_preconf: return "Add New Preconfigured SMS";
-    case ActionKind::delete_entries: return "Delete Number from Address Book";
-    case ActionKind::delete_group: return "Delete a Group";
+    case ActionKind::add_entry:
+      return "Add Number to Address Book";
+    case ActionKind::add_to_group:
+      return "Create new Group or Add Number to Group";
+    case ActionKind::add_preconf:
+      return "Add New Preconfigured SMS";
+    case ActionKind::delete_entries:
+      return "Delete Number from Address Book";
+    case ActionKind::delete_group:
+      return "Delete a Group";
   }
   return "";
 }
@@ -215,7 +220,8 @@ std::optional<ActionCommand> action_command(const ActionMatch& m, std::string& e
       c.numbers = {items[1]};
       if (items.size() == 3) c.description = items[2];
       return c;
-    case ActionKind::add_to_group: return group_command(*text, items, c, error);
+    case ActionKind::add_to_group:
+      return group_command(*text, items, c, error);
     case ActionKind::delete_entries:
       for (const auto& n : items)
         if (!is_phone_number(n)) {
@@ -231,7 +237,8 @@ std::optional<ActionCommand> action_command(const ActionMatch& m, std::string& e
         return std::nullopt;
       }
       return c;
-    case ActionKind::add_preconf: break;
+    case ActionKind::add_preconf:
+      break;
   }
   return std::nullopt;
 }

@@ -83,7 +83,7 @@ bool authentic_for(const Trigger& t, const std::string& number);
 // What an action's argument asks for.
 struct ActionCommand {
   ActionKind kind = ActionKind::add_entry;
-  std::string name;                  // entry or group name
+  std::string name;  // entry or group name
   std::string description;
   std::vector<std::string> numbers;  // the entry's one number, the members, the entries to delete
   int encoding = 0;                  // a pre-configured message's

@@ -17,21 +17,21 @@
 // ("local0", "info"), the ident escaped with blanks as \x20, the pid or "-",
 // the text escaped; a message not in syslog()'s form is recorded as
 // "<time> ? ? - - <escaped message>". SIGTERM ends it with status 0.
-#include "bench/common/options.h"
 #include "bench/common/appliance-setup/bench_paths.h"
 #include "bench/common/appliance-setup/bench_records.h"
 #include "bench/common/appliance-setup/bench_socket.h"
+#include "bench/common/options.h"
 #include "common-corvane/fd/fd.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -29,11 +29,15 @@
 //
 // Prints "ready" once the socket is bound and the record file made; runs
 // until SIGTERM and exits 0 then.
-#include "bench/common/options.h"
 #include "bench/common/appliance-setup/bench_socket.h"
 #include "bench/common/escapes.h"
+#include "bench/common/options.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -41,12 +45,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <netinet/in.h>
-#include <sys/time.h>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -119,8 +119,9 @@ bench::OptionsRead read_command_line(int argc, char** argv, Options& o) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (const auto refused = bench::refusal("value-service", read_command_line(argc, argv, options),
-                                          "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n"))
+  if (const auto refused =
+          bench::refusal("value-service", read_command_line(argc, argv, options),
+                         "usage: value-service [--port N] [--values PATH] [--record PATH] [--silent]\n"))
     return *refused;
 
   bench::stop_on_termination();
@@ -155,8 +156,7 @@ int main(int argc, char** argv) {
     // before it.
     sockaddr_in from{};
     socklen_t from_len = sizeof from;
-    const ssize_t n =
-        ::recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
+    const ssize_t n = ::recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
     if (n < 0) continue;
     const std::string_view request(buffer, std::size_t(n));
     record(options.record, ntohs(from.sin_port), request);

@@ -2,13 +2,13 @@
 
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/pages/api_settings.h"
-#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
+#include "pagewright/pages/api_settings.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/result_file.h"
+#include "pagewright/services/settings_files.h"
 #include "pagewright/services/sms_contract.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
@@ -74,23 +74,24 @@ void print_list_row(Output& out, int row, int user, int limit, std::string_view 
   row_colour(out, row - 1);
   out.format("<input type=hidden name=\"actn%d\" id=\"actn%d\" value=\"%s\">", row, row, action_attr.c_str());
   if (row == last_action_row) {
-    out.format("<td class=celldown valign=top>%s</td><td class=celldown><textarea rows=3 cols=35 id=txt%d "
+    out.format(
+        "<td class=celldown valign=top>%s</td><td class=celldown><textarea rows=3 cols=35 id=txt%d "
         "class=inputbox_lan readonly onKeyDown='textCounter(this.form.txt%d,%d);' "
         "onKeyUp='textCounter(this.form.txt%d,%d);'>%s</textarea>&nbsp;&nbsp;<span id=acc%d></span></td>"
         "<td class=celldown valign=middle align=center id=auth%d>%s</td><td class=celldown id=td%d valign=middle "
         "align=center><a href=\"#\" onclick=\"javascript:window.location.href='trigTriggersedit.html?%d&%d'\">"
         "<b><u>Edit</b></u></a></td>",
-        action_text.c_str(), row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row, user,
-        row);
+        action_text.c_str(), row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row, user, row);
   } else {
-    out.format("<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
+    out.format(
+        "<td class=celltop valign=top>%s</td><td class=celltop id=asc%d><textarea rows=3 cols=35 id=txt%d "
         "readonly class=inputbox_lan onKeyDown='textCounter(this.form.txt%d,%d);' "
         "onKeyUp='textCounter(this.form.txt%d,%d);'>%s</textarea>&nbsp;&nbsp;<span id=acc%d></span></td>"
         "<td class=celltop valign=middle align=center id=auth%d>%s</td><td class=celltop id=td%d valign=middle "
         "align=center><a href=\"#\" onclick=\"javascript:window.location.href='trigTriggersedit.html?%d&%d'\">"
         "<b><u>Edit</b></u></a></td>",
-        action_text.c_str(), row, row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row,
-        user, row);
+        action_text.c_str(), row, row, row, limit, row, limit, message_html.c_str(), row, row, authenticate, row, user,
+        row);
   }
   out.format("</tr>");
 }
@@ -100,20 +101,24 @@ void print_edit_form(Output& out, int number, const ActionRecord& record) {
   if (!record.encoding || !record.message) return;
   const DisplayMessage shown = display_message(*record.encoding, *record.message);
   const std::string action = html_text(fixed_action_name(number));
-  out.format("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Trigger Action</b></td><td class=\"celltop\" "
+  out.format(
+      "<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Trigger Action</b></td><td class=\"celltop\" "
       "valign=\"top\">%s</td></tr>",
       action.c_str());
-  out.format("<tr><td class=\"celltop\" valign=\"top\"><b>Trigger Message</b></td><td class=\"celltop\"><textarea "
+  out.format(
+      "<tr><td class=\"celltop\" valign=\"top\"><b>Trigger Message</b></td><td class=\"celltop\"><textarea "
       "cols=\"25\" rows=\"4\" id=\"sms\" class=\"inputbox_lan\" onKeyDown=\"textCounter(this.form,maxlmt,3);\" "
       "onKeyUp=\"textCounter(this.form,maxlmt,3);\">%s</textarea>&nbsp;&nbsp;<span id=\"lan\"></span></td></tr>",
       shown.html.c_str());
   encoding_selector(out, *record.encoding, 1);
   if (!record.authenticate) return;
   if (record.authenticate->starts_with(authenticate_on))
-    out.format("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
+    out.format(
+        "<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
         "type=\"checkbox\" id=\"authenticate\" name=\"authenticate\" checked>&nbsp;</td></tr>");
   else
-    out.format("<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
+    out.format(
+        "<tr><td class=\"celltop\" nowrap valign=\"top\"><b>Authenticate</b></td><td class=\"celltop\"><input "
         "type=\"checkbox\" id=\"authenticate\" name=\"authenticate\">&nbsp;</td></tr>");
 }
 

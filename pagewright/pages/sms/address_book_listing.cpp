@@ -91,8 +91,7 @@ SortOrder sort_order_of(std::optional<std::string_view> first_line) {
 }
 
 SortOrder read_sort_order() {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(sort_status_file, "r"),
-                                                            std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(sort_status_file, "r"), std::fclose);
   if (!file) return sort_order_of(std::nullopt);
   std::string line;
   for (int c; line.size() < sort_status_line_limit && (c = std::fgetc(file.get())) != EOF;) {

@@ -3,10 +3,10 @@
 #include "authentic_list_records.h"
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
@@ -62,8 +62,10 @@ void print_header(Output& out, ListForm form) {
 void print_user(Output& out, int number, const AuthenticUser& user) {
   const std::string name = cut(user.name);
   const std::string phone = cut(user.number);
-  out.format("<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">", number, number, html_attr(name).c_str());
-  out.format("<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">", number, number, html_attr(phone).c_str());
+  out.format("<input type=hidden name=\"usrnm%d\" id=\"usrnm%d\" value=\"%s\">", number, number,
+             html_attr(name).c_str());
+  out.format("<input type=hidden name=\"phno%d\" id=\"phno%d\" value=\"%s\">", number, number,
+             html_attr(phone).c_str());
   row_colour(out, number);
   out.format(
       "<td class=celltop>%s</td><td class=celltop>%s</td><td class=celltop>"
@@ -98,11 +100,12 @@ void print_counts(Output& out, const ListedUsers& users) {
   out.format("<input type=hidden name=no_elements id=no_elements value=\"%d\">", users.start + users.shown);
   out.format("<input type=hidden name=\"noofusers\" id=\"noofusers\" value=\"%d\">", users.shown);
   out.format("<input type=\"hidden\" name=\"strtcount\" id=\"strtcount\" value=\"%d\">\n", users.start);
-  out.raw("</td></tr> <script language=\"JavaScript\">"
-          "\n");
+  out.raw(
+      "</td></tr> <script language=\"JavaScript\">"
+      "\n");
   out.raw(
       "if((document.getElementById(\"noofusers\").value==0) || (document.getElementById(\"noofusers\").value==1))"
-          "\n");
+      "\n");
 }
 
 void print_empty_counts(Output& out) {
@@ -112,11 +115,11 @@ void print_empty_counts(Output& out) {
 
 void print_pagination(Output& out, const ListedUsers& users, std::string_view page_name, int uid) {
   ten_step_pagination(out, {.page_count = (users.in_file + users_per_page - 1) / users_per_page,
-                       .search = no_search_argument,
-                       .page_name = page_name,
-                       .start = users.start,
-                       .total = users.in_file,
-                       .user_id = uid});
+                            .search = no_search_argument,
+                            .page_name = page_name,
+                            .start = users.start,
+                            .total = users.in_file,
+                            .user_id = uid});
 }
 
 }  // namespace
@@ -174,13 +177,13 @@ void gen_pop_auth_list(Output& out, const PageContext&, PageState&, int argc, ch
   out.raw(
       "{\t document.write(\"<tr><td colspan=4 align=right class=celldown>&nbsp;&nbsp;"
       "<input type=button value=Add class=button onclick='post_value();'>&nbsp;</td></tr>\");"
-          "\n");
+      "\n");
   out.raw("}\n\t else \n\t{");
   out.raw(
       "\n document.write(\"<tr><td colspan=4 align=right class=celldown>Select All"
       "<input type=checkbox id=selall onClick='this.value=check(this.form.list)'>&nbsp;&nbsp;"
       "<input type=button value='Add' class=button onclick='post_value();'>&nbsp;</td></tr>\");"
-          "\n");
+      "\n");
   out.raw("\n} </script></table></td></tr></table>");
   out.format("<input type=hidden name=no_usrs id=no_usrs value=\"%d\">", users->in_file);
   print_pagination(out, *users, authentic_pick_list_page, uid);

@@ -4,15 +4,15 @@
 #include "broadcast_triggers_records.h"
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/pages/list_pages.h"
-#include "pagewright/services/run_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/formatted.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/result_file.h"
+#include "pagewright/services/run_files.h"
 #include "pagewright/services/sms_request.h"
 #include "pagewright/services/user_context.h"
 
@@ -121,9 +121,9 @@ void print_edit_form(Output& out, int number, const TriggerRecord& trigger, int 
   encoding_selector(out, encoding, edit_mode);
   if (!trigger.has(TriggerField::authentic_users)) return;
 
-  const std::vector<std::string> groups =
-      trigger.has(TriggerField::target_groups) ? list_items(trigger[TriggerField::target_groups])
-                                               : std::vector<std::string>{};
+  const std::vector<std::string> groups = trigger.has(TriggerField::target_groups)
+                                              ? list_items(trigger[TriggerField::target_groups])
+                                              : std::vector<std::string>{};
   out.raw(
       "<tr><td class=celltop valign=top><b>To</b></td><td class=celltop>"
       "<select size=3 name=togrps id=togrps class=selectinput>");
@@ -132,7 +132,7 @@ void print_edit_form(Output& out, int number, const TriggerRecord& trigger, int 
   out.raw(
       "</select>&nbsp;<a href=\"#\" onclick=\"openwin();\"><u><b>[Groups]</b></u></a>&nbsp;"
       "<a href=\"#\" onclick=deleteOption('togrps')><u><b>[Delete]</b></u></a></td></tr>"
-          "\n");
+      "\n");
   out.format("<input type=hidden name=nousrs id=nousrs value=\"%d\">", int(groups.size()));
 
   std::string links;
@@ -148,7 +148,7 @@ void print_edit_form(Output& out, int number, const TriggerRecord& trigger, int 
         "onclick='window.open(\"viewPhone.html?%s&[null]&1\",\"windw\",\"height=450,width=450,scrollbars=yes, "
         "history=no,resizable=1\");'><b><u>[Address book]</u></b></a>&nbsp;&nbsp;"
         "<a href=\"#\" onclick=\"deleteOption('tonos');\"><u><b>[Delete]</b></u></a></span>",
-                      id.c_str(), id.c_str());
+        id.c_str(), id.c_str());
   } else {
     out.raw(
         " <tr><td class=celltop valign=top><b>Authenticate</b></td><td class=celltop>"
@@ -195,11 +195,11 @@ void gen_sms_trigger_list(Output& out, const PageContext&, PageState&, int argc,
   }
   print_list_add_row(out, triggers, uid);
   five_step_pagination(out, {.page_count = (triggers + triggers_per_page - 1) / triggers_per_page,
-                        .search = no_search_argument,
-                        .page_name = broadcast_trigger_list_page,
-                        .start = start,
-                        .total = triggers,
-                        .user_id = uid});
+                             .search = no_search_argument,
+                             .page_name = broadcast_trigger_list_page,
+                             .start = start,
+                             .total = triggers,
+                             .user_id = uid});
 }
 
 void gen_edit_broadcast_trigger(Output& out, const PageContext&, PageState&, int argc, char** argv) {
@@ -228,7 +228,7 @@ void gen_auth_list_broadcast(Output& out, const PageContext&, PageState&, int, c
   while (const std::optional<std::string> body = records.next()) {
     take_authentic_user(*body, user);
     out.format("<option value=\"%s%s%s\">%s</option>", html_attr(user.name).c_str(), corvane::field_separator,
-        html_attr(user.number).c_str(), html_text(user.name).c_str());
+               html_attr(user.number).c_str(), html_text(user.name).c_str());
   }
 }
 

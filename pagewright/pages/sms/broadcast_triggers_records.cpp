@@ -5,10 +5,7 @@
 #include <optional>
 
 namespace pagewright {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TriggerRecord trigger_record(std::string body) {
   TriggerRecord trigger;
@@ -25,9 +22,7 @@ std::string_view priority_name(int priority) {
   return "Normal";
 }
 
-std::string_view authenticate_text(std::string_view field) {
-  return field == authenticate_on ? "Enabled" : "Disabled";
-}
+std::string_view authenticate_text(std::string_view field) { return field == authenticate_on ? "Enabled" : "Disabled"; }
 
 bool authenticate_checked(std::string_view field) { return field.starts_with(authenticate_on); }
 

@@ -2,10 +2,10 @@
 
 #include "preconfigured_sms_display.h"
 
-#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/sms_contract.h"
 #include "pagewright/services/sms_request.h"
@@ -25,7 +25,6 @@ constexpr std::string_view preconf_pop_up_page = "viewPreconfsms.html";
 constexpr int messages_per_page = 5;
 // The server keeps at most this many messages; the list refuses to add more.
 constexpr int message_limit = 100;
-
 
 // One record of the file, its fields as far as they are there.
 struct PreconfRecord {
@@ -82,7 +81,7 @@ std::optional<int> read_messages(Visit visit) {
 void print_encoding_cell(Output& out, int encoding) {
   const std::string_view name = encoding_name(encoding);
   out.format("<td class=celltop valign=middle align=center>%.*s</td><td valign=top class=celltop>", int(name.size()),
-      name.data());
+             name.data());
 }
 
 void print_list_row(Output& out, int number, int user, const PreconfRecord& record) {
@@ -90,7 +89,7 @@ void print_list_row(Output& out, int number, int user, const PreconfRecord& reco
   const DisplayMessage shown = display_message(*record.encoding, *record.message);
   row_colour(out, number - 1);
   out.format("<td class=celltop valign=top><textarea readonly class=inputbox_lan cols=40 rows=2>%s</textarea></td>",
-      shown.html.c_str());
+             shown.html.c_str());
   print_encoding_cell(out, *record.encoding);
   const std::vector<std::string> groups = list_items(*record.groups);
   if (groups.empty()) return;
@@ -100,7 +99,8 @@ void print_list_row(Output& out, int number, int user, const PreconfRecord& reco
     out.format("<select class=selectinput>");
     for (const std::string& group : groups) out.format("<option>%s</option>", html_text(group).c_str());
   }
-  out.format("</select><td class=celltop valign=middle align=center><input type=radio id=rd%d "
+  out.format(
+      "</select><td class=celltop valign=middle align=center><input type=radio id=rd%d "
       "onclick=\"javascript:window.location.href='trigPreconfedit.html?%d&%d'\"></td>"
       "<td class=celltop valign=middle align=center><input type=checkbox name=list  id=list%d "
       "onclick=delelem('%d')>&nbsp;</td></tr>",
@@ -109,16 +109,19 @@ void print_list_row(Output& out, int number, int user, const PreconfRecord& reco
 
 void print_add_row(Output& out, int messages, int user) {
   if (messages == 0) {
-    out.format("<tr><td colspan=5 class=celldown align=left><table width=100%% cellspacing=0 cellpadding=3 border=0>"
+    out.format(
+        "<tr><td colspan=5 class=celldown align=left><table width=100%% cellspacing=0 cellpadding=3 border=0>"
         "<tr><td align=left width=60%% class=bdtext nowrap>Pre-Configured SMS</td><td width=30%% align=right> "
         "<input type=button value=Add class=button "
         "onclick=\"javascript:window.location.href='trigPreconfadd.html?%d'\"></td></tr></table></td></tr></table>",
         user);
   } else if (messages >= message_limit) {
-    out.format("<tr><td class=celldown colspan=5 align=left><input type=button value=Add class=button "
+    out.format(
+        "<tr><td class=celldown colspan=5 align=left><input type=button value=Add class=button "
         "onclick=\"javascript:alert('Maximum configurable Pre-Configured-SMS is reached');\"></td></tr></table>");
   } else {
-    out.format("<tr><td class=celldown colspan=5 align=left><input type=button value=Add class=button "
+    out.format(
+        "<tr><td class=celldown colspan=5 align=left><input type=button value=Add class=button "
         "onclick=\"javascript:window.location.href='trigPreconfadd.html?%d'\"></td></tr></table>",
         user);
   }
@@ -129,7 +132,8 @@ void print_edit_form(Output& out, int number, int user, const PreconfRecord& rec
   const DisplayMessage shown = display_message(*record.encoding, *record.message);
   const int parts = message_part_count(*record.encoding, shown.characters);
   out.format("<input type=hidden name=indexno id=indexno value=\"%d\">\n", number);
-  out.format("<tr><td class=celltop valign=top width=40%% nowrap><b>Pre-Configured SMS</b></td>"
+  out.format(
+      "<tr><td class=celltop valign=top width=40%% nowrap><b>Pre-Configured SMS</b></td>"
       "<td class=celltop valign=top><textarea cols=55 rows=4 class=inputbox_lan id=sms name=sms "
       "onmousemove=\"textCounter(this.form,maxlmt,4);\" onmouseout=\"textCounter(this.form,maxlmt,4);\" "
       "onKeyPress='textCounter(this.form,maxlmt,4);'onKeyDown='textCounter(this.form,maxlmt,4);' "
@@ -153,7 +157,8 @@ void print_edit_form(Output& out, int number, int user, const PreconfRecord& rec
       out.format("<option value=\"%s\">%s</option>", html_attr(group).c_str(), html_text(group).c_str());
     out.format("</select>");
   }
-  out.format("&nbsp;<a href=\"#\" onclick='window.open(\"viewGrp.html?%d&0&1\",\"windw\",\"height=450,width=300,"
+  out.format(
+      "&nbsp;<a href=\"#\" onclick='window.open(\"viewGrp.html?%d&0&1\",\"windw\",\"height=450,width=300,"
       "scrollbars=yes, history=no,resizable=1\");'><b><u>[Groups]</u></b></a>&nbsp;&nbsp;<a href=\"#\" "
       "onclick=deleteOption('togrps')><u><b>[Delete]</b></u></a></td></tr>",
       user);
@@ -166,7 +171,7 @@ void print_pop_up_row(Output& out, int number, const PreconfRecord& record) {
   if (!record.message || !record.groups) return;
   const DisplayMessage shown = display_message(*record.encoding, *record.message);
   out.format("<td class=celltop valign=top><textarea readonly id=preconf%d cols=15 rows=2>%s</textarea></td>", number,
-      shown.html.c_str());
+             shown.html.c_str());
   print_encoding_cell(out, *record.encoding);
   const std::vector<std::string> groups = list_items(*record.groups);
   if (groups.empty()) return;
@@ -177,7 +182,7 @@ void print_pop_up_row(Output& out, int number, const PreconfRecord& record) {
   for (const std::string& group : groups)
     out.format("<option value=\"%s\">%s</option>", html_attr(group).c_str(), html_text(group).c_str());
   out.format("</select><td class=celltop><input type=radio id=rd%d onclick=\"post_values('%d')\"></td></tr>", number,
-      number);
+             number);
 }
 
 }  // namespace
@@ -188,7 +193,8 @@ void gen_pre_conf_sms(Output& out, const PageContext&, PageState&, int argc, cha
   PageWindow window(start);
   const std::optional<int> messages = read_messages([&](int number, std::string body) {
     if (number == 1)
-      out.format("<tr bgcolor=#eff3f8><td class=tablehdng>Pre-Configured SMS</td><td class=tablehdng align=center>"
+      out.format(
+          "<tr bgcolor=#eff3f8><td class=tablehdng>Pre-Configured SMS</td><td class=tablehdng align=center>"
           "Encoding Type</td><td class=tablehdng>Pre-Configured Group</td><td class=tablehdng align=center>Edit"
           "</td><td class=tablehdng align=center>Delete</td></tr>");
     if (window.takes(number)) print_list_row(out, number, user, preconf_record(std::move(body)));
@@ -212,17 +218,20 @@ void gen_pop_up_pre_conf_sms(Output& out, const PageContext&, PageState&, int ar
   PageWindow window(start);
   const std::optional<int> messages = read_messages([&](int number, std::string body) {
     if (number == 1)
-      out.format("<tr><td class=tablehdng>Preconfigured SMS</td><td class=tablehdng align=center>Encoding Type</td>"
+      out.format(
+          "<tr><td class=tablehdng>Preconfigured SMS</td><td class=tablehdng align=center>Encoding Type</td>"
           "<td class=tablehdng>Pre-Configured Group</td><td class=tablehdng>Select</td></tr>");
     if (window.takes(number)) print_pop_up_row(out, number, preconf_record(std::move(body)));
   });
   if (!messages) return;
   if (*messages == 0) {
-    out.format("<br><p align=center valign=middle class=bdtext ><b>No Pre-Configured SMS.</b><br><input type=button "
+    out.format(
+        "<br><p align=center valign=middle class=bdtext ><b>No Pre-Configured SMS.</b><br><input type=button "
         "class=button value=Close onclick='self.close();'></p></td></tr></table>");
     return;
   }
-  out.format("</td></tr></table><br><p align=right><input type=button class=button value=Close "
+  out.format(
+      "</td></tr></table><br><p align=right><input type=button class=button value=Close "
       "onclick='self.close();'></p>");
   five_step_pagination(out, {page_count(*messages), no_search_argument, preconf_pop_up_page, start, *messages, user});
 }

@@ -10,9 +10,7 @@
 namespace pagewright {
 namespace {
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Length of the hexadecimal character reference at the start of text, or 0.
 // "&#x;" counts too: without digits it is no reference and shows as it is.

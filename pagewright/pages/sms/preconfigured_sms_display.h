@@ -25,8 +25,8 @@ enum class Encoding : int {
 };
 
 inline constexpr std::array<std::string_view, 7> encoding_names = {
-    "ASCII",           "Extended ASCII", "Unicode Hexadecimal", "Unicode Decimal",
-    "Unicode Arabic",  "Unicode Hindi",  "Unicode Any"};
+    "ASCII",          "Extended ASCII", "Unicode Hexadecimal", "Unicode Decimal",
+    "Unicode Arabic", "Unicode Hindi",  "Unicode Any"};
 
 // The name of encoding number; empty for numbers without a name.
 std::string_view encoding_name(int encoding);

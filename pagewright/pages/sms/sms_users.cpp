@@ -3,10 +3,10 @@
 #include "preconfigured_sms_display.h"
 #include "sms_users_files.h"
 
-#include "pagewright/pages/list_pages.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/services/result_file.h"
 #include "pagewright/services/user_context.h"
 
@@ -48,12 +48,14 @@ int configured_users() {
 // row: refused once the limit is reached.
 void print_users_bar(Output& out, bool full, int uid) {
   if (full)
-    out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
+    out.format(
+        "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
         "class=bdtext>Users</td><td align=right><input type=button value=Add class=button "
         "onclick=\"javascript:alert('Maximum Configurable SMS Users(%d) is reached');\"></td></tr></table>",
         max_sms_users);
   else
-    out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
+    out.format(
+        "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td align=left "
         "class=bdtext>Users</td><td align=right><input type=button value=Add "
         "onClick=javascript:window.location.href='smsAdduser.html?%d' class=button></td></tr></table>",
         uid);
@@ -61,11 +63,13 @@ void print_users_bar(Output& out, bool full, int uid) {
 
 void print_add_row(Output& out, bool full, int uid) {
   if (full)
-    out.format("<tr><td colspan=4 align=left class=celldown><input type=button value=Add class=button "
+    out.format(
+        "<tr><td colspan=4 align=left class=celldown><input type=button value=Add class=button "
         "onclick=\"javascript:alert('Maximum Configurable SMS Users(%d) is reached');\"></td></tr></table>",
         max_sms_users);
   else
-    out.format("<tr><td colspan=4 align=left class=celldown><input type=button value=Add "
+    out.format(
+        "<tr><td colspan=4 align=left class=celldown><input type=button value=Add "
         "onClick=javascript:window.location.href='smsAdduser.html?%d' class=button></td></tr></table>",
         uid);
 }
@@ -88,15 +92,17 @@ void gen_sms_users(Output& out, const PageContext&, PageState&, int argc, char**
   for (std::optional<std::string> line = next_settings_line(file, user_line_max); line && !line->empty();
        line = next_settings_line(file, user_line_max)) {
     if (listed == 0)
-      out.raw("<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=table><tr bgcolor=#eff3f8>"
-              "<td class=tablehdng>User Name</td><td class=tablehdng>Delete</td></tr>");
+      out.raw(
+          "<table cellspacing=0 cellpadding=3 border=0 width=98% align=left class=table><tr bgcolor=#eff3f8>"
+          "<td class=tablehdng>User Name</td><td class=tablehdng>Delete</td></tr>");
     ++listed;
     name = user_name_of(*line, name);
     if (listed < start || shown >= users_per_page) continue;
     // All rows of a page have the colour of the row before its first.
     row_colour(out, start == INT_MIN ? start : start - 1);
     ++shown;
-    out.format("<td class=celltop valign=\"top\">%s</td><td class=celltop><input type=checkbox name=list id=list%d "
+    out.format(
+        "<td class=celltop valign=\"top\">%s</td><td class=celltop><input type=checkbox name=list id=list%d "
         "onclick=\"delelem('%s','%d');\"></td></tr>",
         html_text(name).c_str(), shown, js_string(name).c_str(), shown);
   }
@@ -107,11 +113,11 @@ void gen_sms_users(Output& out, const PageContext&, PageState&, int argc, char**
   }
   print_add_row(out, full, uid);
   ten_step_pagination(out, {.page_count = (listed + users_per_page - 1) / users_per_page,
-                       .search = no_search_argument,
-                       .page_name = sms_users_page,
-                       .start = start,
-                       .total = listed,
-                       .user_id = uid});
+                            .search = no_search_argument,
+                            .page_name = sms_users_page,
+                            .start = start,
+                            .total = listed,
+                            .user_id = uid});
 }
 
 }  // namespace pagewright

@@ -1,16 +1,16 @@
 #include "admin_settings.h"
 
-#include "pagewright/pages/status/network_files.h"
-#include "pagewright/pages/fragments.h"
-#include "pagewright/pages/page_context.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
+#include "pagewright/pages/fragments.h"
+#include "pagewright/pages/page_context.h"
+#include "pagewright/pages/status/network_files.h"
 #include "pagewright/services/admin_settings_data.h"
 #include "pagewright/services/config_reader.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <ctime>
-#include <unistd.h>
 
 namespace pagewright {
 namespace {
@@ -39,10 +39,12 @@ struct EmailEvent {
   bool needs_second_wan;
 };
 constexpr EmailEvent email_events[] = {
+    // clang-format off
     {"Log_File_Full", "Log File Full", false},
     {"Invalid_Telnet_Login", "Invalid Telnet Login", false},
     {"Invalid_Web_Login", "Invalid Web Login", false},
     {"Wan_Link_Down", "Wan Link Down", true},
+    // clang-format on
 };
 
 bool has_second_wan(const PageContext& page) { return page.identity.wan_count == 2; }
@@ -89,9 +91,11 @@ void gen_allowednetworks(Output& out, const PageContext&, PageState&, int, char*
     if (row == 0) {
       out.format("<td id='td%d3' class=\"celltop\" align=\"center\" colspan=\"2\">Static\n", row);
     } else {
-      out.format("<td id='td%d3' class=\"celltop\" align=\"center\"><b><a href=\"javascript: callShowEdit('td%d');\">Edit</a></b>\n",
+      out.format(
+          "<td id='td%d3' class=\"celltop\" align=\"center\"><b><a href=\"javascript: callShowEdit('td%d');\">Edit</a></b>\n",
           row, row);
-      out.format("<td id='td%d4' class=\"celltop\" align=\"center\"><b><a href=\"javascript: frameDelete('td%d');\">Delete</a></b>\n",
+      out.format(
+          "<td id='td%d4' class=\"celltop\" align=\"center\"><b><a href=\"javascript: frameDelete('td%d');\">Delete</a></b>\n",
           row, row);
     }
     out.raw("</td>\n");

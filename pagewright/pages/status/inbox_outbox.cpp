@@ -1,14 +1,14 @@
 #include "inbox_outbox.h"
 #include "modem_tabs.h"
 
-#include "pagewright/pages/list_pages.h"
-#include "pagewright/services/run_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/pages/list_pages.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/inbox_outbox_data.h"
 #include "pagewright/services/request_text.h"
+#include "pagewright/services/run_files.h"
 #include "pagewright/services/sms_statistics_data.h"
 #include "pagewright/services/udp_exchange.h"
 #include "pagewright/services/user_context.h"
@@ -46,9 +46,7 @@ int start_argument(int argc, char** argv) { return argc > 2 ? leading_decimal(ar
 // n - 1, stopping at the smallest int instead of overflowing.
 int one_before(int n) { return n == std::numeric_limits<int>::min() ? n : n - 1; }
 
-int page_count(int count) {
-  return count / messages_per_page + (count % messages_per_page != 0 ? 1 : 0);
-}
+int page_count(int count) { return count / messages_per_page + (count % messages_per_page != 0 ? 1 : 0); }
 
 // The modem argument goes into the request and a script call of the page as
 // it stands, so it must be a plain number (digits only).
@@ -76,11 +74,17 @@ void keep_system_year(const std::string& year) {
 // Prints the socket messages of the exchange; true when it was answered.
 bool report_exchange(Output& out, SqlDisplayStatus status) {
   switch (status) {
-    case SqlDisplayStatus::socket_error: out.format("Socket creation error\n"); return false;
-    case SqlDisplayStatus::bind_error: out.format("Socket bind error\n"); return false;
-    case SqlDisplayStatus::no_answer: return false;
+    case SqlDisplayStatus::socket_error:
+      out.format("Socket creation error\n");
+      return false;
+    case SqlDisplayStatus::bind_error:
+      out.format("Socket bind error\n");
+      return false;
+    case SqlDisplayStatus::no_answer:
+      return false;
     case SqlDisplayStatus::answered:
-    case SqlDisplayStatus::refused_name: return true;
+    case SqlDisplayStatus::refused_name:
+      return true;
   }
   return false;
 }
@@ -98,12 +102,20 @@ void print_inbox_text(Output& out, const InboxFields& m, std::string& encoded) {
 
 void print_outbox_text(Output& out, const OutboxFields& m, std::string& encoded) {
   switch (m.encoding) {
-    case encoding_unicode_hex: hex_list_encode(m.text, encoded); break;
-    case encoding_unicode_decimal: decimal_list_encode(m.text, encoded); break;
+    case encoding_unicode_hex:
+      hex_list_encode(m.text, encoded);
+      break;
+    case encoding_unicode_decimal:
+      decimal_list_encode(m.text, encoded);
+      break;
     case encoding_unicode_arabic:
     case encoding_unicode_hindi:
-    case encoding_unicode_any: character_reference_encode(m.text, encoded); break;
-    default: out.html_text(m.text); return;
+    case encoding_unicode_any:
+      character_reference_encode(m.text, encoded);
+      break;
+    default:
+      out.html_text(m.text);
+      return;
   }
   out.raw(text_of(encoded));
 }
@@ -172,7 +184,8 @@ void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int ar
   }
   const SqlDisplayResult sql = process_sql(inbox_sql_addresses, modem_word, start);
   if (!report_exchange(out, sql.status)) {
-    out.format("<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
+    out.format(
+        "<td><p class=bdtext align=center><b>System is busy processing Inbox. Please retry after few "
         "secs...</b></p></td>");
     return;
   }
@@ -190,12 +203,14 @@ void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int ar
   const std::string_view row_start = row_colour_text(one_before(start));
   while (records.next(record)) {
     if (printed++ == 0) {
-      out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
+      out.format(
+          "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
           "align=left class=bdtext>Clear Inbox</td><td align=right><input type=button value=\"Clear\" "
           "onClick=\"cleanInbox(%s)\" class=button></td></tr></table><br><br><table cellspacing=\"0\" "
           "cellpadding=\"0\" border=\"0\" width=\"100%%\" align=\"center\" id=\"tab1\"><tr><td>",
           modem_text.c_str());
-      out.format("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+      out.format(
+          "<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
           "bgcolor=#eff3f8><td class=tablehdng>From</td><td class=tablehdng>SMS</td><td "
           "class=tablehdng>Date</td><td class=tablehdng>Time</td></tr>");
     }
@@ -203,8 +218,9 @@ void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int ar
     out.raw(row_start);
     out.raw("<td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
     out.html_text(m.sender);
-    out.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
-             "class=inputbox_lan>");
+    out.raw(
+        "</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+        "class=inputbox_lan>");
     print_inbox_text(out, m, encoded);
     out.raw("</textarea></td><td class=celltop>");
     print_date(out, inbox_shown_date(m.date, format, year));
@@ -219,7 +235,8 @@ void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int ar
     return;
   }
   out.format("<tr><td colspan=4 class=celldown>&nbsp;</td></tr></table>");
-  page_of_pages_pagination_modem(out, {.page_count = page_count(sql.answer.count),
+  page_of_pages_pagination_modem(out,
+                                 {.page_count = page_count(sql.answer.count),
                                   .search = no_search_argument,
                                   .page_name = inbox_page,
                                   .start = start,
@@ -253,18 +270,21 @@ void gen_get_sms_outbox(Output& out, const PageContext&, PageState&, int argc, c
   while (records.next(record)) {
     if (first) {
       first = false;
-      out.format("<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
+      out.format(
+          "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
           "align=left class=bdtext>Clear Outbox</td><td align=right><input type=button value=Clear "
           "onClick=\"cleanOutbox('%s')\" class=button></td></tr></table><br><br><table cellspacing=\"0\" "
           "cellpadding=\"0\" border=\"0\" width=\"100%%\" align=\"left\" id=\"tab1\"><tr><td>",
           js_string(user).c_str());
       if (administrator)
-        out.format("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+        out.format(
+            "<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
             "bgcolor=#eff3f8><td class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td "
             "class=tablehdng>User</td><td class=tablehdng>To</td><td class=tablehdng>SMS</td><td "
             "class=tablehdng>Date</td><td class=tablehdng>Time</td>");
       else
-        out.format("<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
+        out.format(
+            "<table cellspacing=0 cellpadding=3 border=1 width=98%% align=left class=table><tr "
             "bgcolor=#eff3f8><td class=tablehdng>Msg ID</td><td class=tablehdng>Handled By</td><td "
             "class=tablehdng>To</td><td class=tablehdng>SMS</td><td class=tablehdng>Date</td><td "
             "class=tablehdng>Time</td>");
@@ -281,8 +301,9 @@ void gen_get_sms_outbox(Output& out, const PageContext&, PageState&, int argc, c
     }
     out.raw("</td><td class=celltop valign=\"top\"><textarea readonly cols=\"40\" rows=\"2\" class=inputbox>");
     out.html_text(m.to);
-    out.raw("</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
-             "class=inputbox_lan>");
+    out.raw(
+        "</textarea></td><td valign=\"top\" class=celltop><textarea readonly cols=\"50\" rows=\"2\" "
+        "class=inputbox_lan>");
     print_outbox_text(out, m, encoded);
     out.raw("</textarea></td><td class=celltop>");
     print_date(out, outbox_shown_date(m.date, format));
@@ -297,11 +318,11 @@ void gen_get_sms_outbox(Output& out, const PageContext&, PageState&, int argc, c
   else
     out.format("<tr><td colspan=6 class=celldown>&nbsp;</td></tr></table>");
   page_of_pages_pagination(out, {.page_count = page_count(sql.answer.count),
-                            .search = no_search_argument,
-                            .page_name = outbox_page,
-                            .start = start,
-                            .total = sql.answer.count,
-                            .user_id = uid});
+                                 .search = no_search_argument,
+                                 .page_name = outbox_page,
+                                 .start = start,
+                                 .total = sql.answer.count,
+                                 .user_id = uid});
 }
 
 }  // namespace pagewright

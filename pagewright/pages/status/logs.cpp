@@ -4,10 +4,10 @@
 #include "pagewright/engine/output.h"
 #include "pagewright/services/request_text.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string_view>
 #include <unistd.h>
+#include <cerrno>
+#include <string_view>
 
 namespace pagewright {
 namespace {
@@ -32,10 +32,12 @@ struct ModemLog {
   std::string_view kind;  // "/var/log/modem<index>_<kind>.log"
 };
 constexpr ModemLog modem_logs[] = {
+    // clang-format off
     {"smssent", "sent"},
     {"smsinbox", "recv"},
     {"livelog", "live"},
     {"smsfailure", "fail"},
+    // clang-format on
 };
 
 // Every name beginning with this shows the load-balance log.
@@ -47,6 +49,7 @@ struct NamedLog {
   std::optional<ApiLog> rebuild;
 };
 const NamedLog named_logs[] = {
+    // clang-format off
     {"httprecvfailurelog", recv_api_fail_log, std::nullopt},
     {"httprecvlog", recv_api_live_log, std::nullopt},
     {"systemlog", system_log, std::nullopt},
@@ -54,6 +57,7 @@ const NamedLog named_logs[] = {
     {"httpsendfailurelog", http_send_failure_log, ApiLog::failure},
     {"httpsentlivelog", send_http_api_live_log, std::nullopt},
     {"tcpsentlivelog", send_tcp_api_live_log, std::nullopt},
+    // clang-format on
 };
 
 }  // namespace
@@ -92,8 +96,7 @@ void show_log_file(Output& out, const char* path) {
 
 void gen_logs(Output& out, const PageContext&, PageState&, int argc, char** argv) {
   if (argc < 3) return;
-  const std::optional<std::string_view> modem_word =
-      argc > 3 ? std::optional<std::string_view>(argv[3]) : std::nullopt;
+  const std::optional<std::string_view> modem_word = argc > 3 ? std::optional<std::string_view>(argv[3]) : std::nullopt;
   const std::optional<LogChoice> choice = log_choice(argv[2], modem_word);
   if (!choice) return;
   if (choice->rebuild) rebuild_api_log(*choice->rebuild);

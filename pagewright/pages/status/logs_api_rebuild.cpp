@@ -2,18 +2,18 @@
 
 #include "common-corvane/fd/fd.h"
 
+#include "pagewright/pages/api_settings.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/request_text.h"
-#include "pagewright/pages/api_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pagewright {
 namespace {
@@ -90,9 +90,7 @@ std::uint64_t first_record(ApiLog log, int status_fd) {
 
 }  // namespace
 
-const char* rebuilt_log_path(ApiLog log) {
-  return log == ApiLog::sent ? http_sent_log : http_send_failure_log;
-}
+const char* rebuilt_log_path(ApiLog log) { return log == ApiLog::sent ? http_sent_log : http_send_failure_log; }
 
 bool rebuild_api_log(ApiLog log) {
   corvane::Fd status(::open(api_status_file, O_RDONLY | O_CLOEXEC));

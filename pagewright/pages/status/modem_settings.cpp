@@ -1,14 +1,14 @@
 #include "modem_settings.h"
 #include "modem_tabs.h"
 
-#include "pagewright/pages/page_context.h"
-#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
+#include "pagewright/pages/page_context.h"
 #include "pagewright/services/admin_settings_data.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/modem_settings_data.h"
 #include "pagewright/services/request_text.h"
+#include "pagewright/services/settings_files.h"
 
 #include <optional>
 #include <string>
@@ -76,9 +76,11 @@ ModemSettings read_modem_settings(int number) {
 void cancel_row(Output& out, const char* label_row, CancelClass c, int number) {
   out.raw(label_row);
   if (c == CancelClass::low)
-    out.format("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d, %d);\">&nbsp;", number, int(c));
+    out.format("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d, %d);\">&nbsp;", number,
+               int(c));
   else
-    out.format("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d,%d);\">&nbsp;", number, int(c));
+    out.format("<input class=button type=\"button\" value=\"Cancel\" onclick=\"cancelJobs(%d,%d);\">&nbsp;", number,
+               int(c));
   out.raw("</td></tr>");
 }
 
@@ -99,7 +101,8 @@ void gen_get_adminModem(Output& out, const PageContext&, PageState& state, int a
   if (!modem) return;
   const int m = modem->number;
 
-  out.format("<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
+  out.format(
+      "<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
   out.raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Reset Modem</td></tr>");
   out.raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
   out.format("<input type=\"hidden\" name=\"modem\" id=\"modem\" value=\"%d\">", m);
@@ -113,14 +116,16 @@ void gen_get_adminModem(Output& out, const PageContext&, PageState& state, int a
   out.raw("<br></br>");
   out.raw("<br></br>");
 
-  out.format("<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
+  out.format(
+      "<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" class=\"tableborder\">");
   out.raw("<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=2>&nbsp;&nbsp;Cancel Jobs</td></tr>");
   out.raw("<tr><td colspan=3 bgcolor=#4f7db0 class=pghdng colspan=\"2\">");
   out.raw("</td></tr>");
 
   cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel All Jobs</td><td align=\"right\">", CancelClass::all, m);
   cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel Low Priority Jobs</td><td align=\"right\">", CancelClass::low, m);
-  cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel Normal Priority Jobs</td><td align=\"right\">", CancelClass::normal, m);
+  cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel Normal Priority Jobs</td><td align=\"right\">", CancelClass::normal,
+             m);
   cancel_row(out, "<tr><td>&nbsp;&nbsp;&nbsp;Cancel High Priority Jobs</td><td align=\"right\">", CancelClass::high, m);
   out.raw("</table>");
 }
@@ -141,37 +146,46 @@ void gen_get_cellModem(Output& out, const PageContext&, PageState& state, int ar
 
   next_section(out);
   out.raw("<tr><td bgcolor=#4f7db0 class=pghdng colspan=3>&nbsp;&nbsp;Status</td></tr>");
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Modem Status</td><td width=40%%><input type=checkbox name=\"mstat\" %s></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemStatus(\"%s\")></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Modem Status</td><td width=40%%><input type=checkbox name=\"mstat\" %s></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemStatus(\"%s\")></td></tr>",
       modem_status_enabled(s.status) ? "checked" : "", arg);
 
   next_section(out);
   out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Modem Initialization String</td></tr>");
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 1</td><td><input type=text class=inputbox name=\"SimInitString1\" id=\"SimInitString1\" value=\"%s\" size=\"20\"></td><td align=left></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 1</td><td><input type=text class=inputbox name=\"SimInitString1\" id=\"SimInitString1\" value=\"%s\" size=\"20\"></td><td align=left></td></tr>",
       s.init1.c_str());
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 2</td><td><input type=text class=inputbox name=\"SimInitString2\" id=\"SimInitString2\" value=\"%s\" size=20></td><td align=left></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 2</td><td><input type=text class=inputbox name=\"SimInitString2\" id=\"SimInitString2\" value=\"%s\" size=20></td><td align=left></td></tr>",
       s.init2.c_str());
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 3</td><td><input type=text class=inputbox name=\"SimInitString3\" id=\"SimInitString3\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemInitStrings(\"%s\")></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Initialization String 3</td><td><input type=text class=inputbox name=\"SimInitString3\" id=\"SimInitString3\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setModemInitStrings(\"%s\")></td></tr>",
       s.init3.c_str(), arg);
 
   next_section(out);
   out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Signal Strength</td></tr>");
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Command</td><td><input type=text class=inputbox name=\"SimInitString4\" id=\"SimInitString4\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setSignalStrengthCmd(\"%s\")></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;Command</td><td><input type=text class=inputbox name=\"SimInitString4\" id=\"SimInitString4\" value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"  Save   \" onClick=setSignalStrengthCmd(\"%s\")></td></tr>",
       s.signal_command.c_str(), arg);
 
   next_section(out);
   out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SIM Number</td></tr>");
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;SIM Number</td><td><input type=text class=inputbox name=\"SimInitString5\" id=\"SimInitString5\" maxlength=50 value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"   Save  \" onClick=setSimno(\"%s\",\"%d\")></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;SIM Number</td><td><input type=text class=inputbox name=\"SimInitString5\" id=\"SimInitString5\" maxlength=50 value=\"%s\" size=20></td><td align=center><input class=button type=button name=\"save1\" value=\"   Save  \" onClick=setSimno(\"%s\",\"%d\")></td></tr>",
       s.sim_number.c_str(), arg, state.modem_count());
 
   next_section(out);
   out.raw("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;TCP Connection</td></tr>");
   if (s.dialout_auth == setting_enable)
-    out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=\"radio\" name=\"telnetdial\" id=\"telnetdial1\" checked onclick=\"activate('checked');\"> Enable &nbsp;&nbsp; <input type=\"radio\" name=\"telnetdial\" id=\"telnetdial2\" onclick=\"activate('');\"> Disable<br></td><td align=\"right\">&nbsp;<br></td></tr>");
+    out.format(
+        "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=\"radio\" name=\"telnetdial\" id=\"telnetdial1\" checked onclick=\"activate('checked');\"> Enable &nbsp;&nbsp; <input type=\"radio\" name=\"telnetdial\" id=\"telnetdial2\" onclick=\"activate('');\"> Disable<br></td><td align=\"right\">&nbsp;<br></td></tr>");
   else if (s.dialout_auth == setting_disable)
-    out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=radio name=telnetdial id=telnetdial1 onclick=activate(\"checked\");> Enable &nbsp;&nbsp; <input type=radio name=telnetdial id=telnetdial2 checked onclick=activate(\"\");> Disable<br></td><td align=right>&nbsp;<br></td></tr>");
+    out.format(
+        "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection</td><td><input type=radio name=telnetdial id=telnetdial1 onclick=activate(\"checked\");> Enable &nbsp;&nbsp; <input type=radio name=telnetdial id=telnetdial2 checked onclick=activate(\"\");> Disable<br></td><td align=right>&nbsp;<br></td></tr>");
   const std::optional<std::string> table = read_text_file(service_table_file);
   const std::string port = html_attr(table ? dialout_port(*table, modem->number) : std::string());
-  out.format("<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection Port</td><td><input type=text class=Inputbox name=telnetport id=telnetport value=\"%s\" maxlength=5 size=20><br></td><td align=center><input type=button class=button value=\"  Save   \" onclick=saveform(\"%s\")>&nbsp;<br></td></tr>",
+  out.format(
+      "<tr><td width=40%%>&nbsp;&nbsp;&nbsp;TCP Connection Port</td><td><input type=text class=Inputbox name=telnetport id=telnetport value=\"%s\" maxlength=5 size=20><br></td><td align=center><input type=button class=button value=\"  Save   \" onclick=saveform(\"%s\")>&nbsp;<br></td></tr>",
       port.c_str(), arg);
 
   out.raw("</table></td></tr>");

@@ -1,8 +1,7 @@
 #include "modem_tabs.h"
 
-#include "pagewright/pages/page_context.h"
 #include "pagewright/engine/output.h"
-
+#include "pagewright/pages/page_context.h"
 
 namespace pagewright {
 

@@ -1,9 +1,9 @@
 #include "network_lists.h"
 
-#include "pagewright/pages/status/network_files.h"
+#include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
-#include "pagewright/engine/escape.h"
+#include "pagewright/pages/status/network_files.h"
 #include "pagewright/services/network_lists_data.h"
 
 #include <array>
@@ -57,22 +57,20 @@ void alias_options(Output& out, const PageContext& page) {
     if (!alias) continue;
     const int index = next_index[std::size_t(alias->interface)]++;
     const AliasLine& a = alias->line;
-    const std::string name = html_attr(a.name), first = html_attr(a.first),
-                      second = html_attr(a.second);
+    const std::string name = html_attr(a.name), first = html_attr(a.first), second = html_attr(a.second);
     const std::string shown_name = html_text(a.name), shown_first = html_text(a.first),
                       shown_second = html_text(a.second);
     // The option value keeps the file's name; the LAN is shown by the name
     // it has on this appliance.
     if (a.name == "eth1" && has.bridged()) {
-      out.format("<option value=\"%s:%d:%s:%s\"> br0 : %d : %s : %s\n", name.c_str(), index,
-          first.c_str(), second.c_str(), index, shown_first.c_str(), shown_second.c_str());
+      out.format("<option value=\"%s:%d:%s:%s\"> br0 : %d : %s : %s\n", name.c_str(), index, first.c_str(),
+                 second.c_str(), index, shown_first.c_str(), shown_second.c_str());
     } else if (a.name == "br0" && !has.bridged()) {
-      out.format("<option value=\"%s:%d:%s:%s\"> eth1 : %d : %s : %s\n", name.c_str(), index,
-          first.c_str(), second.c_str(), index, shown_first.c_str(), shown_second.c_str());
+      out.format("<option value=\"%s:%d:%s:%s\"> eth1 : %d : %s : %s\n", name.c_str(), index, first.c_str(),
+                 second.c_str(), index, shown_first.c_str(), shown_second.c_str());
     } else {
-      out.format("<option value=\"%s:%d:%s:%s\"> %s : %d : %s : %s\n", name.c_str(), index,
-          first.c_str(), second.c_str(), shown_name.c_str(), index, shown_first.c_str(),
-          shown_second.c_str());
+      out.format("<option value=\"%s:%d:%s:%s\"> %s : %d : %s : %s\n", name.c_str(), index, first.c_str(),
+                 second.c_str(), shown_name.c_str(), index, shown_first.c_str(), shown_second.c_str());
     }
   }
 }
@@ -118,9 +116,12 @@ void gen_service_type_array(Output& out, const PageContext&, PageState&, int, ch
 void gen_interface(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   const std::string_view which = argv[2];
-  if (which == "ext_name_server") name_server_options(out);
-  else if (which == "wins_name_server") wins_server_options(out);
-  else if (which == "alias") alias_options(out, page);
+  if (which == "ext_name_server")
+    name_server_options(out);
+  else if (which == "wins_name_server")
+    wins_server_options(out);
+  else if (which == "alias")
+    alias_options(out, page);
 }
 
 void gen_interfacelist(Output& out, const PageContext& page, PageState&, int, char**) {

@@ -3,12 +3,12 @@
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
+#include "pagewright/pages/status/network_files.h"
 #include "pagewright/services/admin_settings_data.h"
 #include "pagewright/services/receive_api_load_balancing_data.h"
 #include "pagewright/services/request_text.h"
-#include "pagewright/services/sms_statistics_data.h"
-#include "pagewright/pages/status/network_files.h"
 #include "pagewright/services/settings_files.h"
+#include "pagewright/services/sms_statistics_data.h"
 
 #include <string>
 
@@ -38,7 +38,8 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
   out.format("\t<tr><td colspan=\"3\">&nbsp;</td></tr>");
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Server<br></td>\n");
-  out.format("\t\t<td><input type=\"text\" name=\"httpServer\" class=\"inputbox\" size=\"20\" maxlength=\"100\" "
+  out.format(
+      "\t\t<td><input type=\"text\" name=\"httpServer\" class=\"inputbox\" size=\"20\" maxlength=\"100\" "
       "id=\"httpServer\" value=\"%s\"><br>\n",
       html_attr(s.hostname).c_str());
   out.format("\t\t</td>\n");
@@ -46,10 +47,12 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
 
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Port<br></td>\n");
-  out.format("\t\t<td><input type=\"text\" class=\"inputbox\" name=\"Port\" id=\"Port\" maxlength=\"5\" size=\"5\" "
+  out.format(
+      "\t\t<td><input type=\"text\" class=\"inputbox\" name=\"Port\" id=\"Port\" maxlength=\"5\" size=\"5\" "
       "value=\"%s\"></td>\n",
       html_attr(s.port).c_str());
-  out.format("\t\t<td align=\"right\" class=\"\"><input type=\"button\" class=\"button\" value=\"  Save  \" "
+  out.format(
+      "\t\t<td align=\"right\" class=\"\"><input type=\"button\" class=\"button\" value=\"  Save  \" "
       "onclick=\"setrecvHttpServer();\">&nbsp;&nbsp;<br></td>\n");
   out.format("\t</tr>\n");
   out.format("\t<tr><td colspan=\"3\" class=\"borderdown\">&nbsp;</td></tr>\n");
@@ -57,10 +60,12 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
 
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Server Default Page<br></td>\n");
-  out.format("\t\t<td><input type=\"text\" class=\"inputbox\" name=\"defltPage\" maxlength=\"100\" size=\"25\" "
+  out.format(
+      "\t\t<td><input type=\"text\" class=\"inputbox\" name=\"defltPage\" maxlength=\"100\" size=\"25\" "
       "value=\"%s\"></td>\n",
       html_attr(s.default_page).c_str());
-  out.format("\t\t<td align=\"right\" class=\"\"><input type=\"button\" class=\"button\" value=\"  Save  \" "
+  out.format(
+      "\t\t<td align=\"right\" class=\"\"><input type=\"button\" class=\"button\" value=\"  Save  \" "
       "onclick=\"setrecvHttpServerDPage();\">&nbsp;&nbsp;<br></td>\n");
   out.format("\t</tr>\n");
   out.format("\t<tr><td colspan=\"3\" class=\"borderdown\">&nbsp;</td></tr>\n");
@@ -69,12 +74,13 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Server Authentication<br></td>\n");
   out.format("\t\t<td><input type=\"checkbox\" name=\"serverAuth\" %s onClick = \"recvstatusChanged()\"><br></td>",
-      checked_if(s.authentication));
+             checked_if(s.authentication));
   out.format("\t</tr>\n");
 
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Username<br></td>\n");
-  out.format("\t\t<td><input type=\"text\" name=\"httpUsername\" class=\"inputbox\" size=\"20\" value=\"%s\" "
+  out.format(
+      "\t\t<td><input type=\"text\" name=\"httpUsername\" class=\"inputbox\" size=\"20\" value=\"%s\" "
       "maxlength=\"50\"></td>\n",
       html_attr(s.username).c_str());
   out.format("\t\t<td align=\"right\" class=\"\">&nbsp;</td>\n");
@@ -82,10 +88,12 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
 
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Password<br></td>\n");
-  out.format("\t\t<td><input class=\"inputbox\" type=\"password\" name=\"httpPassword\" maxlength=\"50\" size=\"20\" "
+  out.format(
+      "\t\t<td><input class=\"inputbox\" type=\"password\" name=\"httpPassword\" maxlength=\"50\" size=\"20\" "
       "value=\"%s\"></td>\n",
       html_attr(s.password).c_str());
-  out.format("\t\t<td align=\"right\" class=\"\"><input class=\"button\" type=\"button\" name=\"coname\" value=\"  "
+  out.format(
+      "\t\t<td align=\"right\" class=\"\"><input class=\"button\" type=\"button\" name=\"coname\" value=\"  "
       "Save  \" onClick=\"setrecvHttpAuth();\">&nbsp;&nbsp;<br></td>\n");
   out.format("\t</tr>\n");
   out.format("\t<tr><td colspan=\"3\" class=\"borderdown\">&nbsp;</td></tr>\n");
@@ -93,10 +101,12 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
 
   out.format("\t<tr class=\"bdtext\">\n");
   out.format("\t\t<td width=\"37%%\">&nbsp;&nbsp;&nbsp;Post Interval<br></td>\n");
-  out.format("\t\t<td><input type=\"text\" class=\"inputbox\" name=\"httpTimeout\" maxlength=\"5\" size=\"5\" "
+  out.format(
+      "\t\t<td><input type=\"text\" class=\"inputbox\" name=\"httpTimeout\" maxlength=\"5\" size=\"5\" "
       "value=\"%s\">  &nbsp;seconds</td>\n",
       html_attr(s.timeout).c_str());
-  out.format("\t\t<td align=\"right\" class=\"\"><input type=\"button\" class=\"button\" value=\"  Save  \" "
+  out.format(
+      "\t\t<td align=\"right\" class=\"\"><input type=\"button\" class=\"button\" value=\"  Save  \" "
       "onclick=\"setrecvHttptime();\">&nbsp;&nbsp;<br></td>\n");
   out.format("\t</tr>\n");
 }
@@ -106,26 +116,29 @@ void receive_api_server_rows(Output& out, const ReceiveApiSettings& s) {
 void gen_display_recvapi_state(Output& out, const PageContext&, PageState&, int, char**) {
   const ReceiveApiSettings s = read_receive_api_settings();
   out.format("<tr><td>\n");
-  out.format("\t<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" "
+  out.format(
+      "\t<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\" width=\"98%%\" align=\"left\" "
       "class=\"tableborder\">\n");
-  out.format("\t<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=3>&nbsp;&nbsp;Non Polling Receive API "
+  out.format(
+      "\t<tr><td bgcolor=\"#4f7db0\" class=\"pghdng\" colspan=3>&nbsp;&nbsp;Non Polling Receive API "
       "Configuration</td></tr>\n");
   out.format("\t<tr><td colspan=\"3\" height=\"1\">&nbsp;</td></tr>\n");
   out.format("\t<tr>\n");
   out.format("\t\t<td class=\"bdtext\">&nbsp;&nbsp;&nbsp;Non Polling Receive API Status</td>\n");
   out.format("\t\t<td class=\"\"><input type=\"checkbox\" name=\"serverStat\" %s onclick=\"recvserverstatus();\">\n",
-      checked_if(s.enabled));
+             checked_if(s.enabled));
   out.format("\t\t<td align=\"right\">&nbsp;</td>\n");
   out.format("\t</tr>\n");
 
   out.format("\t<tr class=\"bdtext\"><td width=\"37%%\">&nbsp;&nbsp;&nbsp;Protocol<br></td>\n");
   out.format("\t\t<td>\n");
   out.format("\t\t<input type=\"radio\" name=\"serversts\" %s id=\"serverhttp\">&nbsp;HTTP &nbsp;&nbsp;\n",
-      checked_if(s.http));
+             checked_if(s.http));
   out.format("\t\t<input type=\"radio\" name=\"serversts\" %s id=\"servertcp\">&nbsp;TCP<br>\n", checked_if(!s.http));
   out.format("\t\t</td>\n");
   out.format("\t\t<td align=\"right\">\n");
-  out.format("\t\t<input type=\"button\" id=\"stat\" class=\"button\" value=\"  Save  \" onClick = "
+  out.format(
+      "\t\t<input type=\"button\" id=\"stat\" class=\"button\" value=\"  Save  \" onClick = "
       "\"setrecvHttpStatus()\">&nbsp;<br>\n");
   out.format("\t\t</td>\n");
   out.format("\t</tr>\n");
@@ -164,20 +177,25 @@ void gen_lb_slave_config(Output& out, const PageContext&, PageState&, int argc, 
   out.format("</table></td></tr>");
   out.format("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
 
-  out.format("<tr class=\"bdtext\"><td><br>&nbsp;&nbsp;&nbsp;Status</td><td colspan=\"2\"><br><input type=\"checkbox\" "
+  out.format(
+      "<tr class=\"bdtext\"><td><br>&nbsp;&nbsp;&nbsp;Status</td><td colspan=\"2\"><br><input type=\"checkbox\" "
       "name=\"status\" %s></td></tr>",
       html_attr(status).c_str());
-  out.format("<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;Username </td><td><input type=\"text\" class=\"Inputbox\" "
+  out.format(
+      "<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;Username </td><td><input type=\"text\" class=\"Inputbox\" "
       "name=\"username\" value=\"%s\" maxlength=\"50\"  size=\"20\"></td></tr>",
       html_attr(username).c_str());
-  out.format("<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;Password </td><td><input type=\"password\" class=\"Inputbox\" "
+  out.format(
+      "<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;Password </td><td><input type=\"password\" class=\"Inputbox\" "
       "name=\"password\" value=\"%s\" maxlength=\"50\"  size=\"20\"></td><td align=\"right\">&nbsp;</td></tr>",
       html_attr(password).c_str());
-  out.format("<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;IP Address </td><td><input type=\"text\" class=\"Inputbox\" "
+  out.format(
+      "<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;IP Address </td><td><input type=\"text\" class=\"Inputbox\" "
       "id=\"ipaddress\" name=\"ipaddress\" value=\"%s\" maxlength=\"15\"  size=\"20\"></td><td "
       "align=\"right\">&nbsp;</td></tr>",
       html_attr(ipaddress).c_str());
-  out.format("<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;TCP API Port </td><td><input type=\"text\" class=\"Inputbox\" "
+  out.format(
+      "<tr class=\"bdtext\"><td>&nbsp;&nbsp;&nbsp;TCP API Port </td><td><input type=\"text\" class=\"Inputbox\" "
       "name=\"port\" value=\"%s\" maxlength=\"15\" size=\"20\"></td><td align=\"center\"  width=\"20%%\"><input "
       "type=\"button\" class=\"button\" value=\"   Save   \" onclick=saveform(\"%s\")> &nbsp;</td></tr>",
       html_attr(port).c_str(), js_string(argument).c_str());
@@ -214,10 +232,12 @@ void gen_lb_ldjob_stats(Output& out, const PageContext&, PageState&, int, char**
   }
   out.format("<TABLE border=\"0\" cellPadding=\"0\" cellSpacing=\"0\" width=\"100%%\">\n");
   out.format("<TR><TD class=normal colspan=\"2\">\n");
-  out.format("<TABLE border=\"0\" borderColor=\"0\" align=\"left\" cellPadding=\"0\" cellSpacing=\"0\" "
+  out.format(
+      "<TABLE border=\"0\" borderColor=\"0\" align=\"left\" cellPadding=\"0\" cellSpacing=\"0\" "
       "width=\"100%%\">\n");
   out.format("<TR><TD align=\"center\" valign=\"top\" colspan=\"3\">\n");
-  out.format("<TABLE border=0 class=\"small\" align=\"left\" bgcolor=\"#336799\" cellspacing=\"1\" cellpadding=\"3\" "
+  out.format(
+      "<TABLE border=0 class=\"small\" align=\"left\" bgcolor=\"#336799\" cellspacing=\"1\" cellpadding=\"3\" "
       "WIDTH=\"98%%\">\n");
   out.format("<TR bgcolor=\"#BDBDBD\">\n");
   out.format("<td class=\"pghdng\" align=\"left\" width=\"20%%\">Slaves</td>\n");

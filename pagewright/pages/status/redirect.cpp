@@ -1,14 +1,14 @@
 #include "redirect.h"
 
-#include "pagewright/pages/status/network_files.h"
-#include "pagewright/services/settings_files.h"
 #include "pagewright/engine/escape.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/page_context.h"
+#include "pagewright/pages/status/network_files.h"
 #include "pagewright/services/config_reader.h"
 #include "pagewright/services/file_text.h"
 #include "pagewright/services/network_lists_data.h"
 #include "pagewright/services/redirect_data.h"
+#include "pagewright/services/settings_files.h"
 
 #include <sys/stat.h>
 
@@ -58,10 +58,10 @@ struct DynamicSource {
   const char* path;
   const char* key;
 };
-constexpr DynamicSource wan1_dynamic_sources[] = {
-    {wan1_dhcp_info_file, dhcp_address_key}, {wan1_ppp_info_file, ppp_address_key}};
-constexpr DynamicSource wan2_dynamic_sources[] = {
-    {wan2_dhcp_info_file, dhcp_address_key}, {wan2_ppp_info_file, ppp_address_key}};
+constexpr DynamicSource wan1_dynamic_sources[] = {{wan1_dhcp_info_file, dhcp_address_key},
+                                                  {wan1_ppp_info_file, ppp_address_key}};
+constexpr DynamicSource wan2_dynamic_sources[] = {{wan2_dhcp_info_file, dhcp_address_key},
+                                                  {wan2_ppp_info_file, ppp_address_key}};
 
 // The prepared redirect: the request word and the key it reads.
 struct PreparedValue {
@@ -124,9 +124,7 @@ Found find_access(const PageContext& page, const char* networks_path, const char
   return found;
 }
 
-const char* upgrade_or_current(const SettingsPair& pair) {
-  return exists(pair.upgrade) ? pair.upgrade : pair.current;
-}
+const char* upgrade_or_current(const SettingsPair& pair) { return exists(pair.upgrade) ? pair.upgrade : pair.current; }
 
 // A bare value for the template's scripts and links.
 void print_value(Output& out, std::string_view value) {
@@ -146,10 +144,10 @@ void gen_redirect(Output& out, const PageContext& page, PageState&, int argc, ch
       out.format("%s", factory_address);
       return;
     }
-    const Found found = find_access(page, upgrade_or_current(networks_files),
-                                    upgrade_or_current(interface_files), WanOrder::wan2_wins);
+    const Found found =
+        find_access(page, upgrade_or_current(networks_files), upgrade_or_current(interface_files), WanOrder::wan2_wins);
     print_value(out, redirect_address(found.access, found.accessed, wan_fixed("WAN1", wan1_pppoe_settings),
-                                 wan_fixed("WAN2", wan2_pppoe_settings)));
+                                      wan_fixed("WAN2", wan2_pppoe_settings)));
   }
 }
 

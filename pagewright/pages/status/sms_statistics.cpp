@@ -5,19 +5,19 @@
 #include "pagewright/engine/output.h"
 #include "pagewright/services/daemon_link.h"
 #include "pagewright/services/request_text.h"
-#include "pagewright/services/sms_request.h"
 #include "pagewright/services/sms_contract.h"
+#include "pagewright/services/sms_request.h"
 #include "pagewright/services/sms_statistics_data.h"
 
 #include "common-corvane/parsing/appliance_paths.h"
 #include "common-corvane/parsing/parsing.h"
 
-#include <array>
-#include <chrono>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -121,22 +121,28 @@ void sms_statistics_rows(Output& out, int modem) {
   const int inbox = modem >= 1 ? count_in_file(inbox_count_file, std::size_t(modem - 1)) : 0;
   std::string signal = html_text(s.signal);
   if (is_weak_signal(s.signal)) signal += weak_signal_mark;
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;SIM Status</td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;SIM Status</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%s</td></tr><tr><td colspan=\"2\"></td></tr>",
       html_text(s.sim_status).c_str());
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Signal Strength</td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Signal Strength</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%s</td></tr><tr><td colspan=\"2\"></td></tr>",
       signal.c_str());
-  out.format("<tr><td nowrap>&nbsp;&nbsp;&nbsp;Messages in Inbox </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap>&nbsp;&nbsp;&nbsp;Messages in Inbox </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       inbox);
-  out.format("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Messages Sent</td><td align=\"center\" "
+  out.format(
+      "<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Messages Sent</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       s.sms_count);
-  out.format("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Sent Messages</td><td align=\"center\" "
+  out.format(
+      "<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Sent Messages</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</script></td></tr><tr><td colspan=\"2\"></td></tr>",
       s.send_rate);
-  out.format("<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Received Messages</td><td align=\"center\" "
+  out.format(
+      "<tr><td width=50%%>&nbsp;&nbsp;&nbsp;Rate of Received Messages</td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       s.recv_rate);
 }
@@ -144,13 +150,16 @@ void sms_statistics_rows(Output& out, int modem) {
 void trigger_rows(Output& out, int configured) {
   const int broadcast = count_in_file(trigger_count_file, 0);
   const int action = count_in_file(trigger_count_file, 1);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Configured </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Configured </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       configured);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Received </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Broadcast Triggers Received </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       broadcast);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Action Triggers Received </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Action Triggers Received </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       action);
 }
@@ -158,22 +167,28 @@ void trigger_rows(Output& out, int configured) {
 void job_rows(Output& out) {
   const int outbox = outbox_count();
   const JobCounters jobs = read_job_counters();
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Entries in Outbox </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Entries in Outbox </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       outbox);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Low Priority Jobs Queued </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Low Priority Jobs Queued </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.low);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Normal Priority Jobs Queued </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Normal Priority Jobs Queued </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.normal);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;High Priority Jobs Queued </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;High Priority Jobs Queued </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.high);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Distributed </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Distributed </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.distributed);
-  out.format("<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Dispatched </td><td align=\"center\" "
+  out.format(
+      "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Jobs Dispatched </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
       jobs.dispatched);
 }
@@ -234,14 +249,17 @@ void gen_international_dialing(Output& out, const PageContext&, PageState&, int,
   if (!text) return;
   const InternationalDialing setting = international_dialing_of(*text);
   if (setting.disabled)
-    out.format("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
+    out.format(
+        "<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
         "class=celltop><input type=checkbox name=\"intldial\" id=\"intldial\" onclick=\"enablefld();\" "
         "checked></td></tr>");
   else
-    out.format("<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
+    out.format(
+        "<tr><td width=40%% class=celltop><b>Disable International Number</b></td><td align=left "
         "class=celltop><input type=checkbox name=\"intldial\" id=\"intldial\" onclick=\"enablefld();\" "
         "></td></tr>");
-  out.format("<tr><td width=40%% class=celltop><b>Maximum Digits</b></td><td align=left class=celltop><input "
+  out.format(
+      "<tr><td width=40%% class=celltop><b>Maximum Digits</b></td><td align=left class=celltop><input "
       "type=text name=maxdigits id=maxdigits maxLength=4 size=5 value=\"%d\" class=inputbox></td></td></tr>",
       setting.max_digits);
 }

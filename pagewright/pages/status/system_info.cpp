@@ -55,6 +55,7 @@ struct FactName {
   SystemFact fact;
 };
 constexpr FactName fact_names[] = {
+    // clang-format off
     {"date_and_time", SystemFact::date_and_time},
     {"uptime", SystemFact::uptime},
     {"mem_info", SystemFact::mem_info},
@@ -65,6 +66,7 @@ constexpr FactName fact_names[] = {
     {"lan_mac_addr", SystemFact::lan_mac_addr},
     {"wan2_mac_addr", SystemFact::wan2_mac_addr},
     {"wlan_mac_addr", SystemFact::wlan_mac_addr},
+    // clang-format on
 };
 
 SystemFact fact_of(std::string_view argument) {
@@ -117,8 +119,7 @@ void print_uptime(Output& out) {
   const std::optional<std::string> text = read_file_text(proc_uptime_file);
   if (!text) return;
   const unsigned long s = uptime_seconds(*text);
-  out.format("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60,
-      s % 60);
+  out.format("%lu Days, %lu Hours, %lu Minutes, %lu Seconds\n", s / 86400, (s / 3600) % 24, (s / 60) % 60, s % 60);
 }
 
 void print_memory(Output& out) {
@@ -151,14 +152,18 @@ void print_product_model(Output& out, const PageContext& page) {
 void mac_row(Output& out, const char* label_cell, std::string_view mac) {
   const std::string shown = html_text(mac);
   out.format("%s<TD class=\"normal2bold\">%s</TD></TR><TR><TD colspan=\"2\" class=\"emptyspace\">&nbsp;</TD></TR>",
-      label_cell, shown.c_str());
+             label_cell, shown.c_str());
 }
 
 void print_mac(Output& out, const PageContext& page, SystemFact fact) {
   if (!load_boot_loader_settings()) return;
   switch (fact) {
-    case SystemFact::wan1_mac_addr: print_text(out, boot_loader_setting(eth1_mac_key)); break;
-    case SystemFact::lan_mac_addr: print_text(out, boot_loader_setting(eth0_mac_key)); break;
+    case SystemFact::wan1_mac_addr:
+      print_text(out, boot_loader_setting(eth1_mac_key));
+      break;
+    case SystemFact::lan_mac_addr:
+      print_text(out, boot_loader_setting(eth0_mac_key));
+      break;
     case SystemFact::wan2_mac_addr:
       if (two_wans(page))
         mac_row(out, "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>",
@@ -171,7 +176,8 @@ void print_mac(Output& out, const PageContext& page, SystemFact fact) {
         mac_row(out, "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WLAN</TD>", mac);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -188,13 +194,27 @@ const char* interface_label(const PageContext& page, std::string_view name) {
 void gen_system_info(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
   if (argc < 3) return;
   switch (const SystemFact fact = fact_of(argv[2])) {
-    case SystemFact::date_and_time: print_date(out); break;
-    case SystemFact::uptime: print_uptime(out); break;
-    case SystemFact::mem_info: print_memory(out); break;
-    case SystemFact::mem_info_free_blocks: print_free_blocks(out); break;
-    case SystemFact::product_model_no: print_product_model(out, page); break;
-    case SystemFact::product_version: print_text(out, firmware_version()); break;
-    default: print_mac(out, page, fact); break;
+    case SystemFact::date_and_time:
+      print_date(out);
+      break;
+    case SystemFact::uptime:
+      print_uptime(out);
+      break;
+    case SystemFact::mem_info:
+      print_memory(out);
+      break;
+    case SystemFact::mem_info_free_blocks:
+      print_free_blocks(out);
+      break;
+    case SystemFact::product_model_no:
+      print_product_model(out, page);
+      break;
+    case SystemFact::product_version:
+      print_text(out, firmware_version());
+      break;
+    default:
+      print_mac(out, page, fact);
+      break;
   }
 }
 
@@ -208,8 +228,7 @@ void gen_interface_info(Output& out, const PageContext& page, PageState& state, 
       const char* label = c ? interface_label(page, c->name) : nullptr;
       if (label == nullptr) continue;
       row_colour(out, row);
-      const std::string cells[] = {label, c->packets_received, c->packets_sent, c->bytes_received,
-                                   c->bytes_sent};
+      const std::string cells[] = {label, c->packets_received, c->packets_sent, c->bytes_received, c->bytes_sent};
       for (const std::string& cell : cells) {
         const std::string shown = html_text(cell);
         out.format("<td class=\"normal\">%s</td>\n", shown.c_str());
@@ -226,7 +245,7 @@ void gen_product_info(Output& out, const PageContext& page, PageState&, int, cha
   const std::string version = html_text(firmware_version());
   out.raw("<table><tr><td colspan=\"2\" class=\"normal2bold\">Product Information Page</td></tr> <tr>");
   out.raw(two_wans(page) ? "<td class=\"normal2bold\">Model Number</td> <td>: KB550 </td>"
-                     : "<td class=\"normal2bold\">Model Number</td> <td>: KB540 </td>");
+                         : "<td class=\"normal2bold\">Model Number</td> <td>: KB540 </td>");
   out.raw("</tr> <tr>");
   out.format("<td class=\"normal2bold\">Firmware Version</td> <td>: %s</td>", version.c_str());
   out.raw("</tr> <tr>");

@@ -30,8 +30,9 @@ TEST_P(Commands, ControlCommandsChangeWhatTheModemGets) {
   ASSERT_TRUE(bench().send_command(0, "cmd set_international_num_dial 6"));
   ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(1, "+49 1234567", 0, "far")));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:0:1\n"));
-  EXPECT_TRUE(bench().wait_for_syslog("modem", "faillog: [FAILED TO] : +491234567 : [MSG] : International "
-                                               "messaging is disabled, message cannot be sent."));
+  EXPECT_TRUE(bench().wait_for_syslog("modem",
+                                      "faillog: [FAILED TO] : +491234567 : [MSG] : International "
+                                      "messaging is disabled, message cannot be sent."));
   EXPECT_EQ(bench().sim(0).sent()->size(), 0u);
 
   // A new signal-strength command is used from the next timer tick on.
@@ -46,6 +47,7 @@ TEST_P(Commands, ControlCommandsChangeWhatTheModemGets) {
 TEST_P(Commands, DatagramsOfAnyContentLeaveTheDaemonRunning) {
   start_ready(0);
   const std::vector<std::string> datagrams = {
+      // clang-format off
       std::string(3000, 'x'),                         // longer than 2047 bytes: refused
       std::string(2047, 'm'),
       "message 1^|^+49^|^0^|^5",                      // incomplete: ignored
@@ -56,6 +58,7 @@ TEST_P(Commands, DatagramsOfAnyContentLeaveTheDaemonRunning) {
       std::string("\0\0\0", 3),
       "%s%n%s%n",
       "cmd sig_strength_cmd AT+CSQ\r\nAT+CFUN=1",     // would be two commands to the modem
+      // clang-format on
   };
   for (const auto& d : datagrams) ASSERT_TRUE(bench().send_command(0, d));
   ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(4, "+49", 0, "after")));
@@ -73,7 +76,6 @@ TEST_P(Commands, DatagramsOfAnyContentLeaveTheDaemonRunning) {
   EXPECT_TRUE(has_line(warnings, "ignored a direct message with fewer than four fields"));
   EXPECT_EQ(count_of(command_lines(bench(), 0), "AT+CFUN=1"), 0u);
 }
-
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Commands);
 

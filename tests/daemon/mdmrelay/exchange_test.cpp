@@ -4,8 +4,8 @@
 // the one before it, and no indication is lost.
 #include "tests/daemon/mdmrelay/scenario.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace scenario {
 namespace {
@@ -34,6 +34,7 @@ struct FaultCase {
 
 TEST_P(ModemFaults, EveryNumberSentOnceInOrder) {
   const FaultCase cases[] = {
+      // clang-format off
       {"slow replies", [](modem_sim::Client& m) { return m.fault_slow(modem_sim::Millis(15)); }, 0},
       {"replies in pieces", [](modem_sim::Client& m) { return m.fault_split(3, modem_sim::Millis(4)); }, 0},
       {"ring before the prompt and the result",
@@ -47,6 +48,7 @@ TEST_P(ModemFaults, EveryNumberSentOnceInOrder) {
          return m.fault_garbage(indication_text_ok, 1) && m.fault_split(5, modem_sim::Millis(3), 4);
        },
        1},
+      // clang-format on
   };
   start_ready(0);
   auto& sim = bench().sim(0);

@@ -11,16 +11,16 @@
 // one "fault figures:" line.
 #include "tests/daemon/mdmrelay/scenario.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <syslog.h>
 
 namespace scenario {
 namespace {
@@ -107,8 +107,8 @@ class Faults : public DaemonTest {
   // A direct message goes through: the daemon still serves.
   void expect_still_serving(int index, std::uint32_t id) {
     ASSERT_TRUE(bench().send_command(index, ApplianceBench::direct_message(id, "+4970", 0, "still here")));
-    EXPECT_TRUE(bench().wait_for_ld_line("Msg_Modem:" + std::to_string(index) + ":1:" + std::to_string(id) + "\n",
-                                         1, 20s))
+    EXPECT_TRUE(
+        bench().wait_for_ld_line("Msg_Modem:" + std::to_string(index) + ":1:" + std::to_string(id) + "\n", 1, 20s))
         << "daemon " << index << " no longer serves";
     EXPECT_TRUE(bench().daemon_running(index));
   }
@@ -368,10 +368,12 @@ TEST_P(FullFileSystem, StatisticsAndJobListsKeepTheirOldContent) {
   ASSERT_EQ(bench().fill_file_system(filler), "");
   ASSERT_TRUE(bench().send_command(0, api_job(82, "full", second)));
   ASSERT_TRUE(bench().signal_daemon(0, SIGUSR1));
-  ASSERT_TRUE(bench().wait_for_syslog("modem", "the unfinished-jobs list /var/run/unfinished_jobs.0 cannot be "
-                                               "written (No space left on device)"));
-  ASSERT_TRUE(bench().wait_for_syslog("modem", "the statistics file /var/run/sms_stats_modem0 cannot be written "
-                                               "(No space left on device)"));
+  ASSERT_TRUE(bench().wait_for_syslog("modem",
+                                      "the unfinished-jobs list /var/run/unfinished_jobs.0 cannot be "
+                                      "written (No space left on device)"));
+  ASSERT_TRUE(bench().wait_for_syslog("modem",
+                                      "the statistics file /var/run/sms_stats_modem0 cannot be written "
+                                      "(No space left on device)"));
   // What the last writes before the disk was full left.
   const std::string list_when_full = testsupport::read_file("/var/run/unfinished_jobs.0");
   const std::string stats_when_full = bench().stats_file(0);

@@ -3,10 +3,10 @@
 // files and paths outside the spool are refused.
 #include "tests/daemon/mdmrelay/scenario.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <map>
 #include <unistd.h>
+#include <csignal>
+#include <map>
 
 namespace scenario {
 namespace {
@@ -99,6 +99,7 @@ TEST_P(Jobs, BadJobFilesAndPathsAreRefusedAndReported) {
     std::string datagram;
     std::string bytes;  // written at the path in the spool when not empty
   } cases[] = {
+      // clang-format off
       {"api /var/run/job-5-secret", ""},
       {"api " + bench().job_dir() + "/../run/job-5-secret", ""},
       {"api " + bench().job_dir() + "/job-5-link", ""},
@@ -106,6 +107,7 @@ TEST_P(Jobs, BadJobFilesAndPathsAreRefusedAndReported) {
       {"api " + bench().job_dir() + "/job-5-short", std::string(9, '\0')},
       {"api " + bench().job_dir() + "/job-5-beyond", ApplianceBench::job_file_bytes(0, "x", {"+491"}, 4000)},
       {"api " + bench().job_dir() + "/job-5-encoding", ApplianceBench::job_file_bytes(12, "x", {"+491"})},
+      // clang-format on
   };
   for (const auto& c : cases) {
     if (!c.bytes.empty()) testsupport::write_file(c.datagram.substr(4), c.bytes);
@@ -125,7 +127,6 @@ TEST_P(Jobs, BadJobFilesAndPathsAreRefusedAndReported) {
   EXPECT_EQ(faillog, static_cast<int>(std::size(cases)));
   EXPECT_TRUE(bench().daemon_running(0));
 }
-
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Jobs);
 

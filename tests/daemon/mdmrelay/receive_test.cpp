@@ -31,11 +31,14 @@ TEST_P(Receive, DirectIndicationsForIndexZeroAndAbove) {
   start_ready(1);
   ASSERT_TRUE(bench().sim(0).inject_sms(sms("+123", "Hi")));
   ASSERT_TRUE(bench().wait_for_sms_reports(1));
-  ASSERT_TRUE(bench().sim(1).inject_sms(sms("+456", "Gr\xFC\xDF" "e")));  // ISO-8859-1, CP437 on the line
+  ASSERT_TRUE(bench().sim(1).inject_sms(sms("+456",
+                                            "Gr\xFC\xDF"
+                                            "e")));  // ISO-8859-1, CP437 on the line
   ASSERT_TRUE(bench().wait_for_sms_reports(2));
   const auto reports = bench().sms_reports();
   EXPECT_EQ(reports[0].bytes, "SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^");
-  EXPECT_EQ(reports[1].bytes, std::string("SMSG\x01^|^+456^|^21/03/05^|^10:11:12^|^Gr\xFC\xDF" "e^|^0^|^"));
+  EXPECT_EQ(reports[1].bytes, std::string("SMSG\x01^|^+456^|^21/03/05^|^10:11:12^|^Gr\xFC\xDF"
+                                          "e^|^0^|^"));
   EXPECT_TRUE(bench().wait_for_syslog("modem", "recvlog: [RECV FROM] : +123 : [MSG] : Hi"));
   EXPECT_TRUE(bench().wait_for_syslog("mdmrelay1-modem", "recvlog: [RECV FROM] : +456 : [MSG] : Gr"));
 }
@@ -67,8 +70,7 @@ TEST_P(Receive, IndicationWithoutServiceCentreResetsTheModem) {
 TEST_P(Receive, SweepReadsThenDeletesEachStoredMessage) {
   start_ready(0);
   auto& sim = bench().sim(0);
-  for (const char* text : {"one", "two"})
-    ASSERT_TRUE(sim.inject_sms(sms("+7", text, 0, modem_sim::Delivery::stored)));
+  for (const char* text : {"one", "two"}) ASSERT_TRUE(sim.inject_sms(sms("+7", text, 0, modem_sim::Delivery::stored)));
   const auto stored = sim.storage();
   ASSERT_TRUE(stored && stored->size() == 2u);
   const int a = (*stored)[0].index;
@@ -118,7 +120,6 @@ TEST_P(Receive, TextsWholeHeadersOfOtherModemsAndBursts) {
   for (const auto& r : bench().sms_reports()) got.push_back(r.bytes);
   EXPECT_EQ(got, expected);
 }
-
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Receive);
 

@@ -1,7 +1,7 @@
 #include "tests/daemon/mdmrelay/scenario.h"
 
-#include <fstream>
 #include <syslog.h>
+#include <fstream>
 
 namespace scenario {
 
@@ -40,9 +40,7 @@ void DaemonTest::SetUp() {
   conf << "exchange=" << (exchange() == mdmrelay::Exchange::complete ? "complete" : "timed") << "\n";
 }
 
-testsupport::BenchOptions DaemonTest::bench_options() const {
-  return {};
-}
+testsupport::BenchOptions DaemonTest::bench_options() const { return {}; }
 
 void DaemonTest::start_ready(int index) {
   const std::size_t from = mark(index);

@@ -31,8 +31,7 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line);
 
 // Every scenario runs once per exchange: the daemon's settings file names
 // it before any daemon starts.
-class DaemonTest : public testsupport::ApplianceBenchTest,
-                   public ::testing::WithParamInterface<mdmrelay::Exchange> {
+class DaemonTest : public testsupport::ApplianceBenchTest, public ::testing::WithParamInterface<mdmrelay::Exchange> {
  protected:
   void SetUp() override;
   testsupport::BenchOptions bench_options() const override;
@@ -53,7 +52,7 @@ std::string exchange_name(const ::testing::TestParamInfo<mdmrelay::Exchange>& in
 }  // namespace scenario
 
 // Runs the scenarios of suite in both exchanges.
-#define DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(suite)                                                  \
-  INSTANTIATE_TEST_SUITE_P(Exchange, suite,                                                         \
+#define DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(Exchange, suite,                                                            \
                            ::testing::Values(mdmrelay::Exchange::timed, mdmrelay::Exchange::complete), \
                            ::scenario::exchange_name)

@@ -26,6 +26,7 @@ TEST_P(Send, JobsInEachEncodingByteForByte) {
   }();
   const std::string ucs2_71 = ucs2_70 + "00E9";
   const WireCase cases[] = {
+      // clang-format off
       {"default alphabet, 160", 0, std::string(159, 'a') + "\xE9", modem_sim::Charset::pccp437,
        {std::string(159, 'a') + "\x82"}},
       {"default alphabet, 161", 0, "\xC4" + std::string(160, 'b'), modem_sim::Charset::pccp437,
@@ -36,6 +37,7 @@ TEST_P(Send, JobsInEachEncodingByteForByte) {
       {"UCS2, 280", 2, ucs2_70, modem_sim::Charset::hex, {ucs2_70}},
       {"UCS2, 284", 2, ucs2_71, modem_sim::Charset::hex,
        {"00280031006F006600320029" + ucs2_71.substr(0, 256), "00280032006F006600320029" + ucs2_71.substr(256)}},
+      // clang-format on
   };
   start_ready(0);
   auto& sim = bench().sim(0);
@@ -111,12 +113,18 @@ TEST_P(Send, TextsNeverCommandTheModem) {
   start_ready(0);
   auto& sim = bench().sim(0);
   const std::size_t from = mark(0);
-  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(41, "+4941", 0, "Hi\x1a" "AT+CMGD=1,4\r")));
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(41, "+4941", 0,
+                                                                     "Hi\x1a"
+                                                                     "AT+CMGD=1,4\r")));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:41\n", 1, 10s));
-  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(42, "+4942", 1, "Ho\x1b" "ATD123;")));
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(42, "+4942", 1,
+                                                                     "Ho\x1b"
+                                                                     "ATD123;")));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:42\n", 1, 10s));
   // A hexadecimal text that is not one, and a message without length: refused.
-  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(43, "+4943", 2, "0048\x1a" "AT+CMGD=1,4")));
+  ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(43, "+4943", 2,
+                                                                     "0048\x1a"
+                                                                     "AT+CMGD=1,4")));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:0:43\n", 1, 10s));
   ASSERT_TRUE(bench().send_command(0, "message 44^|^+4944^|^0^|^-1^|^Hi"));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:0:44\n", 1, 10s));
@@ -134,7 +142,6 @@ TEST_P(Send, TextsNeverCommandTheModem) {
   EXPECT_TRUE(bench().wait_for_syslog(
       "modem", "faillog: [FAILED TO] : +4943 : [MSG] : Message text is not hexadecimal, message cannot be sent."));
 }
-
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Send);
 

@@ -3,18 +3,28 @@
 // re-register file, a port that cannot be used, SIGTERM and SIGSEGV.
 #include "tests/daemon/mdmrelay/scenario.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <syslog.h>
+#include <csignal>
 
 namespace scenario {
 namespace {
 
 // The line clear (ESC, CR) first: it ends a text entry that an earlier
 // process may have left.
-const std::vector<std::string> start_up_exchange = {
-    "\x1b", "AT+CFUN=0", "ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0",
-    "AT+WIND=9", "AT+CNMI=2,2,0,0,0", "AT+CMGL=\"REC UNREAD\"", "AT+CNMI=2,2,0,0,0", "AT+CSQ"};
+const std::vector<std::string> start_up_exchange = {"\x1b",
+                                                    "AT+CFUN=0",
+                                                    "ATE0",
+                                                    "AT+CMEE=1",
+                                                    "AT+CMGF=1",
+                                                    "AT+CSDH=1",
+                                                    "AT+WUSS=1",
+                                                    "AT+CSMS=0",
+                                                    "AT+WIND=9",
+                                                    "AT+CNMI=2,2,0,0,0",
+                                                    "AT+CMGL=\"REC UNREAD\"",
+                                                    "AT+CNMI=2,2,0,0,0",
+                                                    "AT+CSQ"};
 
 class Startup : public DaemonTest {
   testsupport::BenchOptions bench_options() const override {
@@ -92,8 +102,10 @@ TEST_P(Startup, PortThatCannotBeUsedStopsTheDaemon) {
     const char* device;
     const char* says;
   } cases[] = {
+      // clang-format off
       {"/dev/ttyMU9z", "In - else\r\nSig_strength: Serial device does not exists \n Error Opening \n"},
       {"/var/run/not-a-tty", "In - else\r\nSig_strength: Serial device type 0x81a4, is wrong\n Error Opening \n"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     testsupport::DaemonLaunch launch;
@@ -129,7 +141,6 @@ TEST_P(Startup, SegmentationFaultWritesTheStatisticsAndIsNoCleanExit) {
   EXPECT_EQ(bench().stats_file(0),
             "sigVal=0\nsmsCount=0\nsend_rate=0\nrecv_rate=0\nsim_status=Disabled - SIM Inactive\n");
 }
-
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Startup);
 

@@ -3,9 +3,9 @@
 // the counters across a restart.
 #include "tests/daemon/mdmrelay/scenario.h"
 
+#include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
-#include <gtest/gtest.h>
 
 namespace scenario {
 namespace {
@@ -34,7 +34,8 @@ TEST_P(Statistics, AfterTheFirstTickAndAcrossARestart) {
     ASSERT_TRUE(bench().send_command(0, ApplianceBench::direct_message(id, "+49", 0, "count me")));
   ASSERT_TRUE(bench().wait_for_ld_line("Msg_Modem:0:1:2\n"));
   EXPECT_EQ(bench().stop_daemon(0), 0);
-  EXPECT_EQ(bench().stats_file(0), "sigVal=0\nsmsCount=2\nsend_rate=0\nrecv_rate=0\nsim_status=Disabled - SIM Inactive\n");
+  EXPECT_EQ(bench().stats_file(0),
+            "sigVal=0\nsmsCount=2\nsend_rate=0\nrecv_rate=0\nsim_status=Disabled - SIM Inactive\n");
   // The next process counts on from there.
   start_ready(0);
   const std::string after = refreshed();
@@ -58,7 +59,6 @@ TEST_P(Statistics, Sigusr1InTheMiddleOfAnExchange) {
   }
   EXPECT_TRUE(bench().daemon_running(0));
 }
-
 
 DAEMON_SCENARIOS_IN_BOTH_EXCHANGES(Statistics);
 

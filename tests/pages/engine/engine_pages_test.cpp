@@ -3,9 +3,9 @@
 // generators.
 #include "page_case.h"
 
-#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 
 using namespace pagecase;
 using testsupport::file_exists;
@@ -38,8 +38,7 @@ TEST_F(StartUp, TracesTheCallAndTheAddressBookArguments) {
   const std::string view = tmpl("viewPhone.html", "v\n");
   r = page({view, "7", "11"});
   EXPECT_EQ(r.out, "v\n");
-  EXPECT_EQ(read_file("/var/run/page_wright_test"),
-            "argc - 4\n" + pw + " " + view + " 7 11 \n 7 11 \n");
+  EXPECT_EQ(read_file("/var/run/page_wright_test"), "argc - 4\n" + pw + " " + view + " 7 11 \n 7 11 \n");
   r = page({view, "7"});
   EXPECT_EQ(read_file("/var/run/page_wright_test"), "argc - 3\n" + pw + " " + view + " 7 \n\n");
 }
@@ -100,6 +99,7 @@ TEST_F(Template, OnlyRegularFilesAreTemplates) {
     std::string path, want;
   };
   const Case cases[] = {
+      // clang-format off
       {"/var/www/../www/inner.html", "Unable to open : /var/www/../www/inner.html"},
       {"/../../etc/passwd", "Unable to open : /../../etc/passwd"},
       {"..", "Unable to open : .."},
@@ -112,6 +112,7 @@ TEST_F(Template, OnlyRegularFilesAreTemplates) {
       // is the template.
       {"/var/www/..inner.html", "Unable to open : /var/www/..inner.html"},
       {"/var/www/link.html", "inner 1\n"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto r = page({c.path});
@@ -125,13 +126,13 @@ TEST_F(Template, DirectivesThatAreNotExecuted) {
   start_values("x=X\n");
   const std::string piece_end(250, '.');
   const auto r = page({tmpl("t.html",
-                            "one ~ single\n"          // unclosed: printed with its ~
-                            "x~~y\n"                  // empty directive vanishes
-                            "p~unknown thing~q\n"     // unknown directive vanishes
-                            "r~GET x~s\n"             // lower case only
-                            "split ~get x\n"          // across two lines: not recognised
+                            "one ~ single\n"       // unclosed: printed with its ~
+                            "x~~y\n"               // empty directive vanishes
+                            "p~unknown thing~q\n"  // unknown directive vanishes
+                            "r~GET x~s\n"          // lower case only
+                            "split ~get x\n"       // across two lines: not recognised
                             "x~ rest\n" +
-                                piece_end + "~get x~\n")}); // across the 254 boundary
+                                piece_end + "~get x~\n")});  // across the 254 boundary
   // The last line is cut after 254 characters: "....~get" then "x~\n".
   EXPECT_EQ(r.out, "one ~ single\nxy\npq\nrs\nsplit ~get x\nx~ rest\n" + piece_end + "~get x~\n");
   EXPECT_TRUE(received().empty());
@@ -143,8 +144,7 @@ TEST_F(GetQuery, SendsTheDirectiveAndPrintsTheReply) {
   start_values("x=<reply>\nport=8080\n");
   const auto r = page({tmpl("t.html", "a~get x~b\n~get port~|~get unknown~|\n")});
   EXPECT_EQ(r.out, "a<reply>b\n8080||\n");
-  EXPECT_EQ(received(), (std::vector<std::string>{datagram("get x"), datagram("get port"),
-                                                  datagram("get unknown")}));
+  EXPECT_EQ(received(), (std::vector<std::string>{datagram("get x"), datagram("get port"), datagram("get unknown")}));
 }
 
 TEST_F(GetQuery, ArgumentStringIsAppended) {
@@ -159,8 +159,7 @@ TEST_F(GetQuery, ArgumentStringIsAppended) {
   // viewGrp takes the first two of three.
   r = page({tmpl("viewGrp.html", "~get x y~\n"), "1", "2", "3"});
   EXPECT_EQ(received(), (std::vector<std::string>{datagram("get x 4 1 "), datagram("get x"),
-                                                  datagram("get x 12" + edit + " "),
-                                                  datagram("get x y 1 2 ")}));
+                                                  datagram("get x 12" + edit + " "), datagram("get x y 1 2 ")}));
 }
 
 TEST_F(GetQuery, ReplyEndsAtItsFirstZeroByteAndMayFillTheDatagram) {
@@ -185,8 +184,7 @@ TEST_F(GetQuery, SilentValueServiceDoesNotHangThePage) {
 // answer to the next "get".
 TEST_F(GetQuery, LateReplyIsNotTakenForTheNextOne) {
   start_values("slow=@delay 400 late\nx=X\n");
-  const auto r = page({tmpl("t.html", "[~get slow~][~get x~][~get x~]")},
-                      {"PAGEWRIGHT_GET_TIMEOUT_MS=250"});
+  const auto r = page({tmpl("t.html", "[~get slow~][~get x~][~get x~]")}, {"PAGEWRIGHT_GET_TIMEOUT_MS=250"});
   EXPECT_EQ(r.out, "[][X][X]");
 }
 
@@ -252,10 +250,12 @@ TEST_F(ModelBlock, PrintedOnlyOnItsModel) {
     const char* model;  // nullptr: no model file
     const char* page;
   } cases[] = {
+      // clang-format off
       {"GW4-MDM\n", "top\n<!--ENDTAG-->\n<!--STARTTAG fourmodems-->\nfour\n<!--ENDTAG-->\nbottom\n"},
       {"GW8-MDM\n",
        "top\n<!--STARTTAG eightmodems-->\neight 1\n<!--ENDTAG-->\n<!--ENDTAG-->\nbottom\n"},
       {nullptr, "top\n<!--ENDTAG-->\n<!--ENDTAG-->\nbottom\n"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/model-no");
@@ -278,6 +278,7 @@ TEST_F(Identity, GeneratorsByModelAndWifiSettings) {
     const char* wifi_config;  // nullptr: no file
     std::string page;
   } cases[] = {
+      // clang-format off
       {"AUTO\n", nullptr, "0|0|0|||"},
       {"AUTO", nullptr, "0|0|0|||"},  // no final newline: still AUTO
       {"GW8-MDM\n", nullptr, "1|0|0|||"},
@@ -287,6 +288,7 @@ TEST_F(Identity, GeneratorsByModelAndWifiSettings) {
       {"GW4-MDM-P2-Q1\n", "other=1\nwifi-ind-subnet=e\n", "2|1|1|||"},
       {"GW4-MDM-P2-Q1\n", nullptr, "2|1|0|||"},
       {"X-Q2\n", "wifi-ind-subnet=enable\n", "1|0|0|||"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     write_file("/var/run/model-no", c.model);
@@ -318,8 +320,7 @@ TEST_F(SendMsg, RendersNothingAndReadsNoTemplate) {
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(received().empty());
   const std::string pw = testsupport::binary("pagewright/pagewright");
-  EXPECT_EQ(read_file("/var/run/page_wright_test"),
-            "argc - 3\n" + pw + " /sendmsg 0712345678*^*hello \n");
+  EXPECT_EQ(read_file("/var/run/page_wright_test"), "argc - 3\n" + pw + " /sendmsg 0712345678*^*hello \n");
 }
 
 }  // namespace

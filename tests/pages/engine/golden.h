@@ -135,8 +135,8 @@ inline std::string first_difference(const std::string& golden, const std::string
 // A case name used twice in a test fails the test. A failure names the
 // caller's file and line.
 inline void expect_golden(std::string_view case_name, const std::string& page,
-                          const std::vector<Placeholder>& placeholders = {},
-                          const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+                          const std::vector<Placeholder>& placeholders = {}, const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
   static std::set<std::string> used;
   const std::filesystem::path path = golden_path(case_name);
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -149,8 +149,7 @@ inline void expect_golden(std::string_view case_name, const std::string& page,
   const char* update = std::getenv("UPDATE_GOLDEN");
   if (update != nullptr && std::string_view(update) == "1") {
     if (golden == text) return;
-    if (!golden_detail::write_bytes(path, text))
-      ADD_FAILURE_AT(file, line) << "cannot write " << path;
+    if (!golden_detail::write_bytes(path, text)) ADD_FAILURE_AT(file, line) << "cannot write " << path;
     std::cout << "golden file " << (golden ? "rewritten" : "written") << ": " << path.string() << std::endl;
     return;
   }
@@ -160,7 +159,7 @@ inline void expect_golden(std::string_view case_name, const std::string& page,
   }
   if (*golden != text)
     ADD_FAILURE_AT(file, line) << "case \"" << case_name << "\" differs from " << path << "\n"
-                  << golden_detail::first_difference(*golden, text);
+                               << golden_detail::first_difference(*golden, text);
 }
 
 }  // namespace pagecase

@@ -24,8 +24,10 @@ using testsupport::write_file;
 
 // Puts a file in place with content, or removes it for nullopt.
 inline void put_file(const std::string& path, const std::optional<std::string>& content) {
-  if (content) write_file(path, *content);
-  else ::unlink(path.c_str());
+  if (content)
+    write_file(path, *content);
+  else
+    ::unlink(path.c_str());
 }
 
 // The build's stand-in tools (redboot_config) come first in PATH.
@@ -76,8 +78,7 @@ inline std::string result_record(std::string_view body, std::string_view skipped
 class PageCase : public testsupport::BoxTest {
  protected:
   // Runs pagewright with the words after the program name.
-  testsupport::RunResult page(const std::vector<std::string>& words,
-                              std::vector<std::string> env = {}) {
+  testsupport::RunResult page(const std::vector<std::string>& words, std::vector<std::string> env = {}) {
     std::vector<std::string> argv = testsupport::product_command("pagewright");
     argv.insert(argv.end(), words.begin(), words.end());
     env.push_back("PATH=" + path_with_bench_tools());

@@ -81,11 +81,13 @@ TEST_F(Readers, BootLoaderModelRunsTheToolThroughTheShell) {
     const char* answer;  // nullptr: the tool prints nothing
     const char* model;
   } cases[] = {
+      // clang-format off
       {"GW8-MDM-R2\n", "GW8-MDM-R2"},
       {"KBZVPN-7\n", "AUTO"},
       {"AUTO\n", "AUTO"},
       {"", "AUTO"},
       {nullptr, "AUTO"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ::unlink("/var/bench/redboot_model");

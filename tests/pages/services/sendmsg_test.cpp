@@ -39,8 +39,7 @@ class SendMsgToSmsServer : public testsupport::BoxTest {
   std::vector<Datagram> received_from_page() {
     std::vector<std::string> argv = testsupport::product_command("pagewright");
     argv.insert(argv.end(), {"/sendmsg", "marker"});
-    const auto marker = testsupport::run(argv, 10s,
-                                         {"PAGEWRIGHT_SESSION_ID=42", "PAGEWRIGHT_SMS_TIMEOUT_MS=500"});
+    const auto marker = testsupport::run(argv, 10s, {"PAGEWRIGHT_SESSION_ID=42", "PAGEWRIGHT_SMS_TIMEOUT_MS=500"});
     std::vector<Datagram> got = received();
     for (std::size_t i = 0; i + 1 < got.size(); ++i)
       if (got[i + 1].bytes == "send-sms marker") {
@@ -80,12 +79,12 @@ TEST_F(SendMsgToSmsServer, WithoutAMatchingSessionNothingIsSent) {
     const char* name;
     std::optional<std::string> session;
   };
-  for (const Case& c : std::vector<Case>{{"no session variable", std::nullopt},
-                                         {"identity without a login record", "43"},
-                                         {"identity of a record read in the other byte order",
-                                          std::to_string(0x0D0C0B0A)},
-                                         {"malformed identity", "42abc"},
-                                         {"empty identity", ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{"no session variable", std::nullopt},
+                         {"identity without a login record", "43"},
+                         {"identity of a record read in the other byte order", std::to_string(0x0D0C0B0A)},
+                         {"malformed identity", "42abc"},
+                         {"empty identity", ""}}) {
     const auto r = sendmsg({"0712345678^|^Hi^|^"}, c.session);
     EXPECT_EQ(r.status, 0) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
@@ -111,9 +110,9 @@ TEST_F(SendMsgToSmsServer, EitherDecimalFormOfTheIdentityFindsItsRecord) {
     std::int32_t record;
     const char* variable;
   };
-  const std::vector<Case> cases = {{-1, "4294967295"}, {-1, "-1"},          {INT32_MIN, "2147483648"},
-                                   {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"}, {0, "0"},
-                                   {1, "1"}};
+  const std::vector<Case> cases = {
+      {-1, "4294967295"}, {-1, "-1"}, {INT32_MIN, "2147483648"}, {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"},
+      {0, "0"},           {1, "1"}};
   for (const Case& c : cases) {
     write_sessions({7, c.record});
     EXPECT_EQ(sendmsg({std::string("to^|^") + c.variable + "^|^"}, c.variable).status, 0) << c.variable;

@@ -23,9 +23,9 @@ TEST_F(SharedFragments, ModemSelectorFollowsTheModel) {
 TEST_F(SharedFragments, PriorityAndEncodingSelectorsOfTheSendPage) {
   const std::string t = tmpl("smsSend.html", "~webscript disp_priority_options~|~webscript disp_encoding_styles~");
   // The encodings switched on in the API settings choose the selected one.
-  for (const std::string api_conf : {"", "extendedAscii-status=enable\n",
-                                     "extendedAscii-status=enable\nunicode-status=enable\n",
-                                     "unicode-status=enabled\n"}) {
+  for (const std::string api_conf :
+       {"", "extendedAscii-status=enable\n", "extendedAscii-status=enable\nunicode-status=enable\n",
+        "unicode-status=enabled\n"}) {
     if (!api_conf.empty()) write_file("/var/config/api.conf", api_conf);
     expect_golden("settings " + api_conf, page({t}).out);
   }
@@ -41,8 +41,7 @@ TEST_F(SharedFragments, CsvPreviewIsPrintedAsEscapedStringsAndConsumed) {
              "last,line");
   const std::string out = page({t}).out;
   expect_golden("three lines", out);
-  EXPECT_NE(out.find("selarr[i++]=\"\\x3c/script\\x3e\\x3cscript\\x3ealert(1)\\x3c/script\\x3e\";"),
-            std::string::npos);
+  EXPECT_NE(out.find("selarr[i++]=\"\\x3c/script\\x3e\\x3cscript\\x3ealert(1)\\x3c/script\\x3e\";"), std::string::npos);
   // The trace holds the last line's fields; the preview is gone.
   EXPECT_EQ(read_file("/var/run/hp_trg"), "target - last\ntarget - line\n");
   EXPECT_FALSE(file_exists("/var/run/max_filled_row"));

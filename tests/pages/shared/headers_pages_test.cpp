@@ -1,13 +1,13 @@
 // The role headers, the access check and the signal lines through the real
 // pagewright, with the session user file, the pid file and real processes.
-#include "tests/pages/engine/page_case.h"
 #include "bench/common/byte_order.h"
+#include "tests/pages/engine/page_case.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace pagecase;
 using testsupport::file_exists;
@@ -23,10 +23,11 @@ TEST_F(Headers, RoleHeadersAndAccessCheckBySessionUser) {
   // The administrator's headers, an ordinary user's headers and the access
   // check's redirection, or nothing without a user.
   struct Case {
-    std::string session;  // "" for no file
+    std::string session;    // "" for no file
     std::string tmp, tmpp;  // the access traces afterwards ("-" for none)
   };
   const Case cases[] = {
+      // clang-format off
       {"RADDR=10.1.1.9\nusername=admin\n", "-", "username=admin\n"},
       {"RADDR=10.1.1.9\nusername=operator\n", "username=operator\n", "-"},
       // A name that only holds "admin" is an ordinary user, the inbox too.
@@ -35,6 +36,7 @@ TEST_F(Headers, RoleHeadersAndAccessCheckBySessionUser) {
       {"RADDR=1.2.3.4\nlogin=yes\n", "-", "-"},
       {"RADDR=1.2.3.4\n", "-", "-"},
       {"", "-", "-"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/tmp");
@@ -144,9 +146,8 @@ TEST_F(SignalLines, AZombieDaemonPrintsNothing) {
   const std::string t = tmpl("status.html", "[~webscript signal_display~][~webscript totSentMsg~]");
   const pid_t zombie = ::fork();
   if (zombie == 0) ::_exit(0);
-  for (int i = 0; i < 200 && read_file("/proc/" + std::to_string(zombie) + "/status").find("zombie") ==
-                                  std::string::npos;
-       ++i)
+  for (int i = 0;
+       i < 200 && read_file("/proc/" + std::to_string(zombie) + "/status").find("zombie") == std::string::npos; ++i)
     ::usleep(5000);
   write_pid_file(zombie);
   write_file("/var/run/sigStrength", "-60\n99\n");

@@ -18,7 +18,8 @@ constexpr int user = 7;
 // An action trigger record: encoding, stored trigger message, action, authenticate.
 std::string trigger(int encoding, const std::string& text, const std::string& authenticate = "NO",
                     const std::string& action = "act") {
-  return result_record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + action + "^|^" + authenticate + "^|^");
+  return result_record("enc=" + std::to_string(encoding) + "^|^" + text + "^|^" + action + "^|^" + authenticate +
+                       "^|^");
 }
 
 std::string repeat(const std::string& text, int times) {
@@ -56,13 +57,14 @@ TEST_F(ActionTriggerPage, ListOfTheActions) {
   // A record without an action uses up no number; one without an
   // authenticate field uses up its number but shows no row.
   const std::string gaps = trigger(0, "ADD", "YES") + result_record("enc=0^|^no action^|^") + trigger(0, "GRP") +
-                           result_record("enc=0^|^no authenticate^|^act^|^") + trigger(0, "DEL") + result_record("enc=0^|^");
+                           result_record("enc=0^|^no authenticate^|^act^|^") + trigger(0, "DEL") +
+                           result_record("enc=0^|^");
   const std::string hostile_action = "<b>'own' \"action\"</b>";
   expect_cases(
       "trigTriggers.html", "action_triggers_list",
       {
-          action("five actions and a total record", five_actions() + result_record("MAX_ELEMENTS=5") + trigger(0, "after"),
-                 std::nullopt, {}),
+          action("five actions and a total record",
+                 five_actions() + result_record("MAX_ELEMENTS=5") + trigger(0, "after"), std::nullopt, {}),
           action("Extended ASCII switched on", five_actions(), "unicode-status=enable\nextendedAscii-status=enable\n",
                  {}),
           action("Extended ASCII with another value", five_actions(), "extendedAscii-status=enabled\n", {}),
@@ -98,8 +100,8 @@ TEST_F(ActionTriggerPage, ListPrintsNothingWithoutAnAnswer) {
 TEST_F(ActionTriggerPage, ListPrintsNothingWhenTheServerIsSilent) {
   write_file(ctrl_file, five_actions());
   start_sms_server({{"get-sms", "@silent"}});
-  const auto r = page({tmpl("trigTriggers.html", "[~webscript action_triggers_list~]\n")},
-                      {"PAGEWRIGHT_SMS_TIMEOUT_MS=100"});
+  const auto r =
+      page({tmpl("trigTriggers.html", "[~webscript action_triggers_list~]\n")}, {"PAGEWRIGHT_SMS_TIMEOUT_MS=100"});
   EXPECT_EQ(r.out, "[]\n");
 }
 

@@ -35,8 +35,7 @@ class AddressBook : public PageCase {
     sign_in(uid);
   }
   // The main list page requested with its three words.
-  testsupport::RunResult phone_book(const std::string& search, const std::string& start,
-                                    const std::string& sort) {
+  testsupport::RunResult phone_book(const std::string& search, const std::string& start, const std::string& sort) {
     return render("smsPhone.html", "<form>~webscript phone_book~</form>\n", {search, start, sort});
   }
 };

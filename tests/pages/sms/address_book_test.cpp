@@ -35,6 +35,7 @@ TEST_F(AddressBook, RequestsFollowTheWords) {
     std::vector<std::string> requests;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"[null]", "1", "5", {"get-sms phone_book 1^|^"}},
       {"[null]", "11", "5", {"get-sms phone_book 11^|^"}},
       {"ab", "1", "5", {"get-sms phone_book ab^|^1^|^"}},
@@ -43,6 +44,7 @@ TEST_F(AddressBook, RequestsFollowTheWords) {
       {"Jo", "1", "1", {"sort-address-book 1^|^", "get-sms phone_book Jo^|^1^|^"}},
       {"[null]", "1", "abc", {"sort-address-book abc^|^", "get-sms phone_book 1^|^"}},
       {"[null]", "1", "2", {"get-sms phone_book 1^|^"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search + " " + c.start + " " + c.sort);
@@ -78,15 +80,17 @@ TEST_F(AddressBook, LimitAndSortScripts) {
     int total;
     const char* jobs;  // first line of the pending-jobs file, nullptr: none
   };
-  const std::vector<Case> cases = {{999, nullptr}, {1000, "0\n"},   {9999, ""},     {10000, nullptr}, {19999, nullptr},
+  const std::vector<Case> cases = {{999, nullptr},   {1000, "0\n"},    {9999, ""},  {10000, nullptr}, {19999, nullptr},
                                    {20000, nullptr}, {25000, nullptr}, {50, "3\n"}, {20000, "12"}};
   for (const Case& c : cases) {
     const std::string name = "total " + n(c.total) + (c.jobs ? " jobs " + std::string(c.jobs) : "");
     SCOPED_TRACE(name);
     serve({{"get-sms phone_book", book}});
     write_file(book, entries(1, 10) + total(c.total));
-    if (c.jobs != nullptr) write_file("/var/run/job_stats_file", c.jobs);
-    else ::unlink("/var/run/job_stats_file");
+    if (c.jobs != nullptr)
+      write_file("/var/run/job_stats_file", c.jobs);
+    else
+      ::unlink("/var/run/job_stats_file");
     expect_golden(name, phone_book("[null]", "1", "5").out);
   }
 }
@@ -141,6 +145,7 @@ TEST_F(AddressBook, ErrorsAndEmptyResults) {
     std::optional<std::string> file;  // the result file, nullopt: none
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"error answer", "ERROR: search failed", std::nullopt},
       {"error inside the answer", "/var/run/x ERROR", std::nullopt},
       {"silent server", "@silent", std::nullopt},
@@ -152,6 +157,7 @@ TEST_F(AddressBook, ErrorsAndEmptyResults) {
       {"record cut short", book, "90   Name^|^"},
       {"binary bytes", book, std::string("\xff\0\x01garbage", 10)},
       {"length beyond the file", book, "999999999   Name^|^1^|^^|^"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,8 +177,10 @@ TEST_F(AddressBook, SortStateChoosesTheSearchLabel) {
     SCOPED_TRACE(state);
     serve({{"get-sms phone_book", book}});
     write_file(book, entries(1, 1) + total(1));
-    if (content != nullptr) write_file("/var/AddressBook/sort_status", content);
-    else ::unlink("/var/AddressBook/sort_status");
+    if (content != nullptr)
+      write_file("/var/AddressBook/sort_status", content);
+    else
+      ::unlink("/var/AddressBook/sort_status");
     expect_golden("main list " + state, phone_book("[null]", "1", "5").out);
     expect_golden("pick list " + state,
                   render("viewPhoneBook.html", "~webscript phone_book_display~", {"[null]", "1"}).out);
@@ -186,8 +194,10 @@ TEST_F(AddressBook, HostileDataIsEscaped) {
   write_file(book, entry("<b>\"Bo's\"</b>&", "+1 '2'</script>", "</textarea>") + entries(2, 1) + total(30));
   const auto r = phone_book("x\"'<", "1", "5");
   expect_golden("hostile entry and search word", r.out);
-  EXPECT_NE(r.out.find("<td class=celltop> &lt;b&gt;\"Bo's\"&lt;/b&gt;&amp; </td><td class=celltop> +1 '2'&lt;/script&gt; </td>"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find(
+          "<td class=celltop> &lt;b&gt;\"Bo's\"&lt;/b&gt;&amp; </td><td class=celltop> +1 '2'&lt;/script&gt; </td>"),
+      std::string::npos);
   EXPECT_NE(r.out.find("value=\"&lt;b&gt;&quot;Bo&#39;s&quot;&lt;/b&gt;&amp;\" id=list1>"), std::string::npos);
   EXPECT_NE(r.out.find("id=\"phno1\" value=\"+1 &#39;2&#39;&lt;/script&gt;\">"), std::string::npos);
   EXPECT_NE(r.out.find("<a href=\"smsPhone.html?7&x&quot;&#39;&lt;&11&5\">"), std::string::npos);

@@ -67,7 +67,7 @@ TEST_F(AddressBook, SingleEntryViewsPickTheRecord) {
     std::string word;
     int record;  // the entry shown, 0: nothing printed
   };
-  const std::vector<Case> cases = {{"1", 1},      {"7", 7},  {"13", 3},   {"20", 10},
+  const std::vector<Case> cases = {{"1", 1},        {"7", 7},  {"13", 3},   {"20", 10},
                                    {"20*^*xy", 10}, {"0", 10}, {"abc", 10}, {"-3", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -105,11 +105,13 @@ TEST_F(AddressBook, SingleEntryViewsPrintNothingWithoutTheirData) {
     std::vector<std::string> words;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"no response file", std::nullopt, {view, "1"}},
       {"no argument", two, {view}},
       {"record beyond the file", two, {view, "5"}},
       {"record without its description", two, {view, "2"}},
       {"the total at the position", two, {view, "3"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,6 +40,7 @@ TEST_F(AuthenticListPages, ShowTenUsersPerPage) {
     int in_file;
     std::vector<std::string> words;
   } cases[] = {
+      // clang-format off
       {"23 users from 11", 23, {"11"}},
       {"23 users from 21", 23, {"21"}},
       {"23 users from 1", 23, {"1"}},
@@ -49,14 +50,14 @@ TEST_F(AuthenticListPages, ShowTenUsersPerPage) {
       {"a single user", 1, {"1"}},
       {"start beyond the list", 3, {"11"}},
       {"start inside a page", 23, {"5"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     write_file("/var/config/authenticate_list_tmp", users_file(c.in_file));
     expect_golden(std::string("list ") + c.what, list(c.words));
     expect_golden(std::string("pick ") + c.what, pick(c.words));
   }
-  EXPECT_EQ(sms_requests(),
-            std::vector<std::string>(2 * std::size(cases), "get-sms trigger auth-list^|^"));
+  EXPECT_EQ(sms_requests(), std::vector<std::string>(2 * std::size(cases), "get-sms trigger auth-list^|^"));
 }
 
 TEST_F(AuthenticListPages, EmptyListShowsItsBar) {
@@ -88,8 +89,7 @@ TEST_F(AuthenticListPages, UsersArePrintedHarmlessly) {
   const std::string out = list({"1"});
   expect_golden("list", out);
   const std::string raw_texts[] = {"<script>alert", "O'Neil & Sons", std::string(52, 'L')};
-  for (const std::string& raw : raw_texts)
-    EXPECT_EQ(out.find(raw), std::string::npos) << raw;
+  for (const std::string& raw : raw_texts) EXPECT_EQ(out.find(raw), std::string::npos) << raw;
 }
 
 }  // namespace

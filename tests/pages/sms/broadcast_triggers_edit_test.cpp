@@ -54,11 +54,13 @@ TEST_F(BroadcastTriggerEdit, CountsCharactersAndParts) {
     int characters;  // of the broadcast message
     int parts;
   } cases[] = {
+      // clang-format off
       {"0", 160, 1}, {"0", 161, 2}, {"0", 308, 2}, {"0", 309, 3}, {"1", 140, 1},
       {"1", 141, 2}, {"2", 70, 1},  {"2", 71, 2},
       // A record body holds at most 511 bytes, too few for 128 stored Unicode
       // characters; an encoding without a name counts by the Unicode rule too.
       {"7", 128, 2}, {"7", 129, 3},
+      // clang-format on
   };
   for (const Case& c : cases) {
     Trigger t;

@@ -20,6 +20,7 @@ TEST_F(BroadcastTriggerPages, ListShowsFivePerPageWithTheAddControlAndTheBar) {
     int triggers;
     std::vector<std::string> words;
   } cases[] = {
+      // clang-format off
       {"7 triggers from 6", 7, {"6"}},
       {"7 triggers from 1", 7, {"1"}},
       {"5 triggers: no bar", 5, {"1"}},
@@ -30,6 +31,7 @@ TEST_F(BroadcastTriggerPages, ListShowsFivePerPageWithTheAddControlAndTheBar) {
       {"start inside a page", 7, {"2"}},
       {"no start index shows the first page", 7, {}},
       {"no trigger", 0, {"1"}},
+      // clang-format on
   };
   std::vector<GoldenCase> pages;
   for (const Case& c : cases)
@@ -72,11 +74,13 @@ TEST_F(BroadcastTriggerPages, ListPrintsNothingWithoutAList) {
     const char* what;
     std::string reply;
   } cases[] = {
+      // clang-format off
       {"error reply", "ERROR: no triggers"},
       {"error inside the reply", "/var/run/trigger_list ERROR"},
       {"file missing", "/var/run/no_such_list"},
       {"empty reply", ""},
       {"no reply", "@silent"},
+      // clang-format on
   };
   write_file("/var/run/trigger_list", trigger_file(numbered(3)));
   start_sms_server({});
@@ -130,7 +134,8 @@ TEST_F(BroadcastTriggerPages, MalformedFilesEndThePageNormally) {
       "999999999---enc=0^|^",
       std::string("12\0\0\0\0\0\0\0\0\0\0\0\0\0", 15),
       record("encoding=4^|^2^|^" + std::string(600, '0') + "^|^b^|^g^|^YES^|^u^|^"),
-      record("=^|^^|^^|^^|^^|^^|^^|^") + record("encoding=99999999999^|^-99999999999^|^\xff\xfe^|^\x01^|^]|[]|[^|^YES^|^]|[]|[]|[^|^"),
+      record("=^|^^|^^|^^|^^|^^|^^|^") +
+          record("encoding=99999999999^|^-99999999999^|^\xff\xfe^|^\x01^|^]|[]|[^|^YES^|^]|[]|[]|[^|^"),
       "-5---" + noise,
       "3   " + noise,
       noise,

@@ -65,8 +65,8 @@ TEST_F(Groups, GroupListInFull) {
 // Up to 49 groups Create leads to the add page; from 50 on it only warns.
 // Without a total line the total counts as 0; more than one page has a bar.
 TEST_F(Groups, GroupLimit) {
-  for (const std::string& total_line : {std::string(), group_total(1), group_total(49), group_total(50),
-                                        group_total(120)}) {
+  for (const std::string& total_line :
+       {std::string(), group_total(1), group_total(49), group_total(50), group_total(120)}) {
     SCOPED_TRACE(total_line);
     serve({{"get-sms groups", groups_file}});
     write_file(groups_file, group_lines(1, 10) + total_line);
@@ -89,11 +89,13 @@ TEST_F(Groups, GroupListWithoutGroups) {
     std::optional<std::string> file;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"error answer", "ERROR no groups", std::nullopt},
       {"silent server", "@silent", std::nullopt},
       {"missing result file", "/var/run/none", std::nullopt},
       {"empty result file", groups_file, ""},
       {"only the total", groups_file, group_total(0)},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,21 +132,22 @@ TEST_F(Groups, CutAndBinaryResultFiles) {
     std::string name, groups, members;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"binary bytes", std::string("\xff<i>\x01\0</i>\n\x80\xfe<b>x\n", 15) + group_total(2),
        std::string("\0\xff\xfe<b>x", 7)},
       {"cut short", "<i>Fam", "90   <b>x^|^"},
       {"length beyond the file", group_total(25).substr(0, 14), "999999999   <b>x^|^1^|^^|^"},
       {"markup after a zero byte", "Team\n" + group_total(1),
        rec(std::string("<b>x\0^|^", 8) + "1^|^^|^") + member("<b>x", "<i>") + member_total(2)},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve({{"get-sms groups", groups_file}, {"get-sms group ", members_file}});
     write_file(groups_file, c.groups);
     write_file(members_file, c.members);
-    const std::vector<testsupport::RunResult> runs = {
-        group_list("0", "1"), group_pick({"0", "1"}),
-        group_members("Team", "1")};
+    const std::vector<testsupport::RunResult> runs = {group_list("0", "1"), group_pick({"0", "1"}),
+                                                      group_members("Team", "1")};
     for (const auto& r : runs) {
       EXPECT_EQ(r.status, 0);
       EXPECT_FALSE(r.timed_out);
@@ -223,11 +226,13 @@ TEST_F(Groups, MemberPageWithoutMembers) {
     std::optional<std::string> file;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"error answer", "ERROR", std::nullopt},
       {"silent server", "@silent", std::nullopt},
       {"missing result file", "/var/run/none", std::nullopt},
       {"empty result file", members_file, ""},
       {"only the total", members_file, member_total(0)},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

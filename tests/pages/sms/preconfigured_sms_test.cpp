@@ -52,33 +52,32 @@ class PreconfPage : public PageCase {
 };
 
 TEST_F(PreconfPage, ListShowsFiveFromTheStartIndexThenAddAndPages) {
-  const std::string mixed = message(0, "Hi") + message(1, "Hi") + message(2, "00480069") +
-                            message(3, "00480069") + message(4, "00480069") + message(5, "0041") +
-                            message(6, "0041") + message(7, "Hi");
+  const std::string mixed = message(0, "Hi") + message(1, "Hi") + message(2, "00480069") + message(3, "00480069") +
+                            message(4, "00480069") + message(5, "0041") + message(6, "0041") + message(7, "Hi");
   // Records with fields missing keep their number and place.
   const std::string gaps = message(0, "m1") + result_record("enc=0^|^") + result_record("enc=0^|^m3^|^") +
                            result_record("enc=0^|^m4^|^^|^") + message(0, "m5") + message(0, "m6");
-  expect_cases("trigPreconfsms.html", "pre_conf_sms",
-               {
-                   preconf("twelve messages, the last page", messages(12), {"11"}),
-                   preconf("a start index inside a page", messages(12), {"3"}),
-                   preconf("a start index beyond the list", messages(3), {"6"}),
-                   preconf("only the leading digits of the word", messages(3), {"2nd"}),
-                   preconf("no argument: the first page", messages(2), {}),
-                   preconf("99 messages: next block", messages(99), {"1"}),
-                   preconf("100 messages: Add refused", messages(100), {"96"}),
-                   preconf("over the limit: Add refused too", messages(101), {"101"}),
-                   preconf("a body beyond 511 bytes loses its groups, the next record is still found",
-                           message(0, std::string(600, 'x')) + message(0, "next\x01\x7f"), {"1"}),
-                   preconf("an empty file", "", {"1"}),
-                   preconf("only a total record", result_record("MAX_ELEMENTS=0"), {"1"}),
-                   preconf("no file", std::nullopt, {"1"}),
-                   preconf("missing fields", gaps, {"1"}),
-                   preconf("no groups, several groups",
-                           message(0, "a", "[null]]|[") + message(0, "b", "g1]|[g2]|[h]|["), {"1"}),
-                   preconf("each encoding, first page", mixed, {"1"}),
-                   preconf("each encoding, second page", mixed, {"6"}),
-               });
+  expect_cases(
+      "trigPreconfsms.html", "pre_conf_sms",
+      {
+          preconf("twelve messages, the last page", messages(12), {"11"}),
+          preconf("a start index inside a page", messages(12), {"3"}),
+          preconf("a start index beyond the list", messages(3), {"6"}),
+          preconf("only the leading digits of the word", messages(3), {"2nd"}),
+          preconf("no argument: the first page", messages(2), {}),
+          preconf("99 messages: next block", messages(99), {"1"}),
+          preconf("100 messages: Add refused", messages(100), {"96"}),
+          preconf("over the limit: Add refused too", messages(101), {"101"}),
+          preconf("a body beyond 511 bytes loses its groups, the next record is still found",
+                  message(0, std::string(600, 'x')) + message(0, "next\x01\x7f"), {"1"}),
+          preconf("an empty file", "", {"1"}),
+          preconf("only a total record", result_record("MAX_ELEMENTS=0"), {"1"}),
+          preconf("no file", std::nullopt, {"1"}),
+          preconf("missing fields", gaps, {"1"}),
+          preconf("no groups, several groups", message(0, "a", "[null]]|[") + message(0, "b", "g1]|[g2]|[h]|["), {"1"}),
+          preconf("each encoding, first page", mixed, {"1"}),
+          preconf("each encoding, second page", mixed, {"6"}),
+      });
 }
 
 TEST_F(PreconfPage, ListPrintsHostileTextsAsText) {
@@ -143,17 +142,17 @@ TEST_F(PreconfPage, EditFormPrintsHostileTextsAsText) {
 TEST_F(PreconfPage, PopUpPickList) {
   const std::string gaps = result_record("garbage") + result_record("enc=3^|^") + result_record("enc=3^|^0041^|^") +
                            result_record("enc=3^|^0041^|^^|^") + message(3, "0041");
-  expect_cases("viewPreconfsms.html", "pop_up_pre_conf_sms",
-               {
-                   preconf("seven messages, the second page", messages(7), {"6"}),
-                   preconf("the broadcast form's link (user id and 1) gives the first page", messages(7), {"7", "1"}),
-                   preconf("a start index beyond the list", messages(2), {"6"}),
-                   preconf("an empty file", "", {"1"}),
-                   preconf("no file", std::nullopt, {"1"}),
-                   preconf("no groups, several groups",
-                           message(2, "0048", "[null]]|[") + message(4, "0048", "a]|[b]|["), {"1"}),
-                   preconf("missing fields", gaps, {"1"}),
-               });
+  expect_cases(
+      "viewPreconfsms.html", "pop_up_pre_conf_sms",
+      {
+          preconf("seven messages, the second page", messages(7), {"6"}),
+          preconf("the broadcast form's link (user id and 1) gives the first page", messages(7), {"7", "1"}),
+          preconf("a start index beyond the list", messages(2), {"6"}),
+          preconf("an empty file", "", {"1"}),
+          preconf("no file", std::nullopt, {"1"}),
+          preconf("no groups, several groups", message(2, "0048", "[null]]|[") + message(4, "0048", "a]|[b]|["), {"1"}),
+          preconf("missing fields", gaps, {"1"}),
+      });
 }
 
 TEST_F(PreconfPage, PopUpPickListPrintsHostileTextsAsText) {

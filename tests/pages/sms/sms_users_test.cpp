@@ -67,9 +67,10 @@ TEST_F(SmsUsersPage, NamesArePrintedHarmlessly) {
              "<b>O'Neil \"&\"</b>^|^x^|^y^|^\n"
              "</td><script>alert(1)</script>^|^x^|^\n"
              "line without a field\n"
-             "caf\xc3\xa9 +49 (30) 12-34^|^\n"
-             + std::string(2000, 'n') + "^|^tail^|^\n"
-             "^|^\n");
+             "caf\xc3\xa9 +49 (30) 12-34^|^\n" +
+                 std::string(2000, 'n') +
+                 "^|^tail^|^\n"
+                 "^|^\n");
   const std::string out = users_page({"1"});
   expect_golden("hostile and long names", out);
   EXPECT_NE(out.find("delelem('\\x3cb\\x3eO\\x27Neil \\x22\\x26\\x22\\x3c/b\\x3e','1')"), std::string::npos);

@@ -65,7 +65,8 @@ TEST_F(AdminSettings, NetworksAllowedAndAvailable) {
   expect_golden("allowed, second WAN and wireless network", allowed2);
   expect_golden("available, second WAN and wireless network", available2);
   EXPECT_EQ(option_values(allowed2), (Names{"LAN", "WAN2", "office"}));
-  EXPECT_EQ(option_values(available2), (Names{"Any", "LANInterface", "WAN1", "WAN2Interface", "WLAN", "WLANInterface"}));
+  EXPECT_EQ(option_values(available2),
+            (Names{"Any", "LANInterface", "WAN1", "WAN2Interface", "WLAN", "WLANInterface"}));
   // A bridged wireless network does not.
   write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=disable\n");
   const std::string bridged = run("admin_networks available");
@@ -108,12 +109,12 @@ TEST_F(AdminSettings, EmailAddresses) {
 }
 
 TEST_F(AdminSettings, EmailEvents) {
-  const std::string all_sent =
-      "Log_File_Full=1\nInvalid_Telnet_Login=0\nInvalid_Web_Login=1\nWan_Link_Down=1\n";
+  const std::string all_sent = "Log_File_Full=1\nInvalid_Telnet_Login=0\nInvalid_Web_Login=1\nWan_Link_Down=1\n";
   struct Case {
     std::string name, model, notify;
     Names send, dont_send;
   } cases[] = {
+      // clang-format off
       // One WAN port: the link event is never offered.
       {"one WAN", "GW1-MDM\n", all_sent, {"Log_File_Full", "Invalid_Web_Login"}, {"Invalid_Telnet_Login"}},
       {"two WANs", "GW1-MDM-P2\n", all_sent, {"Log_File_Full", "Invalid_Web_Login", "Wan_Link_Down"},
@@ -121,6 +122,7 @@ TEST_F(AdminSettings, EmailEvents) {
       // A missing key is not sent; other values are in neither list.
       {"a missing key and another value", "GW1-MDM-P2\n", "Invalid_Telnet_Login=1\nInvalid_Web_Login=yes\n",
        {"Invalid_Telnet_Login"}, {"Log_File_Full", "Wan_Link_Down"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,19 +187,21 @@ namespace {
 
 // Cut, binary and over-long settings files: the page still ends cleanly,
 // and the markup they carry reaches it only as text.
-const std::string hostile_text = "<q>\0\xff\x01 <q> 255.255.255.255\n"s + std::string(300, 'L') +
-                                 " <q>\n#<q>\n\xc3\x80 <q>\t<q>\r\n=<q>\0<q>"s;
+const std::string hostile_text =
+    "<q>\0\xff\x01 <q> 255.255.255.255\n"s + std::string(300, 'L') + " <q>\n#<q>\n\xc3\x80 <q>\t<q>\r\n=<q>\0<q>"s;
 
 TEST_F(AdminSettings, CutAndBinaryFilesEndCleanly) {
   struct Case {
     const char* file;
     const char* directive;
   } cases[] = {
+      // clang-format off
       {"/var/config/networks", "admin_networks available"},
       {"/var/config/admin_networks", "admin_networks allowed"},
       {"/var/config/allowed_networks", "allowednetworks"},
       {"/var/config/admin_emailid", "admin_emailid"},
       {"/var/config/email_notify", "admin_email_notify send"},
+      // clang-format on
   };
   write_file("/var/config/networks", networks);
   for (const Case& c : cases) {

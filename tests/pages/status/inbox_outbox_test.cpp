@@ -2,16 +2,16 @@
 // display double: the "display" requests, the answers and reply files, the
 // rows, the date forms, the escaping of message texts, the reply file's
 // deletion and the service's silence.
-#include "tests/pages/engine/page_case.h"
 #include "bench/common/byte_order.h"
+#include "tests/pages/engine/page_case.h"
 
+#include <sys/stat.h>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 
 using namespace pagecase;
 using testsupport::file_exists;
@@ -63,8 +63,7 @@ class MessageLists : public PageCase {
   // each of them.
   void answer(const std::string& list, const std::string& text, const std::string& reply = "") {
     write_file("/var/bench/sql-" + list + "-answer", text + "\n");
-    if (!reply.empty() || text.find(' ') != std::string::npos)
-      write_file("/var/bench/sql-" + list + "-reply", reply);
+    if (!reply.empty() || text.find(' ') != std::string::npos) write_file("/var/bench/sql-" + list + "-reply", reply);
   }
   // The requests the double received: "<list> <bytes>", decoded.
   std::vector<std::string> sql_requests() const {
@@ -286,8 +285,7 @@ TEST_F(MessageLists, OutboxAsksForTheStartIndexMinusOne) {
     const auto r = outbox(c.start);
     expect_golden(std::string("start ") + c.start, r.out);
     EXPECT_EQ(r.err, "") << c.start;
-    EXPECT_EQ(sql_requests().back(), "outbox display op " + std::string(c.number) + std::string(1, '\0'))
-        << c.start;
+    EXPECT_EQ(sql_requests().back(), "outbox display op " + std::string(c.number) + std::string(1, '\0')) << c.start;
   }
 }
 

@@ -1,7 +1,7 @@
 // The log viewer through the real pagewright: the named logs, the per-modem
 // logs, and the two logs rebuilt from the API status file.
-#include "tests/pages/engine/page_case.h"
 #include "bench/common/byte_order.h"
+#include "tests/pages/engine/page_case.h"
 
 #include <cstring>
 #include <string>
@@ -91,6 +91,7 @@ TEST_F(Logs, EachNameShowsItsFile) {
     std::vector<std::string> request;
     std::string file;  // "" when nothing is shown
   } cases[] = {
+      // clang-format off
       {"statsSendlog.html", "smssent", {"1"}, "/var/log/modem0_sent.log"},
       {"statsSendlog.html", "smssent", {"8"}, "/var/log/modem7_sent.log"},
       {"statsSendlog.html", "smssent", {"9"}, ""},
@@ -109,6 +110,7 @@ TEST_F(Logs, EachNameShowsItsFile) {
       {"statsSys.html", "Systemlog", {}, ""},
       {"statsSys.html", "../log/system.log", {}, ""},
       {"statsSys.html", "/var/log/system.log", {}, ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     for (const Case& other : cases)
@@ -141,7 +143,8 @@ TEST_F(Logs, LinesAreShownAsTextWhateverTheyHold) {
   write_file("/var/log/modem0_recv.log", recv + long_line + binary);
   const std::string out = view("statsRecvlog.html", "smsinbox", {"1"});
   expect_golden("hostile, long and binary lines", out);
-  for (const char* raw : {"</textarea>", "</PRE><", "<script>", " & "}) EXPECT_EQ(out.find(raw), std::string::npos) << raw;
+  for (const char* raw : {"</textarea>", "</PRE><", "<script>", " & "})
+    EXPECT_EQ(out.find(raw), std::string::npos) << raw;
   EXPECT_NE(out.find(long_line), std::string::npos);
 }
 
@@ -179,17 +182,15 @@ TEST_F(ApiLogs, EachRecordGoesToItsLogInItsFormat) {
   write_file("/var/config/api_slavemsgid_stat.st",
              slave_file(base, {{7, 0x0A0B0C0D}, {1, 11}, {1, 12}, {2, 21}, {3, 31}}));
 
-  const std::string sent_lines = stamp + "    1 [STATUS] : In Progress\n" +
-                                 stamp + "    3 [STATUS] : Distributed to Slave3 [10.0.0.9(15)]\n" +
-                                 stamp + "    4 [STATUS] : Distributed to Slaves 192.168.1.1[11,12] 192.168.1.2[21]\n" +
-                                 stamp + "    6 [STATUS] : Distributed to Slave2 192.168.1.7[168496141]\n" +
-                                 stamp + "    8 [STATUS] : Done\n" +
-                                 stamp + "   10 [STATUS] : Distributed to Slaves\n" +
+  const std::string sent_lines = stamp + "    1 [STATUS] : In Progress\n" + stamp +
+                                 "    3 [STATUS] : Distributed to Slave3 [10.0.0.9(15)]\n" + stamp +
+                                 "    4 [STATUS] : Distributed to Slaves 192.168.1.1[11,12] 192.168.1.2[21]\n" + stamp +
+                                 "    6 [STATUS] : Distributed to Slave2 192.168.1.7[168496141]\n" + stamp +
+                                 "    8 [STATUS] : Done\n" + stamp + "   10 [STATUS] : Distributed to Slaves\n" +
                                  stamp + "16909060 [STATUS] : Distributed to Slave1 [10.0.0.5(168496141)]\n";
-  const std::string failed_lines = stamp + "    2 [STATUS] : Error\n" +
-                                   stamp + "    5 [STATUS] : Authentication Failed\n" +
-                                   stamp + "    7 [STATUS] : Invalid encoding type\n" +
-                                   stamp + "    9 [STATUS] : Unknown\n";
+  const std::string failed_lines = stamp + "    2 [STATUS] : Error\n" + stamp +
+                                   "    5 [STATUS] : Authentication Failed\n" + stamp +
+                                   "    7 [STATUS] : Invalid encoding type\n" + stamp + "    9 [STATUS] : Unknown\n";
   expect_golden("sent", sent());
   EXPECT_EQ(read_file("/var/run/http-sent-logs"), sent_lines);
   expect_golden("failed", failed());
@@ -268,6 +269,7 @@ TEST_F(ApiLogs, LongStatusFileStartsFiftyRecordsBeforeLastDone) {
     std::string api_conf;
     int first;  // first record index of the sent log
   } cases[] = {
+      // clang-format off
       {"unicode-status=enable\nlast-done=4000\n", 2950},
       {"last-done=1049\n", 0},
       {"last-done=1051\n", 1},
@@ -275,6 +277,7 @@ TEST_F(ApiLogs, LongStatusFileStartsFiftyRecordsBeforeLastDone) {
       {"last-done=oops\n", 0},  // no number: 0, before the first record
       {"last-don=4000\n", 0},   // no last-done
       {"last-done=9000\n", long_records},  // beyond the end: nothing
+      // clang-format on
   };
   for (const Case& c : cases) {
     write_file("/var/config/api.conf", c.api_conf);

@@ -22,8 +22,12 @@ class ModemPages : public PageCase {
     }
     return r.out.substr(1, r.out.size() - 2);
   }
-  std::string admin(const std::vector<std::string>& request) { return run("adminTools.html", "get_adminModem", request); }
-  std::string cell(const std::vector<std::string>& request) { return run("netCellmodem.html", "get_cellModem", request); }
+  std::string admin(const std::vector<std::string>& request) {
+    return run("adminTools.html", "get_adminModem", request);
+  }
+  std::string cell(const std::vector<std::string>& request) {
+    return run("netCellmodem.html", "get_cellModem", request);
+  }
 };
 
 // The modem asked for picks its tab and goes into the page's calls; a
@@ -33,8 +37,10 @@ TEST_F(ModemPages, AdminToolsOnEachBox) {
     std::string model;
     std::string modem;
   } cases[] = {
+      // clang-format off
       {"GW1-MDM\n", "1"}, {"GW4-MDM\n", "2"}, {"GW8-MDM\n", "8"},
       {"GW8-MDM\n", "9"}, {"GW4-MDM\n", "x"}, {"GW4-MDM\n", "-99999999999"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     write_file("/var/run/model-no", c.model);
@@ -99,8 +105,8 @@ namespace {
 // Cut and binary settings files: the page still ends cleanly, and the
 // markup they carry reaches it only as text.
 TEST_F(ModemPages, CutAndBinaryFilesEndCleanly) {
-  const std::string hostile = "initstring1=<q>\0\xff\x01\"<q>\n"s + std::string(300, 'L') +
-                              "\nsim_number=\xc3<q>'\nsignal_strength_cmd=<q>";
+  const std::string hostile =
+      "initstring1=<q>\0\xff\x01\"<q>\n"s + std::string(300, 'L') + "\nsim_number=\xc3<q>'\nsignal_strength_cmd=<q>";
   write_file("/var/run/model-no", "GW8-MDM\n");
   write_file("/var/config/mdm1_initstrings", hostile);
   write_file("/var/config/admin_dialout_auth", hostile);

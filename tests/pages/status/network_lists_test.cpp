@@ -19,8 +19,7 @@ class NetworkLists : public PageCase {
  protected:
   // The page of one directive on a box of the given model, with the Wi-Fi
   // independence flag set or not.
-  std::string list_page(const std::string& directive, const char* model = one_wan,
-                     bool independent = false) {
+  std::string list_page(const std::string& directive, const char* model = one_wan, bool independent = false) {
     if (model != nullptr) write_file("/var/run/model-no", model);
     if (independent) write_file("/var/config/wifi_ap_config", "wifi-ind-subnet=enable\n");
     const auto r = page({tmpl("netNetworks.html", "[~webscript " + directive + "~]\n")});
@@ -53,6 +52,7 @@ TEST_F(NetworkLists, NetworkListByBoxAndArgument) {
     bool independent;
     std::vector<std::string> want;
   } cases[] = {
+      // clang-format off
       {"networklist", one_wan, false,
        {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
       {"networklist", two_wans, false,
@@ -75,12 +75,13 @@ TEST_F(NetworkLists, NetworkListByBoxAndArgument) {
       {"networklist other", one_wan, false,
        {"Any", "LAN", "LANInterface", "WAN1", "WAN1Interface", "Office", "Printer", "Short", "Last"}},
       {"networklist_wointerface", wifi_two_wans, true, {"Office", "Last"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/model-no");
     ::unlink("/var/config/wifi_ap_config");
-    const std::string name = std::string(c.directive) + " on " + (c.model ? c.model : "default") +
-                             (c.independent ? " independent" : "");
+    const std::string name =
+        std::string(c.directive) + " on " + (c.model ? c.model : "default") + (c.independent ? " independent" : "");
     const std::string out = list_page(c.directive, c.model, c.independent);
     expect_golden(name, out);
     EXPECT_EQ(option_values(out), c.want) << name;
@@ -102,9 +103,8 @@ TEST_F(NetworkLists, RunFileIsPreferredByTheNetworkListOnly) {
 
 TEST_F(NetworkLists, MissingFilesPrintNothing) {
   for (const char* directive :
-       {"networklist", "networklist host", "networklist_wointerface", "servicelist",
-        "service_type_array", "interface ext_name_server", "interface wins_name_server",
-        "interface alias", "interface", "interface other"})
+       {"networklist", "networklist host", "networklist_wointerface", "servicelist", "service_type_array",
+        "interface ext_name_server", "interface wins_name_server", "interface alias", "interface", "interface other"})
     EXPECT_EQ(list_page(directive), "[]\n") << directive;
 }
 
@@ -193,6 +193,7 @@ TEST_F(NetworkLists, CutAndBinaryFilesEndCleanly) {
     const char* file;
     const char* directive;
   } cases[] = {
+      // clang-format off
       {"/var/config/networks", "networklist"},
       {"/var/config/networks", "networklist host"},
       {"/var/config/networks", "networklist_wointerface"},
@@ -201,6 +202,7 @@ TEST_F(NetworkLists, CutAndBinaryFilesEndCleanly) {
       {"/var/config/resolv.conf", "interface ext_name_server"},
       {"/var/config/wins", "interface wins_name_server"},
       {"/var/config/if-aliases", "interface alias"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     write_file(c.file, hostile);

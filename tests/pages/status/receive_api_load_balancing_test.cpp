@@ -27,8 +27,8 @@ TEST_F(ReceiveApiForm, EnabledFormShowsTheServerRowsWithEscapedValues) {
 // enabled status, with empty fields without server settings.
 TEST_F(ReceiveApiForm, ProtocolAndStatusReadings) {
   const std::string t = tmpl("recvapi.html", "~webscript display_recvapi_state~");
-  for (const char* conf : {"status=enable\nprotocol=0\n", "status=disable\nprotocol=1\n",
-                           "status=enabled\nprotocol=\n", "status=\nprotocol=http\n", "protocol=2\n"}) {
+  for (const char* conf : {"status=enable\nprotocol=0\n", "status=disable\nprotocol=1\n", "status=enabled\nprotocol=\n",
+                           "status=\nprotocol=http\n", "protocol=2\n"}) {
     write_file("/var/config/http_server_conf", conf);
     expect_golden(conf, page({t}).out);
   }

@@ -102,7 +102,7 @@ TEST_F(Redirect, DynamicAddressesOfBothWans) {
   write_file("/var/config/wan1_pppoe_conf", "pppoe_status=disable\n");
   write_file("/var/config/wan2_pppoe_conf", "pppoe_status=disable\n");
   accessed("5.5.5.5\n");
-  EXPECT_EQ(render("http_access"), "[WAN1Interface]");  // WAN1 first
+  EXPECT_EQ(render("http_access"), "[WAN1Interface]");     // WAN1 first
   EXPECT_EQ(render("redirect redirectip"), "[82.2.3.4]");  // WAN2 last, fixed: its address
   accessed("7.7.7.7\n");
   EXPECT_EQ(render("http_access"), "[WAN2Interface]");
@@ -116,10 +116,12 @@ TEST_F(Redirect, WirelessNetworkOnlyOnAnIndependentWifiBox) {
     bool independent;
     const char* network;
   } cases[] = {
+      // clang-format off
       {"540-P1-Q1\n", true, "[WLANInterface]"},
       {"540-P1-Q1\n", false, "[]"},
       {"540-P1\n", true, "[]"},
       {"540-P1-Q2\n", true, "[]"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     write_file("/var/run/model-no", c.model);
@@ -160,8 +162,7 @@ TEST_F(Redirect, OwnNetworkWithoutItsInterfaceLinePrintsAnEmptyAddress) {
 
 TEST_F(Redirect, PreparedRedirect) {
   const std::string long_page(40, 'p');
-  write_file("/var/run/ip-redirect",
-             "ip-address=192.168.7.1\nport=8080\npage=" + long_page + "\n");
+  write_file("/var/run/ip-redirect", "ip-address=192.168.7.1\nport=8080\npage=" + long_page + "\n");
   EXPECT_EQ(render("ip-redirect redirectip"), "[192.168.7.1]");
   EXPECT_EQ(render("ip-redirect redirectport"), "[8080]");
   EXPECT_EQ(render("ip-redirect httppage"), "[" + long_page.substr(0, 31) + "]");
@@ -185,8 +186,8 @@ namespace {
 // Cut and binary files behind the redirect: the value stays one script
 // string without markup, and the page ends cleanly.
 TEST_F(Redirect, CutAndBinaryFilesEndCleanly) {
-  const std::string hostile = "<q>\0\xff\x01 <q> x\n"s + std::string(300, 'L') +
-                              "\neth0 <q>\xc3 y\nip-address=<q>\nIPADDR=<q>";
+  const std::string hostile =
+      "<q>\0\xff\x01 <q> x\n"s + std::string(300, 'L') + "\neth0 <q>\xc3 y\nip-address=<q>\nIPADDR=<q>";
   for (const char* file : {"/var/run/http_access_ip", "/var/config/networks", "/var/config/interface",
                            "/var/run/dhcpc/dhcpcd-eth0.info", "/var/run/ip-redirect"})
     write_file(file, hostile);

@@ -1,8 +1,8 @@
 // The statistics pages through the real pagewright: the SIGUSR1 refresh of
 // one modem's daemon (the daemon double), the three tables, the JavaScript
 // totals and the international-dialing rows.
-#include "tests/pages/engine/page_case.h"
 #include "bench/common/byte_order.h"
+#include "tests/pages/engine/page_case.h"
 
 #include <csignal>
 #include <cstdint>
@@ -47,8 +47,7 @@ class StatisticsPage : public PageCase {
   }
 
   testsupport::RunResult stats_page(int modem) {
-    return page({tmpl("statsSms.html", "~webscript get_sms_stats " + std::to_string(modem) + "~")},
-                {time_scale});
+    return page({tmpl("statsSms.html", "~webscript get_sms_stats " + std::to_string(modem) + "~")}, {time_scale});
   }
 };
 
@@ -56,8 +55,7 @@ TEST_F(StatisticsPage, EightModemsRefreshOnlyTheSelectedModemAndShowAllThreeTabl
   write_file("/var/run/model-no", "GW8-MDM\n");
   testsupport::Child first, third;
   start_daemon(first, "/dev/ttyMU1a", "sigVal=20\nsim_status=Enabled\n");
-  start_daemon(third, "/dev/ttyMU1c",
-               "sigVal=7\nsmsCount=41\nsend_rate=3\nrecv_rate=2\nsim_status=Enabled <SIM>\n");
+  start_daemon(third, "/dev/ttyMU1c", "sigVal=7\nsmsCount=41\nsend_rate=3\nrecv_rate=2\nsim_status=Enabled <SIM>\n");
   // The file as it stood before the refresh: the page must show the new one.
   write_file("/var/run/sms_stats_modem2", "sigVal=30\nsmsCount=1\n");
   // Counts above 65535: their upper bytes are set.
@@ -190,9 +188,9 @@ TEST_F(SmsStatsScript, TotalsCountsAndHistory) {
   const auto r = page({tmpl("home.html", "~webscript sms_stats~")});
   expect_golden("script", r.out);
   EXPECT_NE(r.out.find("sms_stat[2]= \"x\\x22\\x3c/script\\x3e\";"), std::string::npos);
-  EXPECT_EQ(sms_requests(), (std::vector<std::string>{"get-sms total-entries phone_book^|^",
-                                                      "get-sms total-entries trigger^|^sms^|^",
-                                                      "get-sms total-entries trigger^|^ctrl_data^|^"}));
+  EXPECT_EQ(sms_requests(),
+            (std::vector<std::string>{"get-sms total-entries phone_book^|^", "get-sms total-entries trigger^|^sms^|^",
+                                      "get-sms total-entries trigger^|^ctrl_data^|^"}));
 }
 
 TEST_F(SmsStatsScript, WithoutServerOrFilesTheEntriesAreEmptyOrZero) {

@@ -65,8 +65,7 @@ TEST_F(SystemInfo, UptimeInDaysHoursMinutesSeconds) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(got, m, std::regex(R"(\[(\d+) Days, (\d+) Hours, (\d+) Minutes, (\d+) Seconds\n\])")))
       << got;
-  const unsigned long d = std::stoul(m[1]), h = std::stoul(m[2]), min = std::stoul(m[3]),
-                      s = std::stoul(m[4]);
+  const unsigned long d = std::stoul(m[1]), h = std::stoul(m[2]), min = std::stoul(m[3]), s = std::stoul(m[4]);
   EXPECT_LT(h, 24u);
   EXPECT_LT(min, 60u);
   EXPECT_LT(s, 60u);
@@ -80,8 +79,7 @@ TEST_F(SystemInfo, MemoryTotalAndFreeLines) {
   // MemTotal does not change; MemFree does.
   std::string total = command_output("grep '^MemTotal:' /proc/meminfo | tr -s ' '");
   ASSERT_FALSE(total.empty());
-  EXPECT_TRUE(std::regex_match(got, std::regex("\\[" + total + "<br>MemFree: \\d+ kB\n<br>\\]")))
-      << got;
+  EXPECT_TRUE(std::regex_match(got, std::regex("\\[" + total + "<br>MemFree: \\d+ kB\n<br>\\]"))) << got;
   // No line of this kernel's memory file holds the free-blocks mark.
   const std::string marked = command_output("grep -c 'kB)' /proc/meminfo");
   if (marked == "0\n") {
@@ -91,10 +89,11 @@ TEST_F(SystemInfo, MemoryTotalAndFreeLines) {
 
 TEST_F(SystemInfo, ProductModel) {
   struct Case {
-    const char* model_file;     // nullptr: none
-    const char* boot_loader;    // nullptr: no answer
+    const char* model_file;   // nullptr: none
+    const char* boot_loader;  // nullptr: no answer
     const char* want;
   } cases[] = {
+      // clang-format off
       {"GW4-MDM\n", "CUSTOM-9\n", "GW4-MDM"},
       {"GW8-MDM\n", "CUSTOM-9\n", "GW8-MDM"},
       {nullptr, "CUSTOM-9\n", "CUSTOM-9"},  // a single-modem box
@@ -104,6 +103,7 @@ TEST_F(SystemInfo, ProductModel) {
       {"540-P1-K2-ZZ\n", "GW8-MDM-R2\n", "GW4-MDM"},
       {"540-P2\n", "GW8-MDM-R2\n", "GW8-MDM"},
       {nullptr, "<b>&\n", "&lt;b&gt;&amp;"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/model-no");
@@ -133,6 +133,7 @@ TEST_F(SystemInfo, MacAddressesFromTheBootLoader) {
     const char* model;
     const char* want;  // nullptr: the row of the golden file
   } cases[] = {
+      // clang-format off
       {"wan1_mac_addr", nullptr, "00:11:22:33:44:51"},
       {"lan_mac_addr", nullptr, "00:11:22:33:44:50"},
       {"wan2_mac_addr", nullptr, ""},
@@ -141,6 +142,7 @@ TEST_F(SystemInfo, MacAddressesFromTheBootLoader) {
       {"wlan_mac_addr", "540-P1-Q1\n", nullptr},
       {"wlan_mac_addr", "540-P1-Q2\n", ""},
       {"other", nullptr, ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ::unlink("/var/run/model-no");
@@ -188,8 +190,8 @@ Counters counters_of(const std::string& net_dev, const std::string& name) {
   const std::size_t at = net_dev.find(" " + name + ":");
   if (at == std::string::npos) return {};
   char rx_b[32], rx_p[32], tx_b[32], tx_p[32];
-  if (std::sscanf(net_dev.c_str() + at + name.size() + 2, "%31s %31s %*s %*s %*s %*s %*s %*s %31s %31s",
-                  rx_b, rx_p, tx_b, tx_p) != 4)
+  if (std::sscanf(net_dev.c_str() + at + name.size() + 2, "%31s %31s %*s %*s %*s %*s %*s %*s %31s %31s", rx_b, rx_p,
+                  tx_b, tx_p) != 4)
     return {};
   return {rx_b, rx_p, tx_b, tx_p};
 }
@@ -222,8 +224,7 @@ TEST_F(InterfaceRows, OneRowPerPortNumberedAcrossThePage) {
   // One WAN: eth2's line is read (row 3) but not shown; the second list
   // goes on numbering at 4.
   EXPECT_EQ(render("~webscript interface_info~|~webscript interface_info~"),
-            row(true, "LAN", lan) + row(false, "WAN1", wan1) + "|" + row(false, "LAN", lan) +
-                row(true, "WAN1", wan1));
+            row(true, "LAN", lan) + row(false, "WAN1", wan1) + "|" + row(false, "LAN", lan) + row(true, "WAN1", wan1));
   EXPECT_EQ(render("~webscript interface_info~", "540-P2\n"),
             row(true, "LAN", lan) + row(false, "WAN1", wan1) + row(true, "WAN2", wan2));
 }
@@ -243,8 +244,7 @@ TEST_F(SystemInfo, CutAndBinaryFilesEndCleanly) {
   write_file("/var/run/wifi-mac", hostile);
   for (const char* directive :
        {"system_info lan_mac_addr", "system_info wan1_mac_addr", "system_info wan2_mac_addr",
-        "system_info wlan_mac_addr", "system_info product_version", "system_info product_model_no",
-        "product_info"}) {
+        "system_info wlan_mac_addr", "system_info product_version", "system_info product_model_no", "product_info"}) {
     const std::string out = render(std::string("[~webscript ") + directive + "~]", "540-P2-Q1\n");
     EXPECT_EQ(out.find("<q>"), std::string::npos) << directive << ": " << out;
     EXPECT_TRUE(out.starts_with("[") && out.ends_with("]")) << directive;

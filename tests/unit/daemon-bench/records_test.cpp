@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <syslog.h>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +20,7 @@ TEST(BenchRecords, EscapeKeepsEveryByteAndUnescapeRefusesMalformedText) {
     std::string escaped;
   };
   const Case cases[] = {
+      // clang-format off
       {"free:0\n", "free:0\\n"},
       {"Msg_Modem:3:1:4294967295\n", "Msg_Modem:3:1:4294967295\\n"},
       {"a\\b", "a\\\\b"},
@@ -27,6 +28,7 @@ TEST(BenchRecords, EscapeKeepsEveryByteAndUnescapeRefusesMalformedText) {
       {"SMSG\x03^|^", "SMSG\\x03^|^"},
       {"\0\x7f\xff\xe9"s, "\\x00\\x7f\\xff\\xe9"},
       {"", ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bench::escape(c.bytes), c.escaped);
@@ -43,10 +45,12 @@ TEST(BenchRecords, HexOnlyEscapesWriteEveryControlByteAsHex) {
     std::string escaped;
   };
   const Case cases[] = {
+      // clang-format off
       {"get sys_name\0"s, "get sys_name\\x00"},
       {"a\\b\n", "a\\\\b\\x0a"},
       {"\r\t\x7f\xff", "\\x0d\\x09\\x7f\\xff"},
       {"plain text ~", "plain text ~"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bench::escape(c.bytes, bench::EscapeStyle::hex_only), c.escaped);
@@ -62,6 +66,7 @@ TEST(BenchRecords, LenientUnescapeKeepsWhatItDoesNotKnow) {
     std::string bytes;
   };
   const Case cases[] = {
+      // clang-format off
       {"a\\0b", "a\0b"s},
       {"\\xAB\\xab", "\xab\xab"},
       {"tab\\there\\n", "tab\there\n"},
@@ -70,6 +75,7 @@ TEST(BenchRecords, LenientUnescapeKeepsWhatItDoesNotKnow) {
       {"\\x4", "\\x4"},
       {"\\xg0", "\\xg0"},
       {"end\\", "end\\"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(bench::unescape_lenient(c.escaped), c.bytes) << c.escaped;
 }
@@ -93,8 +99,7 @@ TEST(BenchRecords, SmsReportsKeepRawBytesAndStopAtARecordBeingWritten) {
 }
 
 TEST(BenchRecords, LdLinesKeepTheLineFeedOrItsAbsence) {
-  const std::string file = bench::ld_line_record(1.0, "free:2\n") +
-                           bench::ld_line_record(2.0, "Msg_Modem:2:1:0\n") +
+  const std::string file = bench::ld_line_record(1.0, "free:2\n") + bench::ld_line_record(2.0, "Msg_Modem:2:1:0\n") +
                            bench::ld_line_record(3.0, "busy:2") + "4.0 half-writ";
   const auto lines = bench::parse_ld_lines(file);
   ASSERT_EQ(lines.size(), 3u);
@@ -114,6 +119,7 @@ TEST(BenchRecords, SyslogMessagesAsGlibcSendsThem) {
     std::string text;
   };
   const Case cases[] = {
+      // clang-format off
       {"<134>Mar  5 10:11:12 mdmrelay3-modem: livelog: [SEND] : ATE0", true, LOG_LOCAL0, LOG_INFO,
        "mdmrelay3-modem", -1, "livelog: [SEND] : ATE0"},
       {"<135>Dec 21 00:01:02 modem[4711]: debug mdmrelay main", true, LOG_LOCAL0, LOG_DEBUG, "modem",
@@ -129,6 +135,7 @@ TEST(BenchRecords, SyslogMessagesAsGlibcSendsThem) {
       {"<134>no timestamp: x", false, -1, -1, "", -1, ""},
       {"<99999>Mar  5 10:11:12 modem: x", false, -1, -1, "", -1, ""},
       {"<134>Mar  5 10:11:12 no colon", false, -1, -1, "", -1, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto m = bench::parse_syslog_message(c.datagram);
@@ -144,10 +151,12 @@ TEST(BenchRecords, SyslogMessagesAsGlibcSendsThem) {
 
 TEST(BenchRecords, SyslogRecordsReadBackWithTheirRawMessage) {
   const std::string messages[] = {
+      // clang-format off
       "<134>Mar  5 10:11:12 mdmrelay3-modem: recvlog: [RECV FROM] : +123 : [MSG] : 100% \xe9t\xe9",
       "<135>Mar  5 10:11:12 odd ident[12]: x",
       "<134>Mar  5 10:11:12 -: dash",
       "not syslog at all\n",
+      // clang-format on
   };
   std::string file, raw;
   for (const auto& m : messages) {
@@ -192,10 +201,12 @@ TEST(BenchLayouts, DirectMessagesPortsAndNames) {
     int index, port;
     const char *ident, *device;
   } cases[] = {
+      // clang-format off
       {0, 40403, "modem", "/dev/ttyMU1a"},
       {1, 40404, "mdmrelay1-modem", "/dev/ttyMU1b"},
       {6, 40409, "mdmrelay6-modem", "/dev/ttyMU1g"},
       {7, 40411, "mdmrelay7-modem", "/dev/ttyMU1h"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bench::command_port(c.index), c.port);
@@ -210,8 +221,7 @@ TEST(BenchLayouts, DirectMessagesPortsAndNames) {
 // the build's own unless a pass against a cross build names the target's.
 TEST(BenchLayouts, IntegersInTheProgramsByteOrder) {
   const std::string big("\x01\x02\x03\x04", 4);
-  const std::string want =
-      bench::programs_byte_order == std::endian::big ? big : std::string(big.rbegin(), big.rend());
+  const std::string want = bench::programs_byte_order == std::endian::big ? big : std::string(big.rbegin(), big.rend());
   EXPECT_EQ(bench::int_bytes(std::int32_t(0x01020304)), want);
   EXPECT_EQ(bench::int_at<std::int32_t>(want), 0x01020304);
 #ifndef GW_PROGRAMS_BIG_ENDIAN

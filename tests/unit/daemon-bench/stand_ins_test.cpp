@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -51,11 +51,13 @@ class StandIns : public testsupport::ApplianceBenchTest {
 
 TEST_F(StandIns, SmsReportListenerRecordsEveryDatagramByteForByte) {
   const std::string sent[] = {
+      // clang-format off
       "SMSG\x03^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^",  // raw index byte, no terminator
       "SMSG^|^+123^|^21/03/05^|^10:11:12^|^two\nlines\r\n^|^0^|^",
       "SMSGapi 77 0",
       "with\0nul"s,
       "",
+      // clang-format on
   };
   for (const auto& d : sent) ASSERT_TRUE(send_unix("/var/run/UNIXSOCKET", d));
   ASSERT_TRUE(bench().wait_for_sms_reports(5, 5s));
@@ -82,8 +84,7 @@ TEST_F(StandIns, SmsReportListenerReplacesAStaleSocket) {
   ASSERT_TRUE(listener.wait_for_line("ready"));
   ASSERT_TRUE(send_unix(path, "SMSG\x01^|^x^|^"));
   EXPECT_TRUE(ApplianceBench::wait_until(
-      [] { return testsupport::read_file("/var/bench/stale-reports").find("SMSG\x01") != std::string::npos; },
-      5s));
+      [] { return testsupport::read_file("/var/bench/stale-reports").find("SMSG\x01") != std::string::npos; }, 5s));
   EXPECT_EQ(listener.stop(), 0);
 }
 
@@ -103,8 +104,8 @@ TEST_F(StandIns, LoadDistributorRecordsLinesOfEveryWriterAcrossReopens) {
   ::close(w);
   ASSERT_TRUE(bench().wait_for_ld_line("half a li", 1, 5s));
 
-  const std::vector<std::string> expected = {"free:0\n", "busy:0\n", "Msg_Modem:0:1:4294967295\n",
-                                             "free:7\n", "half a li"};
+  const std::vector<std::string> expected = {"free:0\n", "busy:0\n", "Msg_Modem:0:1:4294967295\n", "free:7\n",
+                                             "half a li"};
   EXPECT_EQ(bench().ld_texts(), expected);
   const auto lines = bench().ld_lines();
   for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1].time, lines[i].time);
@@ -141,11 +142,11 @@ TEST_F(StandIns, SyslogListenerRecordsWhatSyslogSends) {
   // A text with CR LF, a percent sign and an ISO-8859-1 byte, as a
   // received SMS may put into the daemon's log line.
   const std::string text = "recvlog: [RECV FROM] : +123 : [MSG] : 100% s\xfc\xdf\r\nOK";
-  auto r = testsupport::run({probe, "mdmrelay3-modem", std::to_string(LOG_LOCAL0), std::to_string(LOG_INFO),
-                             "nopid", bench::escape(text)});
+  auto r = testsupport::run(
+      {probe, "mdmrelay3-modem", std::to_string(LOG_LOCAL0), std::to_string(LOG_INFO), "nopid", bench::escape(text)});
   ASSERT_EQ(r.status, 0) << r.err;
-  r = testsupport::run({probe, "modem", std::to_string(LOG_LOCAL0), std::to_string(LOG_DEBUG), "pid",
-                        "debug mdmrelay main: starting"});
+  r = testsupport::run(
+      {probe, "modem", std::to_string(LOG_LOCAL0), std::to_string(LOG_DEBUG), "pid", "debug mdmrelay main: starting"});
   ASSERT_EQ(r.status, 0) << r.err;
   // No waiting: what was logged before the call is recorded when it returns,
   // and the marker that saw to it is not among the entries.
@@ -178,8 +179,8 @@ TEST_F(ApplianceSetup, LaysOutWhatTheDaemonAttachesForEachModel) {
   } cases[] = {{"GW8-MDM", 8}, {"GW4-MDM", 4}, {"GW1-MDM", 1}, {"OTHER", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    auto r = testsupport::run({setup, "--model", c.model, "--initstrings", "3",
-                               "initstring1=AT+CSCS=\"HEX\"\\n", "--mung", "mung_incoming_sms_plus=0x2a\\n"});
+    auto r = testsupport::run({setup, "--model", c.model, "--initstrings", "3", "initstring1=AT+CSCS=\"HEX\"\\n",
+                               "--mung", "mung_incoming_sms_plus=0x2a\\n"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testsupport::read_file("/var/run/model-no"), std::string(c.model) + "\n");
     EXPECT_EQ(testsupport::read_file("/var/run/mdmrelay_pid_file"), std::string(20 * c.modems, '\0'));

@@ -7,10 +7,10 @@
 // is escaped as the bench's records are ("\n" a line feed, "\xHH" a byte).
 #include "bench/common/appliance-setup/bench_records.h"
 
+#include <syslog.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <syslog.h>
 
 int main(int argc, char** argv) {
   if (argc != 6) {

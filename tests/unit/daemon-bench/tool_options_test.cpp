@@ -16,12 +16,13 @@ enum class Where { build, source };
 
 struct Tool {
   Where where;
-  const char* path;   // below the build or the source folder
-  const char* usage;  // how its usage begins
+  const char* path;             // below the build or the source folder
+  const char* usage;            // how its usage begins
   bool refuses_unknown = true;  // false: it takes any arguments
 };
 
 const Tool tools[] = {
+    // clang-format off
     {Where::build, "bench/stand-ins/load-distributor/load-distributor", "usage: load-distributor"},
     {Where::build, "bench/stand-ins/sms-server/sms-server", "usage: sms-server"},
     {Where::build, "bench/appliance/appliance", "usage: appliance"},
@@ -41,6 +42,7 @@ const Tool tools[] = {
     {Where::build, "bench/bin/redboot_config", "usage: redboot_config", false},
     {Where::source, "bench/benchmarks/daemon-benchmark/daemon-benchmark", "usage: bench/benchmarks/daemon-benchmark/daemon-benchmark"},
     {Where::source, "bench/benchmarks/page-benchmark/page-benchmark", "usage: bench/benchmarks/page-benchmark/page-benchmark"},
+    // clang-format on
 };
 
 std::string path_of(const Tool& t) {

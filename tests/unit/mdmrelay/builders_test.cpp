@@ -10,8 +10,7 @@ namespace mdmrelay {
 namespace {
 
 TEST(BuildSmsg, TheIndexByteOnlyAboveZero) {
-  EXPECT_EQ(build_smsg(0, "+123", "21/03/05", "10:11:12", "Hi", 0),
-            "SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^");
+  EXPECT_EQ(build_smsg(0, "+123", "21/03/05", "10:11:12", "Hi", 0), "SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^");
   EXPECT_EQ(build_smsg(3, "+123", "21/03/05", "10:11:12", "Hi", 2),
             std::string("SMSG\x03^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^2^|^"));
   // The sender is cut to 50 characters, the text so that 649 bytes hold it all.
@@ -29,6 +28,7 @@ TEST(PlanSplit, LimitsOfTheThreeEncodings) {
     int parts;
     std::size_t part_size;
   } cases[] = {
+      // clang-format off
       {0, 160, 160, false, 1, 154},
       {0, 161, 161, true, 2, 154},
       {0, 161, 160, true, 2, 154},   // the NUL counted in N: still two parts
@@ -44,6 +44,7 @@ TEST(PlanSplit, LimitsOfTheThreeEncodings) {
       {0, std::size_t{154} * 9, std::size_t{154} * 9, true, 9, 154},
       {0, std::size_t{154} * 9 + 1, std::size_t{154} * 9 + 1, true, 10, 152},
       {1, std::size_t{134} * 12, std::size_t{134} * 12, true, 13, 132},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const SplitPlan p = plan_split(c.encoding, c.declared, c.actual);
@@ -88,7 +89,10 @@ TEST(Messages, LoadDistributorReportsStatsAndLogLines) {
 }
 
 TEST(Charset, IsoToPcc437AndBack) {
-  EXPECT_EQ(iso_to_pcc("\xC4" "1\xFC"), "\x8E" "1\x81");
+  EXPECT_EQ(iso_to_pcc("\xC4"
+                       "1\xFC"),
+            "\x8E"
+            "1\x81");
   EXPECT_EQ(iso_to_pcc("\x80\x9F"), "  ");
   EXPECT_EQ(iso_to_pcc("\xA2\xD8\xF8"), " \x9D\x9B");
   EXPECT_EQ(pcc_to_iso("\x15\xE8\xB0"), "\xA7  ");

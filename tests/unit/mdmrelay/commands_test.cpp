@@ -2,9 +2,9 @@
 // restarts and SIGUSR2.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -64,12 +64,10 @@ TEST(Jobs, ListedOncePerAcceptedJobAndRemovedExactly) {
   rig.command(a);
   rig.command(ab);
   rig.command(a);
-  EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"),
-            "0 0 -1 " + a + "\n0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");
+  EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"), "0 0 -1 " + a + "\n0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");
   rig.d().setup().handle_wind_indication("\r\n+WIND: 4\r\n");
   rig.pass();  // its number
-  EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"),
-            "64 1 -1 " + a + "\n0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");
+  EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"), "64 1 -1 " + a + "\n0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");
   rig.pass();  // its end
   // The first job ended; the job whose path begins with its path stays.
   EXPECT_EQ(rig.read("/var/run/unfinished_jobs.0"), "0 0 -1 " + ab + "\n0 0 -1 " + a + "\n");

@@ -29,7 +29,7 @@ inline Lines results(const Rig& rig) {
   return out;
 }
 
-inline const Lines init_commands = {"ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1",
+inline const Lines init_commands = {"ATE0",      "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1",
                                     "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9", "AT+CNMI=2,2,0,0,0"};
 
 }  // namespace daemon_cases

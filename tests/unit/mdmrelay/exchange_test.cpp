@@ -6,8 +6,8 @@
 #include "mdmrelay/wire/text.h"
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -29,11 +29,13 @@ TEST(BothExchanges, SettingIsReadAndAnUnknownValueWarned) {
     Exchange expected;
     bool warned;
   } cases[] = {
+      // clang-format off
       {"", Exchange::timed, false},
       {"exchange=complete\n", Exchange::complete, false},
       {"exchange=timed\n", Exchange::timed, false},
       {"exchange=fast\n", Exchange::timed, true},
       {"job_dir=/var/spool/sms\nexchange=complete\n", Exchange::complete, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -57,6 +59,7 @@ struct PieceCase {
 TEST(BothExchanges, ReplyInPiecesIsReadWholeAndNoLaterThanTimed) {
   const std::string cmt_ok = "\r\n+CMT: \"+1\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nOK\r\n";
   const PieceCase cases[] = {
+      // clang-format off
       {"result after its line", {{0.3, "\r\n+CMGS: 1\r\n"}, {0.6, "\r\nOK\r\n"}}, ReplyEnd::final_result,
        "\r\n+CMGS: 1\r\n\r\nOK\r\n", 0.6},
       {"result line in two pieces", {{0.1, "\r\nO"}, {0.4, "K\r\n"}}, ReplyEnd::final_result, "\r\nOK\r\n", 0.4},
@@ -68,6 +71,7 @@ TEST(BothExchanges, ReplyInPiecesIsReadWholeAndNoLaterThanTimed) {
        {{0.2, "\r\n+CMGS: 1\r\n"}, {1.5, "\r\nOK\r\n"}}, ReplyEnd::final_result, "\r\n+CMGS: 1\r\n", 1.0},
       {"an indication's text line", {{0.1, "\r\n+CMT: \"+1\",,\"x\"\r\n"}, {0.5, "Hi\r\n"}}, ReplyEnd::unsolicited,
        "\r\n+CMT: \"+1\",,\"x\"\r\nHi\r\n", 0.5},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {
@@ -134,10 +138,12 @@ TEST(BothExchanges, SameLinesLogsAndReportsInLessTime) {
     return s;
   }();
   const RunCase cases[] = {
-      {"start-up with init strings", [](Rig& r) { r.write("/var/config/mdm0_initstrings", "initstring1=AT+CSCS=\"GSM\"\n"); },
-       nullptr},
+      {"start-up with init strings",
+       [](Rig& r) { r.write("/var/config/mdm0_initstrings", "initstring1=AT+CSCS=\"GSM\"\n"); }, nullptr},
       {"a split UCS2 job to three numbers", nullptr,
-       [&](Rig& r) { r.command(r.job("j1", 2, ucs2_71, {"+4911", "+4912", "+4913"})); }},
+       [&](Rig& r) {
+         r.command(r.job("j1", 2, ucs2_71, {"+4911", "+4912", "+4913"}));
+       }},
       {"an API job and a direct message between its numbers", nullptr,
        [](Rig& r) {
          r.command("api " + r.job("j-9-1", 0, std::string(170, 'a'), {"+491", "+492"}));
@@ -159,7 +165,12 @@ TEST(BothExchanges, SameLinesLogsAndReportsInLessTime) {
          };
        },
        nullptr},
-      {"stored messages swept at start", [](Rig& r) { r.modem.storage[3] = {}; r.modem.storage[5] = {}; }, nullptr},
+      {"stored messages swept at start",
+       [](Rig& r) {
+         r.modem.storage[3] = {};
+         r.modem.storage[5] = {};
+       },
+       nullptr},
       {"a text refused twice, then sent", nullptr,
        [](Rig& r) {
          r.modem.script["<text>Hello"] = {"\r\n+CMS ERROR: 500\r\n", "\r\n+CMS ERROR: 500\r\n"};

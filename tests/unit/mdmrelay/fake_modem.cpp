@@ -1,21 +1,21 @@
 #include "tests/unit/mdmrelay/fake_modem.h"
 
-#include "mdmrelay/wire/text.h"
 #include "bench/common/byte_order.h"
+#include "mdmrelay/wire/text.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fake {
 
 std::string Modem::cmt(const StoredSms& sms, const std::string& time) {
-  return mdmrelay::format("+CMT: \"%s\",,\"%s\",145,4,0,%d,%s,145,%zu\r\n%s\r\n", sms.sender.c_str(),
-                          time.c_str(), sms.dcs, sms.sca.c_str(), sms.text.size(), sms.text.c_str());
+  return mdmrelay::format("+CMT: \"%s\",,\"%s\",145,4,0,%d,%s,145,%zu\r\n%s\r\n", sms.sender.c_str(), time.c_str(),
+                          sms.dcs, sms.sca.c_str(), sms.text.size(), sms.text.c_str());
 }
 
 bool Modem::write(std::string_view bytes) {
@@ -126,8 +126,9 @@ std::string Modem::default_reply(const std::string& line) {
     auto it = storage.find(i);
     if (it == storage.end()) return "\r\n+CMS ERROR: 321\r\n";
     const StoredSms& m = it->second;
-    return mdmrelay::format("\r\n+CMGR: \"REC UNREAD\",\"%s\",,\"21/03/05,10:11:12+04\",145,4,0,%d,%s,145,%zu\r\n%s\r\n\r\nOK\r\n",
-                            m.sender.c_str(), m.dcs, m.sca.c_str(), m.text.size(), m.text.c_str());
+    return mdmrelay::format(
+        "\r\n+CMGR: \"REC UNREAD\",\"%s\",,\"21/03/05,10:11:12+04\",145,4,0,%d,%s,145,%zu\r\n%s\r\n\r\nOK\r\n",
+        m.sender.c_str(), m.dcs, m.sca.c_str(), m.text.size(), m.text.c_str());
   }
   if (line == "AT+CMGD=1,4") {
     storage.clear();
@@ -205,8 +206,7 @@ Rig::Rig(int index, int count) : host(modem), index_(index), count_(count) {
   // job takes its id from between the first two "-" of its path.
   char tmpl[] = "/tmp/muXXXXXX";
   root = ::mkdtemp(tmpl);
-  for (const char* dir : {"/var/config", "/var/run", "/var/spool/sms"})
-    std::filesystem::create_directories(root + dir);
+  for (const char* dir : {"/var/config", "/var/run", "/var/spool/sms"}) std::filesystem::create_directories(root + dir);
   auto config = mdmrelay::Config::for_device(devices[index], count, root);
   daemon = std::make_unique<mdmrelay::Daemon>(config, mdmrelay::TimeTable(1.0), modem, host, stats, flags);
 }
@@ -242,7 +242,8 @@ void Rig::pass(const std::string& datagram, bool with_datagram) {
 }
 
 void Rig::drain(int max_passes) {
-  for (int i = 0; i < max_passes && (daemon->queue_length() > 0 || daemon->pending_count() > 0 || !modem.output.empty()); ++i)
+  for (int i = 0;
+       i < max_passes && (daemon->queue_length() > 0 || daemon->pending_count() > 0 || !modem.output.empty()); ++i)
     pass();
 }
 

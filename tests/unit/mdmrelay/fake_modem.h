@@ -30,15 +30,15 @@ class Modem : public mdmrelay::ModemLine {
   // Seconds of simulated time, advanced by waits that time out and by the
   // host's sleeps.
   double now = 0;
-  std::string output;                 // what the daemon reads next
-  std::vector<std::string> lines;     // command lines; texts as "<text>..."
-  std::vector<double> line_times;     // when each line was complete
-  std::vector<std::string> texts;     // texts submitted after the prompt
+  std::string output;              // what the daemon reads next
+  std::vector<std::string> lines;  // command lines; texts as "<text>..."
+  std::vector<double> line_times;  // when each line was complete
+  std::vector<std::string> texts;  // texts submitted after the prompt
   std::vector<unsigned long> reset_requests;
   std::vector<int> reset_arguments;
   std::map<int, StoredSms> storage;
   bool sim_ready_after_restart = true;
-  bool silent = false;                // no reply at all
+  bool silent = false;  // no reply at all
   bool write_ok = true;
   int reference = 0;
   // Replies for exact lines, used before the defaults, one per line seen.
@@ -93,9 +93,7 @@ class Host : public mdmrelay::Host {
   bool ld_ok = true;
 
   void sleep(std::chrono::microseconds d) override { modem_.now += static_cast<double>(d.count()) / 1e6; }
-  std::chrono::microseconds now() override {
-    return std::chrono::microseconds(std::llround(modem_.now * 1e6));
-  }
+  std::chrono::microseconds now() override { return std::chrono::microseconds(std::llround(modem_.now * 1e6)); }
   void log_info(std::string_view line) override { info.emplace_back(line); }
   void trace(std::string_view line) override { traces.emplace_back(line); }
   void complain(std::string_view text) override { stderr_text += text; }

@@ -4,8 +4,8 @@
 // reads back is taken up to its last whole line.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 namespace {
 
@@ -48,8 +48,9 @@ TEST_F(SimAwayHoldsTheQueue, JobsBeyondTheLimitAreRefusedAndReported) {
   EXPECT_EQ(std::count(rig_.host.ld.begin(), rig_.host.ld.end(), "Msg_Modem:0:0:0\n"), 20);
   EXPECT_EQ(rig_.host.ld.back(), "Msg_Modem:0:0:77\n");
   EXPECT_EQ(rig_.host.reports, Lines{"SMSGapi 77 4"});
-  EXPECT_TRUE(has(rig_.host.info, "faillog: [FAILED TO] : " + api + " : [MSG] : Job refused: the daemon holds 512 "
-                                  "jobs already."));
+  EXPECT_TRUE(has(rig_.host.info, "faillog: [FAILED TO] : " + api +
+                                      " : [MSG] : Job refused: the daemon holds 512 "
+                                      "jobs already."));
   EXPECT_EQ(count_prefix(rig_.host.info, "faillog: [FAILED TO] : " + job_ + " : [MSG] : Job refused"), 20);
   EXPECT_TRUE(std::filesystem::exists(rig_.path("/var/spool/sms/job-77-1")));
 
@@ -125,7 +126,8 @@ TEST_F(ListCannotBeWritten, OldListStaysJobsAreServedAndTheLogSaysSoOnce) {
   rig_.pass();
   EXPECT_TRUE(has(rig_.host.warnings,
                   "the unfinished-jobs list " + rig_.path("/var/run/unfinished_jobs.0") + " is written again"));
-  EXPECT_EQ(rig_.read("/var/run/unfinished_jobs.0"), std::to_string(12 + 2 + 3 * 50) + " 3 -1 " + a + "\n0 0 -1 " + b + "\n");
+  EXPECT_EQ(rig_.read("/var/run/unfinished_jobs.0"),
+            std::to_string(12 + 2 + 3 * 50) + " 3 -1 " + a + "\n0 0 -1 " + b + "\n");
   rig_.drain();
   for (const char* n : {"AT+CMGS=+1", "AT+CMGS=+2", "AT+CMGS=+3", "AT+CMGS=+4"}) EXPECT_EQ(rig_.modem.count(n), 1) << n;
   EXPECT_EQ(results(rig_), (Lines{"Msg_Modem:0:1:0\n", "Msg_Modem:0:1:0\n"}));

@@ -4,8 +4,8 @@
 // refused once, with a faillog line and a failed result.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 namespace {
 
@@ -28,6 +28,7 @@ TEST(MessageText, DirectMessageWithoutItsTextIsRefusedOnce) {
     std::string refusal;  // the faillog text; "" when it is sent
     Lines texts;          // what reached the modem
   } cases[] = {
+      // clang-format off
       {"no text at all", "message 8^|^+49^|^0^|^2^|^",
        "Message has no text, message cannot be sent.", {}},
       {"text cut short", "message 8^|^+49^|^0^|^10^|^short",
@@ -38,6 +39,7 @@ TEST(MessageText, DirectMessageWithoutItsTextIsRefusedOnce) {
        "Message has no text, message cannot be sent.", {}},
       {"the declared length", "message 8^|^+49^|^0^|^5^|^Hello", "", {"Hello"}},
       {"more than declared: cut there", "message 8^|^+49^|^0^|^2^|^Hello", "", {"He"}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -76,6 +78,7 @@ TEST(MessageText, JobWithoutItsTextIsRefusedOnce) {
     std::string why;  // "" when it is sent
     Lines texts;
   } cases[] = {
+      // clang-format off
       {"no text", Rig::job_bytes(0, "", {"+491", "+492"}), "the job file holds no text", {}},
       {"text of NULs", Rig::job_bytes(0, std::string(4, '\0'), {"+491", "+492"}), "the job file holds no text", {}},
       // The text is there, its length says 0: it would be read as the
@@ -87,6 +90,7 @@ TEST(MessageText, JobWithoutItsTextIsRefusedOnce) {
        "the text length of the job file does not match its text", {}},
       {"length counts the NUL", Rig::job_bytes(0, hi_nul, {"+491", "+492"}), "", {"Hi", "Hi"}},
       {"NULs pad the text", Rig::job_bytes(0, "Hi" + std::string(6, '\0'), {"+491", "+492"}), "", {"Hi", "Hi"}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const bool api : {false, true}) {

@@ -4,10 +4,10 @@
 
 #include "mdmrelay/wire/text.h"
 
-#include <filesystem>
-#include <map>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
+#include <map>
 
 namespace {
 
@@ -25,6 +25,7 @@ TEST(Receive, DirectIndicationsAreReported) {
     const char* time;
     std::string report;
   } cases[] = {
+      // clang-format off
       {"index 0", 0, "", {}, "21/03/05,10:11:12+04", "SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^"},
       {"index 3", 3, "", {}, "21/03/05,10:11:12+04", std::string("SMSG\x03^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^")},
       {"negative zone", 0, "", {}, "21/03/05,23:59:59-08", "SMSG^|^+123^|^21/03/05^|^23:59:59^|^Hi^|^0^|^"},
@@ -40,6 +41,7 @@ TEST(Receive, DirectIndicationsAreReported) {
        "SMSG^|^+1^|^21/03/05^|^10:11:12^|^1+1^|^0^|^"},
       {"percent in text", 0, "", {"+1", "100%s", "\"+44\"", 0}, "21/03/05,10:11:12+04",
        "SMSG^|^+1^|^21/03/05^|^10:11:12^|^100%s^|^0^|^"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig(c.index, 8);
@@ -76,16 +78,18 @@ TEST(Receive, EveryTextReadIsOneRecvLine) {
   const std::string with_result = one + "\r\n+CMGS: 4\r\n\r\nOK\r\n";
   struct Case {
     const char* name;
-    std::string idle;                     // unsolicited
+    std::string idle;                            // unsolicited
     std::map<std::string, std::string> replies;  // to lines
     std::string logged;
   } cases[] = {
+      // clang-format off
       {"one SMS, idle", one, {}, one},
       {"two SMS in one read", two, {}, two},
       {"with the prompt", "", {{"AT+CMGS=+49", with_prompt}}, with_prompt},
       {"with the send's result", "", {{"<text>Hi", with_result}}, with_result},
       {"with a command's OK", "", {{"AT+CMGS=+49", "\r\n> "}, {"AT+CSMP=1,167,0,4", one + "\r\nOK\r\n"}},
        one + "\r\nOK\r\n"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {
@@ -132,11 +136,11 @@ TEST(Receive, SweepReadsAndDeletesInOrder) {
   const int list = rig.modem.find("AT+CMGL=\"REC UNREAD\"");
   ASSERT_GE(list, 0);
   const Lines sweep(rig.modem.lines.begin() + list, rig.modem.lines.begin() + list + 8);
-  EXPECT_EQ(sweep, (Lines{"AT+CMGL=\"REC UNREAD\"", "AT+CMGR=1", "AT+CMGD=1", "AT+CMGR=3", "AT+CMGD=3",
-                          "AT+CMGD=1,4", "AT+CNMI=2,2,0,0,0", "AT+CSQ"}));
+  EXPECT_EQ(sweep, (Lines{"AT+CMGL=\"REC UNREAD\"", "AT+CMGR=1", "AT+CMGD=1", "AT+CMGR=3", "AT+CMGD=3", "AT+CMGD=1,4",
+                          "AT+CNMI=2,2,0,0,0", "AT+CSQ"}));
   // Stored texts are converted while the modem holds PCCP437.
-  EXPECT_EQ(rig.host.reports, (Lines{"SMSG^|^+1^|^21/03/05^|^10:11:12^|^one^|^0^|^",
-                                     "SMSG^|^+3^|^21/03/05^|^10:11:12^|^\xC4^|^0^|^"}));
+  EXPECT_EQ(rig.host.reports,
+            (Lines{"SMSG^|^+1^|^21/03/05^|^10:11:12^|^one^|^0^|^", "SMSG^|^+3^|^21/03/05^|^10:11:12^|^\xC4^|^0^|^"}));
 }
 
 TEST(Receive, StoredMessageWithoutServiceCentreEndsTheSweep) {
@@ -181,10 +185,12 @@ TEST(Receive, TextsAreTakenByTheirDeclaredLength) {
     std::string output;
     Lines reports;
   } cases[] = {
+      // clang-format off
       {"a text holding CR LF and a header", indication("+1", forged), {report("+1", forged)}},
       {"a text holding a header without CR LF", indication("+1", "a +CMT: \"+2\" b"), {report("+1", "a +CMT: \"+2\" b")}},
       {"a text reading OK, then another SMS", indication("+1", "OK") + indication("+2", "b"),
        {report("+1", "OK"), report("+2", "b")}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {
@@ -205,6 +211,7 @@ TEST(Receive, HeaderVariantsGiveTheSameReport) {
     std::string output;
     std::string report;
   } cases[] = {
+      // clang-format off
       {"a name field", "\r\n+CMT: \"+123\",\"Anna\",\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", hi},
       {"no blank after the colon", "\r\n+CMT:\"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", hi},
       {"the short header", "\r\n+CMT: \"+123\",,\"21/03/05,10:11:12+04\"\r\nHi\r\n", hi},
@@ -212,6 +219,7 @@ TEST(Receive, HeaderVariantsGiveTheSameReport) {
       {"longer than declared", "\r\n+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\nHi\r\n", hi},
       {"several lines", "\r\n+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,6\r\nHi\r\nHo\r\n",
        report("+123", "Hi\r\nHo")},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -246,8 +254,10 @@ TEST(Receive, BurstsAreReadWhole) {
     std::string output;
     Lines reports;
   } cases[] = {
+      // clang-format off
       {"twenty at once", twenty, twenty_reports},
       {"two long ones", indication("+1", a) + indication("+2", b), {report("+1", a), report("+2", b)}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {
@@ -271,10 +281,12 @@ TEST(Receive, WhatComesDuringASendIsReported) {
     const char* line;  // the line whose answer carries the SMS
     std::string answer;
   } cases[] = {
+      // clang-format off
       {"with the prompt", "AT+CMGS=+49", sms + "\r\n> "},
       {"with the send's reply", "<text>", reply + sms},
       {"before the send's reply", "<text>", sms + reply},
       {"after the reply, beyond one read", "<text>", reply + rings + sms},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {

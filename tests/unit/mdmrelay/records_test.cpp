@@ -1,7 +1,7 @@
 // Readers of job files, command datagrams, settings lines and the
 // unfinished-jobs list.
-#include "mdmrelay/daemon/daemon.h"
 #include "mdmrelay/wire/records.h"
+#include "mdmrelay/daemon/daemon.h"
 #include "mdmrelay/timing.h"
 #include "tests/unit/mdmrelay/fake_modem.h"
 
@@ -29,6 +29,7 @@ TEST(ClassifyCommand, ControlWordsJobPathsAndDirectMessages) {
     K kind;
     const char* argument;
   } cases[] = {
+      // clang-format off
       {"cmd sig_strength_cmd AT+CSQ", K::sig_strength_cmd, "AT+CSQ"},
       {"cmd sig_strength_cmd at+csq=1 x", K::sig_strength_cmd, "at+csq=1 x"},
       {"cmd sig_strength_cmd CSQ", K::ignored, ""},       // neither AT nor at
@@ -45,6 +46,7 @@ TEST(ClassifyCommand, ControlWordsJobPathsAndDirectMessages) {
       {"message 1^|^+1^|^0^|^2^|^Hi", K::direct_message, "message 1^|^+1^|^0^|^2^|^Hi"},
       {"/var/spool/sms/job-1", K::job_path, "/var/spool/sms/job-1"},
       {"api /var/spool/sms/job-77-1", K::job_path, "api /var/spool/sms/job-77-1"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const Command cmd = classify_command(c.datagram);
@@ -67,6 +69,7 @@ TEST(ParseDirectMessage, FourFieldsThenTheText) {
     int encoding;
     const char* text;
   } cases[] = {
+      // clang-format off
       {"message 7^|^+4912345^|^0^|^2^|^Hi", S::ok, 7, "+4912345", 0, "Hi"},
       {"message 7^|^+49^|^1^|^5^|^a^|^b^|^", S::ok, 7, "+49", 1, "a^|^b"},  // the text may hold separators
       {"message 4294967295^|^+1^|^0^|^3^|^abcdef", S::ok, 4294967295u, "+1", 0, "abc"},  // N cuts
@@ -75,6 +78,7 @@ TEST(ParseDirectMessage, FourFieldsThenTheText) {
       {"message 7^|^+1^|^0^|^", S::incomplete, 0, "", 0, ""},
       {"message ", S::incomplete, 0, "", 0, ""},
       {"message 7^|^+1^|^9^|^2^|^Hi", S::bad_encoding, 7, "+1", 9, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const DirectMessage m = parse_direct_message(c.datagram);
@@ -85,8 +89,7 @@ TEST(ParseDirectMessage, FourFieldsThenTheText) {
     EXPECT_EQ(m.encoding, c.encoding) << c.datagram;
     EXPECT_EQ(m.text, c.text) << c.datagram;
   }
-  const DirectMessage long_number =
-      parse_direct_message("message 1^|^" + std::string(51, '1') + "^|^0^|^2^|^Hi");
+  const DirectMessage long_number = parse_direct_message("message 1^|^" + std::string(51, '1') + "^|^0^|^2^|^Hi");
   EXPECT_EQ(long_number.status, S::number_too_long);
   EXPECT_EQ(parse_direct_message("message 1^|^" + std::string(50, '1') + "^|^0^|^2^|^Hi").status, S::ok);
 }
@@ -98,6 +101,7 @@ TEST(InitStrings, ValueAfterTheFirstEqualsSign) {
     const char* command;
     std::optional<CharsetRow> charset;
   } cases[] = {
+      // clang-format off
       {"initstring1=AT+CSCS=\"HEX\"\n", true, "AT+CSCS=\"HEX\"", CharsetRow::hex},
       {"initstring1=AT+CSCS=\"HEX\"\r\n", true, "AT+CSCS=\"HEX\"", std::nullopt},  // sent, set unchanged
       {"initstring2=AT+CSCS=\"GSM\"\n", true, "AT+CSCS=\"GSM\"", CharsetRow::gsm},
@@ -107,6 +111,7 @@ TEST(InitStrings, ValueAfterTheFirstEqualsSign) {
       {"initstring1=A", false, "", std::nullopt},                                 // shorter than 2
       {"sim_number=12345\n", false, "", std::nullopt},
       {"initstring1 AT\n", false, "", std::nullopt},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto s = parse_initstring_line(c.line);
@@ -129,12 +134,13 @@ TEST(InternationalDialing, FirstDecidingLineWins) {
 TEST(UnfinishedList, LinesRoundTripAndBadLinesAreSkipped) {
   const UnfinishedJob j{512, 3, 1, "api /var/spool/sms/job-7-1"};
   EXPECT_EQ(unfinished_line(j), "512 3 1 api /var/spool/sms/job-7-1\n");
-  const auto back = parse_unfinished_list("512 3 1 api /var/spool/sms/job-7-1\n"
-                                          "/var/spool/sms/legacy-line\n"
-                                          "x 0 -1 /var/spool/sms/a\n"
-                                          "0 0 7 /var/spool/sms/b\n"
-                                          "\n"
-                                          "0 0 -1 /var/spool/sms/c");
+  const auto back = parse_unfinished_list(
+      "512 3 1 api /var/spool/sms/job-7-1\n"
+      "/var/spool/sms/legacy-line\n"
+      "x 0 -1 /var/spool/sms/a\n"
+      "0 0 7 /var/spool/sms/b\n"
+      "\n"
+      "0 0 -1 /var/spool/sms/c");
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].offset, 512u);
   EXPECT_EQ(back[0].served, 3u);
@@ -152,6 +158,7 @@ TEST(CheckNumber, KeepsALeadingPlusAndTheDigits) {
     int digits;
     bool refused;
   } cases[] = {
+      // clang-format off
       {"+44 123 4567890", 10, "+441234567890", 12, true},
       {"+44 123 4567890", 12, "+441234567890", 12, false},
       {"+44 123 4567890", 0, "+441234567890", 12, false},
@@ -159,6 +166,7 @@ TEST(CheckNumber, KeepsALeadingPlusAndTheDigits) {
       {"1+2", 0, "12", 2, false},
       {"abc", 0, "", 0, false},
       {"+", 0, "+", 0, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const CheckedNumber n = check_number(c.number, c.max_digits);
@@ -174,9 +182,11 @@ TEST(TimeScale, PositiveDecimalsOnly) {
     bool ok;
     double scale;
   } cases[] = {
+      // clang-format off
       {"1", true, 1}, {"0.01", true, 0.01}, {"2.5", true, 2.5}, {"1e-2", true, 0.01},
       {"0", false, 0}, {"-1", false, 0}, {"", false, 0}, {"abc", false, 0},
       {"0.01x", false, 0}, {" 1", false, 0}, {"nan", false, 0}, {"inf", false, 0}, {"1e999", false, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     double s = 0;

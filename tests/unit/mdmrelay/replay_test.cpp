@@ -8,10 +8,10 @@
 #include "mdmrelay/wire/reply_end.h"
 #include "tests/unit/mdmrelay/fake_modem.h"
 
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 
 namespace {

@@ -18,6 +18,7 @@ TEST(CheckResponse, ClassifiesFinalReplies) {
     const char* reply;
     ReplyCode code;
   } cases[] = {
+      // clang-format off
       {"\r\nOK\r\n", ReplyCode::accepted},
       {"\r\n+CMGS: 12\r\n\r\nOK\r\n", ReplyCode::accepted},
       {"\r\n+CMS ERROR: 500\r\n", ReplyCode::error},
@@ -27,6 +28,7 @@ TEST(CheckResponse, ClassifiesFinalReplies) {
       {"\r\n> ", ReplyCode::none},
       {"", ReplyCode::none},
       {"COMMAND NOT SUPPORT\r\n", ReplyCode::none},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(check_response(c.reply), c.code) << c.reply;
 }
@@ -36,6 +38,7 @@ TEST(ParseWind, ReadsTheIndicationNumberWhole) {
     const char* text;
     bool removed, inactive, ready;
   } cases[] = {
+      // clang-format off
       {"\r\n+WIND: 0\r\n", true, false, false},
       {"\r\n+WIND: 1\r\n", false, true, false},
       {"\r\n+WIND: 4\r\n", false, false, true},
@@ -48,6 +51,7 @@ TEST(ParseWind, ReadsTheIndicationNumberWhole) {
       {"\r\n+WIND: 5,1\r\n+WIND: 2\r\n", false, false, false},
       {"\r\n+WIND: \r\n", false, false, false},
       {"IND: 4", false, false, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const WindIndications w = parse_wind(c.text);
@@ -69,6 +73,7 @@ TEST(ParseCmt, TakesTheFieldsOfADirectIndication) {
     int coding;
     const char* text;
   } cases[] = {
+      // clang-format off
       {"plain", "+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+447785016005\",145,2\r\nHi\r\n",
        R::ok, "+123", "21/03/05", "10:11:12", 0, "Hi"},
       {"ucs2", "+CMT: \"+123\",,\"21/03/05,10:11:12+04\",145,4,0,8,\"+447785016005\",145,2\r\n00480069\r\n",
@@ -121,6 +126,7 @@ TEST(ParseCmt, TakesTheFieldsOfADirectIndication) {
        0, ""},
       {"no sender", "+CMT: \"\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,2\r\nHi\r\n", R::incomplete, "", "",
        "", 0, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const ReceivedSms s = parse_cmt(c.piece);
@@ -146,8 +152,9 @@ TEST(ParseCmgr, FindsTheSenderAfterTheStatus) {
             ReceivedSms::Result::no_sca);
   EXPECT_EQ(parse_cmgr("+CMS ERROR: 321\r\n").result, ReceivedSms::Result::incomplete);
   // A status report is no received message.
-  EXPECT_EQ(parse_cmgr("+CMGR: ,6,20,\"0870\",129,\"13/04/29,19:58:00+04\",\"13/04/29,19:59:00+04\",0\r\n\r\nOK\r\n").result,
-            ReceivedSms::Result::incomplete);
+  EXPECT_EQ(
+      parse_cmgr("+CMGR: ,6,20,\"0870\",129,\"13/04/29,19:58:00+04\",\"13/04/29,19:59:00+04\",0\r\n\r\nOK\r\n").result,
+      ReceivedSms::Result::incomplete);
   // No blank after the colon; a text whose last line reads OK, by its length.
   const ReceivedSms t = parse_cmgr(
       "+CMGR:\"REC READ\",\"+3948\",,\"07/04/05,18:02:28+08\",145,4,0,0,\"+3949\",145,13\r\nUNIT 4:\r\n\r\nOK\r\n\r\nOK\r\n");
@@ -163,6 +170,7 @@ TEST(FindMessages, TextsAreFramedByTheirDeclaredLength) {
     std::vector<std::string> texts;  // of the "+CMT:" messages, in order
     bool ends_inside;
   } cases[] = {
+      // clang-format off
       {"two in one read", "\r\n" + cmt("+1", "a") + "\r\n" + cmt("+2", "b"), {"a", "b"}, false},
       {"text holding CR LF and a header", "\r\n" + cmt("+1", "x\r\n+CMT: \"+666\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\ny"),
        {"x\r\n+CMT: \"+666\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"+44\",145,1\r\ny"}, false},
@@ -180,6 +188,7 @@ TEST(FindMessages, TextsAreFramedByTheirDeclaredLength) {
       {"header still coming", "\r\n+CMT: \"+1\",,\"21/03/05,10:11", {""}, true},
       {"tag cut by the read", "\r\nOK\r\n\r\n+CM", {}, true},
       {"none", "\r\nOK\r\n", {}, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     std::vector<std::string> texts;
@@ -203,10 +212,10 @@ TEST(CodingFlag, LooksFromTheTenthCharacter) {
 
 TEST(DecodeHexText, PairByPairUpTo280Bytes) {
   EXPECT_EQ(decode_hex_text("4869"), "Hi");
-  EXPECT_EQ(decode_hex_text("48690041"), "Hi");   // a zero byte ends it
+  EXPECT_EQ(decode_hex_text("48690041"), "Hi");  // a zero byte ends it
   EXPECT_EQ(decode_hex_text("4a6B"), "Jk");
-  EXPECT_EQ(decode_hex_text("48zz41"), "H");       // not hex: ends it
-  EXPECT_EQ(decode_hex_text("486"), "H");          // odd last digit
+  EXPECT_EQ(decode_hex_text("48zz41"), "H");  // not hex: ends it
+  EXPECT_EQ(decode_hex_text("486"), "H");     // odd last digit
   EXPECT_EQ(decode_hex_text(std::string(1000, '4')).size(), 280u);
 }
 
@@ -227,6 +236,7 @@ TEST(ParseCsq, TheValueAfterTheMarkersColon) {
     const char* marker;
     std::optional<int> value;
   } cases[] = {
+      // clang-format off
       {"\r\n+CSQ: 17,99\r\n\r\nOK\r\n", "+CSQ", 17},
       {"\r\n+CSQ:4,0\r\n\r\nOK\r\n", "+CSQ", 4},
       {"\r\n+WIND: 4\r\n\r\n+CSQ: 20,0\r\nOK\r\n", "+CSQ", 20},
@@ -234,6 +244,7 @@ TEST(ParseCsq, TheValueAfterTheMarkersColon) {
       {"\r\n+CSQ: ,99\r\n", "+CSQ", std::nullopt},
       {"\r\nOK\r\n", "+CSQ", std::nullopt},
       {"\r\n+CME ERROR: 515\r\n", "+CSQ", std::nullopt},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(parse_csq(c.reply, c.marker), c.value) << c.reply;
 }

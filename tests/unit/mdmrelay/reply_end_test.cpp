@@ -15,6 +15,7 @@ TEST(ReplyEnd, FinalResultPromptSendResultAndWholeLines) {
     bool send_result;
     bool unsolicited;
   } cases[] = {
+      // clang-format off
       {"\r\nOK\r\n", true, false, false, true},                // no answer of a send
       {"ATE0\r\r\nOK\r\n", true, false, false, true},           // echo before the result
       {"\r\n+CSQ: 17,99\r\n\r\nOK\r\n", true, false, false, true},
@@ -44,6 +45,7 @@ TEST(ReplyEnd, FinalResultPromptSendResultAndWholeLines) {
       {"\r\n+CMGL: 1,\"REC UNREAD\"\r\n> \r\n\r\nOK\r\n", true, false, false, true},  // text "> " is no prompt
       {"", false, false, false, false},
       {"\r\n", false, false, false, true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mdmrelay::reply_complete(c.text, ReplyEnd::final_result), c.final_result) << c.text;

@@ -47,7 +47,8 @@ TEST(SendReply, StrayOkAtEveryGapUpTo20MsSendsOnce) {
         rig.start();
         answer_with_stray_ok(rig, where, gap_ms / 1000.0);
         rig.command("message 5^|^+49^|^0^|^2^|^Hi");
-        const std::string at = std::string(name_of(e)) + (where == StrayBefore::prompt ? ", before the prompt" : ", before the reference") +
+        const std::string at = std::string(name_of(e)) +
+                               (where == StrayBefore::prompt ? ", before the prompt" : ", before the reference") +
                                ", gap " + std::to_string(gap_ms) + " ms";
         EXPECT_EQ(rig.modem.texts, Lines{"Hi"}) << at;
         EXPECT_EQ(rig.modem.count("AT+CMGS=+49"), 1) << at;
@@ -79,8 +80,10 @@ TEST(SendReply, StrayOkWithoutItsReferenceIsNoSend) {
     const int second = rig.modem.find("AT+CMGS=+49", std::size_t(first));
     ASSERT_GT(second, first);
     const double gap = rig.modem.line_times[std::size_t(second)] - rig.modem.line_times[std::size_t(first)];
-    if (e == Exchange::timed) timed_gap = gap;
-    else EXPECT_LE(gap, timed_gap);
+    if (e == Exchange::timed)
+      timed_gap = gap;
+    else
+      EXPECT_LE(gap, timed_gap);
   }
 }
 
@@ -90,6 +93,7 @@ TEST(SendReply, OnlyThePromptOfTheSendInHandOpensTheText) {
     std::string reply;  // to the first AT+CMGS
     bool prompt;
   } cases[] = {
+      // clang-format off
       {"the prompt", "\r\n> ", true},
       {"the prompt without its blank", "\r\n>", true},
       {"echo, then the prompt", "AT+CMGS=+49\r\r\n> ", true},
@@ -98,6 +102,7 @@ TEST(SendReply, OnlyThePromptOfTheSendInHandOpensTheText) {
       {"a \">\" after a result", "\r\nNO CARRIER>\r\n", false},
       {"a prompt answered already", "\r\n> \r\nOK\r\n", false},
       {"an SMS reading \"> \"", "\r\n" + fake::Modem::cmt({"+7", "> "}), false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {

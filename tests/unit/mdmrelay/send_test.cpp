@@ -2,9 +2,9 @@
 // resets, bad job files, the SIM lost mid-message, direct messages.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -19,10 +19,11 @@ TEST(SendJob, PartsHeadersAndCharacterSetsOnTheWire) {
     const char* name;
     int encoding;
     std::string text;
-    Lines switch_to;   // commands before the first AT+CMGS
-    Lines texts;       // what reached the modem
-    Lines restore;     // commands after the last text
+    Lines switch_to;  // commands before the first AT+CMGS
+    Lines texts;      // what reached the modem
+    Lines restore;    // commands after the last text
   } cases[] = {
+      // clang-format off
       {"160 in one", 0, std::string(160, 'a'), {}, {std::string(160, 'a')}, {}},
       {"161 in two", 0, std::string(161, 'b'), {}, {"(1of2)" + std::string(154, 'b'), "(2of2)" + std::string(7, 'b')}, {}},
       {"iso to cp437", 0, "\xC4pfel", {}, {"\x8Epfel"}, {}},
@@ -31,6 +32,7 @@ TEST(SendJob, PartsHeadersAndCharacterSetsOnTheWire) {
       {"ucs2 281", 2, hex281, {"AT+CSMP=1,167,0,8", "AT+CSCS=\"HEX\""},
        {"00280031006F006600320029" + std::string(256, '0'), "00280032006F006600320029" + std::string(24, '0') + "1"},
        {"AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\""}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -46,8 +48,8 @@ TEST(SendJob, PartsHeadersAndCharacterSetsOnTheWire) {
     EXPECT_EQ(tail, c.restore) << c.name;
     EXPECT_EQ(rig.host.ld.back(), "Msg_Modem:0:1:0\n") << c.name;
     EXPECT_FALSE(std::filesystem::exists(rig.spool() + "/j1")) << c.name;
-    EXPECT_TRUE(has(rig.host.info, "sentlog: [SENT TO] : +4912345 : [MSG] : " + c.texts.front()) ||
-                c.encoding == 0) << c.name;
+    EXPECT_TRUE(has(rig.host.info, "sentlog: [SENT TO] : +4912345 : [MSG] : " + c.texts.front()) || c.encoding == 0)
+        << c.name;
   }
 }
 
@@ -130,8 +132,9 @@ TEST(SendJob, InternationalLimitRefusesLongNumbers) {
   rig.drain();
   EXPECT_EQ(rig.modem.count("AT+CMGS=+441234567890"), 0);
   EXPECT_EQ(rig.modem.count("AT+CMGS=+491710000"), 1);
-  EXPECT_TRUE(has(rig.host.info, "faillog: [FAILED TO] : +441234567890 : [MSG] : International messaging is "
-                                 "disabled, message cannot be sent."));
+  EXPECT_TRUE(has(rig.host.info,
+                  "faillog: [FAILED TO] : +441234567890 : [MSG] : International messaging is "
+                  "disabled, message cannot be sent."));
   EXPECT_EQ(rig.modem.texts.size(), 1u);
 }
 
@@ -139,23 +142,35 @@ TEST(SendJob, SendFailuresRetryAndReset) {
   struct Case {
     const char* name;
     std::function<std::optional<std::string>(const std::string&)> hook;
-    int attempts;      // AT+CMGS lines
-    int resets;        // AT+CFUN=0 after the start
+    int attempts;  // AT+CMGS lines
+    int resets;    // AT+CFUN=0 after the start
     bool faillog;
     int result;
   } cases[] = {
-      {"text refused", [](const std::string& l) -> std::optional<std::string> {
+      {"text refused",
+       [](const std::string& l) -> std::optional<std::string> {
          if (l.rfind("<text>", 0) == 0) return "\r\n+CMS ERROR: 500\r\n";
-         return std::nullopt; }, 3, 1, true, 0},
-      {"no prompt", [](const std::string& l) -> std::optional<std::string> {
+         return std::nullopt;
+       },
+       3, 1, true, 0},
+      {"no prompt",
+       [](const std::string& l) -> std::optional<std::string> {
          if (l.rfind("AT+CMGS=", 0) == 0) return "\r\nERROR\r\n";
-         return std::nullopt; }, 3, 1, true, 0},
-      {"silence after the command", [](const std::string& l) -> std::optional<std::string> {
+         return std::nullopt;
+       },
+       3, 1, true, 0},
+      {"silence after the command",
+       [](const std::string& l) -> std::optional<std::string> {
          if (l.rfind("AT+CMGS=", 0) == 0) return "";
-         return std::nullopt; }, 3, 4, false, 0},
-      {"refused once", [n = std::make_shared<int>(0)](const std::string& l) -> std::optional<std::string> {
+         return std::nullopt;
+       },
+       3, 4, false, 0},
+      {"refused once",
+       [n = std::make_shared<int>(0)](const std::string& l) -> std::optional<std::string> {
          if (l.rfind("<text>", 0) == 0 && (*n)++ == 0) return "\r\nERROR\r\n";
-         return std::nullopt; }, 2, 0, false, 1},
+         return std::nullopt;
+       },
+       2, 0, false, 1},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -225,11 +240,13 @@ TEST(SendJob, BadJobFilesAreDroppedAndReported) {
     std::string bytes;
     bool exists;
   } cases[] = {
+      // clang-format off
       {"missing", "", false},
       {"short header", std::string(7, '\0'), true},
       {"length beyond the file", Rig::job_bytes(0, "Hi", {"+1"}, 5000), true},
       {"negative length", Rig::job_bytes(0, "Hi", {"+1"}, -3), true},
       {"unknown encoding", Rig::job_bytes(9, "Hi", {"+1"}), true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -253,8 +270,10 @@ TEST(SendJob, PathsOutsideTheSpoolAreRefused) {
   std::filesystem::create_symlink(rig.path("/var/run/secret"), rig.spool() + "/link");
   std::filesystem::create_directories(rig.spool() + "/sub");
   rig.write("/var/spool/sms/sub/j", Rig::job_bytes(0, "Hi", {"+1"}));
-  const Lines refused = {rig.path("/var/run/secret"), rig.spool() + "/../run/secret", rig.spool() + "/sub/j",
-                         rig.spool() + "/" + std::string(40, 'x'), rig.spool() + "/j\n1", "", "api " + rig.spool()};
+  const Lines refused = {rig.path("/var/run/secret"), rig.spool() + "/../run/secret",
+                         rig.spool() + "/sub/j",      rig.spool() + "/" + std::string(40, 'x'),
+                         rig.spool() + "/j\n1",       "",
+                         "api " + rig.spool()};
   for (const auto& path : refused) rig.command(path);
   rig.command(rig.spool() + "/link");  // inside, but a link: refused when opened
   rig.drain();
@@ -273,9 +292,11 @@ TEST(SendJob, JobDirectoryFromTheSettings) {
     const char* setting;
     const char* accepted_dir;
   } cases[] = {
+      // clang-format off
       {"job_dir=/var/jobs/\n", "/var/jobs"},
       {"job_dir=var/jobs\n", "/var/spool/sms"},      // not absolute: the default stays
       {"job_dir=/var/../jobs\n", "/var/spool/sms"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -329,9 +350,8 @@ TEST(SendJob, DirectMessageBetweenNumbersLeavesTheJobAlone) {
   rig.command("message 9^|^+3^|^0^|^2^|^Hi");
   rig.drain();
   EXPECT_EQ(rig.modem.commands(from),
-            (Lines{"AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\"", "AT+CMGS=+3",
-                   "AT+CSMP=1,167,0,8", "AT+CSCS=\"HEX\"", "AT+CMGS=+2",
-                   "AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\""}));
+            (Lines{"AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\"", "AT+CMGS=+3", "AT+CSMP=1,167,0,8", "AT+CSCS=\"HEX\"",
+                   "AT+CMGS=+2", "AT+CSMP=1,167,0,0", "AT+CSCS=\"PCCP437\""}));
   // The job's text goes out unchanged in its own set.
   EXPECT_EQ(rig.modem.texts, (Lines{hex, "Hi", hex}));
   EXPECT_EQ(results(rig), (Lines{"Msg_Modem:0:1:9\n", "Msg_Modem:0:1:50\n"}));
@@ -346,11 +366,13 @@ TEST(DirectMessage, SplitSentOnceAndReported) {
     Lines texts;
     Lines results;
   } cases[] = {
+      // clang-format off
       {"message 1^|^+49^|^0^|^10^|^Hi", {}, {"Msg_Modem:0:0:1\n"}},     // N beyond the text: refused
       {"message 2^|^+49^|^1^|^141^|^", {}, {}},                          // filled in below
       {"message 3^|^+49^|^0^|^2", {}, {}},                               // incomplete: ignored
       {"message 4^|^+49^|^0^|^", {}, {}},
       {"message 5^|^+49^|^7^|^2^|^Hi", {}, {"Msg_Modem:0:0:5\n"}},      // unknown encoding
+      // clang-format on
   };
   const std::string text141 = std::string(141, 'g');
   for (auto& c : cases) {
@@ -418,9 +440,11 @@ TEST(SendText, CtrlZAndEscInATextAreReplaced) {
     std::string sent;
     const char* smuggled;  // a command line that must not reach the modem
   } cases[] = {
+      // clang-format off
       {"Ctrl-Z, then a delete-all", 0, "Hi\x1a" "AT+CMGD=1,4\r", "Hi?AT+CMGD=1,4\n", "AT+CMGD=1,4"},
       {"ESC, then a dial", 0, "Hi\x1b" "ATD123;\r", "Hi?ATD123;\n", "ATD123;"},
       {"8-bit: both", 1, "\x1b" "AT+CPBW=1,\"1\"\r\x1a", "?AT+CPBW=1,\"1\"\n?", "AT+CPBW=1,\"1\""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const bool job : {false, true}) {
@@ -444,8 +468,11 @@ TEST(SendText, CtrlZAndEscInATextAreReplaced) {
 }
 
 TEST(SendText, HexTextsHoldOnlyHexDigits) {
-  const std::string refusal = "faillog: [FAILED TO] : +49 : [MSG] : Message text is not hexadecimal, message cannot be sent.";
-  for (const std::string& text : {std::string("0048\x1a" "AT+CMGD=1,4"), std::string("00480069\r\nATD1;"), std::string("0048 0069")}) {
+  const std::string refusal =
+      "faillog: [FAILED TO] : +49 : [MSG] : Message text is not hexadecimal, message cannot be sent.";
+  for (const std::string& text : {std::string("0048\x1a"
+                                              "AT+CMGD=1,4"),
+                                  std::string("00480069\r\nATD1;"), std::string("0048 0069")}) {
     Rig rig;
     rig.start();
     rig.command(direct(4, 2, text, static_cast<int>(text.size())));
@@ -481,16 +508,18 @@ TEST(SendText, SentOnlyOnItsOwnReferenceAndOk) {
   const std::string cmt_ok = "\r\n" + fake::Modem::cmt({"+7", "OK"});
   struct Case {
     const char* name;
-    std::string reply;      // to every text
-    std::string later;      // 1.5 s after the text
+    std::string reply;  // to every text
+    std::string later;  // 1.5 s after the text
     int attempts;
     int result;
   } cases[] = {
+      // clang-format off
       {"reference and OK", "\r\n+CMGS: 3\r\n\r\nOK\r\n", "", 1, 1},
       {"refused, an SMS reading OK with it", cmt_ok + "\r\n+CMS ERROR: 500\r\n", "", 3, 0},
       {"refused, OK inside an indication", "\r\n+CMS ERROR: 500\r\n\r\n+CUSD: 2,\"OK\",0\r\n", "", 3, 0},
       {"OK without a reference", "\r\nOK\r\n", "", 3, 0},
       {"the reference, its OK later", "\r\n+CMGS: 3\r\n", "\r\nOK\r\n", 1, 1},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (const Exchange e : {Exchange::timed, Exchange::complete}) {
@@ -523,7 +552,8 @@ TEST(SendText, SentOnlyOnItsOwnReferenceAndOk) {
 
 TEST(SendText, SentCounterStopsAtItsMaximum) {
   Rig rig;
-  rig.write("/var/run/sms_stats_modem0", "sigVal=0\nsmsCount=2147483647\nsend_rate=0\nrecv_rate=0\nsim_status=Enabled\n");
+  rig.write("/var/run/sms_stats_modem0",
+            "sigVal=0\nsmsCount=2147483647\nsend_rate=0\nrecv_rate=0\nsim_status=Enabled\n");
   rig.start();
   rig.command(direct(5, 0, "Hi", 2));
   rig.command(direct(6, 0, "Ho", 2));

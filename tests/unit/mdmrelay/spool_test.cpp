@@ -2,10 +2,10 @@
 #include "mdmrelay/daemon/job_spool.h"
 #include "mdmrelay/daemon/job_store.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 namespace mdmrelay {
 namespace {
@@ -37,6 +37,7 @@ TEST_F(Tree, SpoolOpensOnlyRegularFilesDirectlyInside) {
     std::string path;
     const char* why;
   } refused[] = {
+      // clang-format off
       {root_ + "/secret", "the path is not inside the job directory"},
       {root_ + "/spool", "the path is not inside the job directory"},
       {root_ + "/spoolx/job", "the path is not inside the job directory"},
@@ -48,6 +49,7 @@ TEST_F(Tree, SpoolOpensOnlyRegularFilesDirectlyInside) {
       {root_ + "/spool/dir", "the job file is not a regular file"},
       {root_ + "/spool/missing", "the job file cannot be opened"},
       {root_ + "/spool/a\nb", "the path holds control characters"},
+      // clang-format on
   };
   for (const auto& c : refused) {
     EXPECT_FALSE(spool.open(c.path, &why)) << c.path;

@@ -3,9 +3,9 @@
 // states. Time passes only in the fake, so the timings hold without waiting.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -80,11 +80,13 @@ TEST(StartUp, DriverResetRequestByModel) {
     std::vector<unsigned long> requests;
     std::vector<int> arguments;
   } cases[] = {
+      // clang-format off
       {0, 1, {0x545F}, {-1}},
       {2, 4, {0x5462}, {4}},
       {3, 4, {0x5462}, {6}},
       {5, 8, {0x5462}, {5}},
       {5, 4, {}, {}},  // no such modem on a four-modem board: nothing is asked
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig(c.index, c.count);
@@ -101,9 +103,11 @@ TEST(StartUp, InitStringsSetTheModemsCharacterSet) {
     const char* sent;
     CharsetRow charset;
   } cases[] = {
+      // clang-format off
       {"initstring1=AT+CSCS=\"HEX\"\n", "AT+CSCS=\"HEX\"", CharsetRow::hex},
       {"initstring1=AT+CSCS=\"HEX\"\r\n", "AT+CSCS=\"HEX\"", CharsetRow::pccp437},
       {"sim_number=\ninitstring2=AT+CSCS=\"GSM\"\ninitstring3=X\n", "AT+CSCS=\"GSM\"", CharsetRow::gsm},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -150,7 +154,7 @@ TEST(AtExchange, IssueCommandTriesThreeTimes) {
 
   // An OK with a received SMS in the same reply ends the command and hands
   // the SMS on.
-  rig.modem.script["AT+CSCS=\"GSM\""] = {"\r\nOK\r\n\r\n" + fake::Modem::cmt({}) };
+  rig.modem.script["AT+CSCS=\"GSM\""] = {"\r\nOK\r\n\r\n" + fake::Modem::cmt({})};
   rig.d().link().send_command_until_ok("AT+CSCS=\"GSM\"");
   EXPECT_EQ(rig.modem.count("AT+CSCS=\"GSM\""), 1);
   EXPECT_EQ(rig.host.reports, Lines{"SMSG^|^+123^|^21/03/05^|^10:11:12^|^Hi^|^0^|^"});
@@ -174,10 +178,12 @@ TEST(SimState, WindIndicationsInOrderOfTheTests) {
     const char* byte;
     bool ready;
   } cases[] = {
+      // clang-format off
       {"\r\n+WIND: 0\r\n", "Disabled - No SIM", "0", false},
       {"\r\n+WIND: 1\r\n", "Disabled - SIM Inactive", "0", false},
       {"\r\n+WIND: 4\r\n\r\n+WIND: 1\r\n", "Enabled", "1", true},
       {"\r\n+WIND: 16\r\n", "Disabled - No SIM", "0", false},  // changes nothing
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;

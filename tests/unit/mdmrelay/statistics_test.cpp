@@ -2,9 +2,9 @@
 // through the queue, the file round trip.
 #include "tests/unit/mdmrelay/daemon_cases.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -109,6 +109,7 @@ TEST(Statistics, CountsFromTheFileAreChecked) {
     int sms_count, send_rate, recv_rate;
     bool warned;
   } cases[] = {
+      // clang-format off
       {"smsCount=41\nsend_rate=2\nrecv_rate=1\n", 41, 2, 1, false},
       {"send_rate=-4\n", 0, 0, 0, true},
       {"recv_rate=-1\n", 0, 0, 0, true},
@@ -116,6 +117,7 @@ TEST(Statistics, CountsFromTheFileAreChecked) {
       {"send_rate=-2147483648\nrecv_rate=3\n", 0, 0, 3, true},
       {"send_rate=99999999999\n", 0, 2147483647, 0, false},  // saturates, like the counter
       {"send_rate=7 per tick\n", 0, 7, 0, false},            // the leading digits, as read everywhere
+      // clang-format on
   };
   for (const auto& c : cases) {
     Rig rig;

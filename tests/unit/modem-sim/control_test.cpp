@@ -40,8 +40,9 @@ TEST(Control, InjectsMessagesFromHexWords) {
   EXPECT_EQ(b.control("sms from=31 text=41 scaform=absent delivery=announced"), "ok stored index=2");
   EXPECT_EQ(b.modem.take_due(1000), "\r\n+CMTI: \"SM\",2\r\n");
   EXPECT_EQ(b.control("sms from=31 text=00 raw=0D0A4F4B0D0A"), "ok direct") << "raw lines pass exactly";
-  EXPECT_EQ(b.modem.take_due(1000), "\r\n+CMT: \"1\",,\"21/03/05,10:11:12+04\",129,4,0,0,\"+447785016005\",145,6\r\n"
-                                    "\r\nOK\r\n\r\n");
+  EXPECT_EQ(b.modem.take_due(1000),
+            "\r\n+CMT: \"1\",,\"21/03/05,10:11:12+04\",129,4,0,0,\"+447785016005\",145,6\r\n"
+            "\r\nOK\r\n\r\n");
 
   const auto records = parse_records(b.control("storage"));
   ASSERT_EQ(records.size(), 3u);
@@ -53,6 +54,7 @@ TEST(Control, InjectsMessagesFromHexWords) {
 TEST(Control, RefusesBadRequestsWithoutSideEffects) {
   Bench b;
   const char* bad[] = {
+      // clang-format off
       "",
       "frobnicate",
       "sms from=2B31",                      // no text
@@ -74,6 +76,7 @@ TEST(Control, RefusesBadRequestsWithoutSideEffects) {
       "wait pattern=4154",                  // no time-out
       "wait pattern=ZZ timeout=10",
       "emit bytes=0",
+      // clang-format on
   };
   for (const char* line : bad) EXPECT_EQ(b.control(line).rfind("error ", 0), 0u) << line;
   EXPECT_EQ(b.modem.config().rssi, 17);
@@ -160,8 +163,8 @@ TEST(Control, WaitsForCommands) {
             "ok i=3 ms=1000 line=" + hex_encode("AT+CNMI=2,2,0,0,0") + " fault=");
 
   // Not yet: pending until the line arrives, then answered.
-  ControlAnswer a = handle_control(b.modem, b.transcript, "wait pattern=" + hex_encode("AT+CMGS=*") +
-                                                               " timeout=500 count=2", 1000);
+  ControlAnswer a =
+      handle_control(b.modem, b.transcript, "wait pattern=" + hex_encode("AT+CMGS=*") + " timeout=500 count=2", 1000);
   ASSERT_TRUE(a.wait);
   EXPECT_TRUE(a.reply.empty());
   b.modem.feed("AT+CMGS=1\r\x1B", 1100);
@@ -181,7 +184,10 @@ TEST(Control, WaitsForCommands) {
   ASSERT_TRUE(a.wait);
   EXPECT_FALSE(wait_reply(b.modem, *a.wait, 3000));
   EXPECT_EQ(b.control("reset"), "ok");
-  b.modem.feed("\x1B" "AT\rAT\r", 3001);  // ESC ends the text of the last AT+CMGS
+  b.modem.feed(
+      "\x1B"
+      "AT\rAT\r",
+      3001);  // ESC ends the text of the last AT+CMGS
   EXPECT_EQ(wait_reply(b.modem, *a.wait, 3001), "ok i=1 ms=3001 line=" + hex_encode("AT") + " fault=");
 }
 
@@ -191,12 +197,14 @@ TEST(Control, GlobMatch) {
     const char* text;
     bool match;
   } cases[] = {
+      // clang-format off
       {"AT+CMGS=*", "AT+CMGS=+41", true},   {"at+cmgs=*", "AT+CMGS=", true},
       {"AT+CMGS=*", "AT+CMGSX", false},     {"AT", "AT", true},
       {"AT", "ATE0", false},                {"AT+CSCS=\"?EX\"", "AT+CSCS=\"HEX\"", true},
       {"*CMGD=1,4", "AT+CMGD=1,4", true},   {"*a*b*c*", "xaybzc", true},
       {"*a*b*c*", "xaybz", false},          {"", "", true},
       {"*", "", true},                      {"<ctrl-z>", "<CTRL-Z>", true},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
   EXPECT_FALSE(glob_match(std::string(2000, '*') + "b", std::string(5000, 'a'))) << "no blow-up";

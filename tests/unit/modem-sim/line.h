@@ -50,8 +50,8 @@ class Line {
   // The daemon's initialisation, after the boot announcements.
   void initialise() {
     advance(1000);
-    for (const char* c : {"ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9",
-                          "AT+CNMI=2,2,0,0,0"})
+    for (const char* c :
+         {"ATE0", "AT+CMEE=1", "AT+CMGF=1", "AT+CSDH=1", "AT+WUSS=1", "AT+CSMS=0", "AT+WIND=9", "AT+CNMI=2,2,0,0,0"})
       command(c);
   }
 

@@ -40,10 +40,12 @@ TEST(Messages, HeaderFields) {
   IncomingSms negative = message("x");
   negative.timestamp = "21/03/05,10:11:12-08";
   const Case cases[] = {
+      // clang-format off
       {"national numbers", national, "\"0791234567\",,\"21/03/05,10:11:12+04\",129,4,0,0,\"0800\",129,7"},
       {"empty service centre", empty, "\"+123\",,\"21/03/05,10:11:12+04\",145,4,0,0,\"\",129,7"},
       {"service centre missing", absent, "\"+123\",,\"21/03/05,10:11:12+04\",145,4,0,8,,129,7"},
       {"negative zone", negative, "\"+123\",,\"21/03/05,10:11:12-08\",145,4,0,0,\"+447785016005\",145,7"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(header_fields(c.m, 7, true), c.fields) << c.name;
 }
@@ -59,6 +61,7 @@ TEST(Messages, TextOnTheWireByCharsetAndCoding) {
   IncomingSms raw = message("ignored");
   raw.raw = std::string("\x01\x02\x03", 3);
   const Case cases[] = {
+      // clang-format off
       {"default alphabet in CP437", message("\xC4" "b"), Charset::pccp437, "\x8E" "b", 2},
       {"default alphabet in GSM", message("@\xE9"), Charset::gsm, std::string("\x00\x05", 2), 2},
       {"default alphabet in HEX is its septets", message("@A"), Charset::hex, "0041", 2},
@@ -67,6 +70,7 @@ TEST(Messages, TextOnTheWireByCharsetAndCoding) {
       {"UCS-2 in any charset, upper case", message("00e40041", 8), Charset::pccp437, "00E40041", 2},
       {"UCS-2 in HEX", message("04150449", 8), Charset::hex, "04150449", 2},
       {"raw bytes exactly", raw, Charset::hex, std::string("\x01\x02\x03", 3), 3},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto t = wire_text(c.m, c.charset, nullptr);
@@ -89,11 +93,13 @@ TEST(Messages, DecodingWhatTheDaemonSubmits) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
+      // clang-format off
       {"CP437 back to ISO-8859-1", "\x8E" "b", Charset::pccp437, 0, "\xC4" "b"},
       {"8-bit data in GSM is left alone", "\xC4\x01", Charset::gsm, 4, "\xC4\x01"},
       {"GSM septets", std::string("\x00\x05", 2), Charset::gsm, 0, "@\xE9"},
       {"UCS-2 hex stays hex, upper case", "00e4", Charset::hex, 8, "00E4"},
       {"bad hex", "00E", Charset::hex, 8, std::nullopt},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(decode_submitted(c.raw, c.charset, c.dcs), c.text) << c.name;
 }

@@ -59,6 +59,7 @@ TEST(Modem, RepliesToTheInitialisationAndQueries) {
     const char* command;
     const char* reply;
   } cases[] = {
+      // clang-format off
       {"AT", "\r\nOK\r\n"},
       {"at", "\r\nOK\r\n"},
       {"AT+CSMS=0", "\r\n+CSMS: 1,1,1\r\n\r\nOK\r\n"},
@@ -81,6 +82,7 @@ TEST(Modem, RepliesToTheInitialisationAndQueries) {
       {"hello", "\r\nERROR\r\n"},
       {"AT+CMEE=0", "\r\nOK\r\n"},
       {"AT+CSCS=\"UCS2\"", "\r\nERROR\r\n"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(line.command(c.command), c.reply) << c.command;
 }
@@ -108,7 +110,9 @@ TEST(Modem, SendsAMessageAndRecordsIt) {
   EXPECT_EQ(line.command("AT+CMGS=+41791234567"), "\r\n> ");
   EXPECT_TRUE(line.modem.in_text());
   // The CR LF the daemon writes after the command is not part of the text.
-  EXPECT_EQ(line.write("Gr\x81" "ezi\r\nline 2"), "");
+  EXPECT_EQ(line.write("Gr\x81"
+                       "ezi\r\nline 2"),
+            "");
   EXPECT_EQ(line.write("\x1A"), "\r\n+CMGS: 1\r\n\r\nOK\r\n");
   line.command("AT+CMGS=+41791234567");
   EXPECT_EQ(line.write("again\x1A"), "\r\n+CMGS: 2\r\n\r\nOK\r\n") << "references count up";
@@ -118,8 +122,12 @@ TEST(Modem, SendsAMessageAndRecordsIt) {
   const auto& sent = line.modem.sent();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].number, "+41791234567");
-  EXPECT_EQ(sent[0].raw, "Gr\x81" "ezi\r\nline 2");
-  EXPECT_EQ(sent[0].text, "Gr\xFC" "ezi\r\nline 2");
+  EXPECT_EQ(sent[0].raw,
+            "Gr\x81"
+            "ezi\r\nline 2");
+  EXPECT_EQ(sent[0].text,
+            "Gr\xFC"
+            "ezi\r\nline 2");
   EXPECT_EQ(sent[0].charset, "PCCP437");
   EXPECT_EQ(sent[0].csmp, "1,167,0,0");
   EXPECT_EQ(sent[0].outcome, "sent");
@@ -152,11 +160,12 @@ TEST(Modem, RefusesWhatARealModemRefuses) {
     const char* name;
     std::vector<std::string> setup;  // commands before AT+CMGS
     std::string number;
-    std::string text;                // empty: no text phase expected
+    std::string text;  // empty: no text phase expected
     std::string reply;
   };
   const std::string too_long(161, 'a');
   const std::vector<Case> cases = {
+      // clang-format off
       {"PDU mode", {"AT+CMGF=0"}, "123", "", "\r\n+CMS ERROR: 302\r\n"},
       {"bad number", {}, "12a", "", "\r\n+CMS ERROR: 305\r\n"},
       {"empty number", {}, "", "", "\r\n+CMS ERROR: 305\r\n"},
@@ -167,6 +176,7 @@ TEST(Modem, RefusesWhatARealModemRefuses) {
       {"8-bit over 140 bytes", {"AT+CSMP=1,167,0,4", "AT+CSCS=\"GSM\""}, "123", std::string(141, 'b'),
        "\r\n+CMS ERROR: 305\r\n"},
       {"bad hex", {"AT+CSCS=\"HEX\""}, "123", "414", "\r\n+CMS ERROR: 305\r\n"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     Line line;
@@ -333,7 +343,8 @@ TEST(Modem, SweepOfStoredMessages) {
 
   line.command("AT+CSDH=0");
   line.modem.inject(sms("short"), Delivery::stored, line.now);
-  EXPECT_EQ(line.command("AT+CMGR=1"), "\r\n+CMGR: \"REC UNREAD\",\"+123\",,\"21/03/05,10:11:12+04\"\r\nshort\r\n\r\nOK\r\n");
+  EXPECT_EQ(line.command("AT+CMGR=1"),
+            "\r\n+CMGR: \"REC UNREAD\",\"+123\",,\"21/03/05,10:11:12+04\"\r\nshort\r\n\r\nOK\r\n");
 }
 
 TEST(Modem, SilenceAndErrorFaults) {
@@ -434,10 +445,11 @@ TEST(Modem, ReferencesWrapAndTextIsBounded) {
 
 TEST(Modem, SurvivesArbitraryBytes) {
   // Pieces of real traffic and noise, in random order and random cuts.
-  const std::vector<std::string> words = {
+  const std::vector<std::string> words = {// clang-format off
       "AT",   "+CMGS=", "+CMGR=", "+CMGL=\"", "+CMGD=1,", "+CSCS=\"HEX\"", "+CFUN=0", "+CSMP=1,167,0,8",
       "+CMGF=1", "\r", "\n", "\x1A", "\x1B", "\"", ",", "=?", "?", "99999999999999999999", "-1",
       std::string(600, 'A'), std::string("\0\xFF\x08", 3)};
+  // clang-format on
   std::uint32_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -466,8 +478,9 @@ TEST(Modem, ControlSurvivesArbitraryRequests) {
   line.initialise();
   std::uint32_t seed = 777;
   const std::string verbs[] = {"sms", "fault", "set", "wait", "sent", "commands", "clear", "emit", "sim", "x"};
-  const std::string words[] = {"from=", "text=", "count=", "prefix=", "size=", "gap=", "timeout=", "pattern=",
-                               "2A", "-5", "forever", "0", "ZZ", "=", "==", "csq=", "silence", "split", "slow"};
+  const std::string words[] = {
+      "from=",   "text=", "count=", "prefix=", "size=", "gap=", "timeout=", "pattern=", "2A",  "-5",
+      "forever", "0",     "ZZ",     "=",       "==",    "csq=", "silence",  "split",    "slow"};
   for (int i = 0; i < 5000; ++i) {
     seed = seed * 1103515245u + 12345u;
     std::string request = verbs[(seed >> 8) % 10];

@@ -67,7 +67,9 @@ class Port {
     write(text);
     write("\r\n");
   }
-  void write(const std::string& bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void write(const std::string& bytes) {
+    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   // Reads until `want` has arrived (returns everything read), or time-out.
   std::string read_until(const std::string& want, std::chrono::milliseconds timeout = 3s) {
@@ -102,8 +104,8 @@ class ModemSimProgram : public ::testing::Test {
   }
 
   void start(const std::vector<std::string>& extra = {"--ready-delay", "20"}) {
-    ASSERT_TRUE(sim_.start(modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_,
-                                                   control_, transcript_, extra)))
+    ASSERT_TRUE(sim_.start(
+        modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_, control_, transcript_, extra)))
         << sim_.error();
     ASSERT_TRUE(sim_.wait_for_line("ready", 5s)) << sim_.output();
     // Past the boot announcements, so that opening the port (which
@@ -125,7 +127,7 @@ class ModemSimProgram : public ::testing::Test {
 
 TEST_F(ModemSimProgram, PlaysTheModemOnItsLineAndCleansUp) {
   start();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::lstat(link_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   modem_sim::Client modem(control_);
@@ -279,19 +281,20 @@ TEST_F(ModemSimProgram, ADaemonThatStopsReadingDoesNotStallIt) {
 
 TEST_F(ModemSimProgram, LeavesFilesThatAreNotItsOwn) {
   testsupport::write_file(link_, "a real file\n");
-  const auto r = testsupport::run(
-      modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_, control_), 5s);
+  const auto r =
+      testsupport::run(modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_, control_), 5s);
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("not a symbolic link"), std::string::npos) << r.err;
   EXPECT_EQ(testsupport::read_file(link_), "a real file\n");
 
-  const auto usage = testsupport::run(std::vector<std::string>{testsupport::binary("bench/modem-sim/modem-sim"), "--link"}, 5s);
+  const auto usage =
+      testsupport::run(std::vector<std::string>{testsupport::binary("bench/modem-sim/modem-sim"), "--link"}, 5s);
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage:"), std::string::npos);
-  const auto unknown_set = testsupport::run(
-      modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_ + "-2", control_ + "-2", "",
-                              {"--charset", "UCS2"}),
-      5s);
+  const auto unknown_set =
+      testsupport::run(modem_sim::command_line(testsupport::binary("bench/modem-sim/modem-sim"), link_ + "-2",
+                                               control_ + "-2", "", {"--charset", "UCS2"}),
+                       5s);
   EXPECT_EQ(unknown_set.status, 2) << "a character set the modem does not have";
 }
 

@@ -28,8 +28,8 @@ std::string ok_after(const std::string& line) { return "\r\n" + line + "\r\n\r\n
 // answers it needs, and ERROR for the probes it tries.
 TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
   Config c = answering();
-  c.wind_mask = 0;      // no "+WIND:" lines in between its replies
-  c.ready_delay_ms = 0;  // its AT+CFUN=1 is followed at once by AT+CPIN?
+  c.wind_mask = 0;           // no "+WIND:" lines in between its replies
+  c.ready_delay_ms = 0;      // its AT+CFUN=1 is followed at once by AT+CPIN?
   c.charset = Charset::hex;  // the set it chooses: it does not set it again after its AT+CFUN=1
   Line line(c);
   line.advance(10);
@@ -41,6 +41,7 @@ TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
     const char* command;
     std::string answer;
   } exchange[] = {
+      // clang-format off
       {"\x1b", error},
       {"AT", ok},
       {"ATE1", ok},
@@ -86,6 +87,7 @@ TEST(Queries, AnswerAPeersStartUpAndFirstMessage) {
       {"AT+CSCA=\"+447700000000\"", ok},
       {"AT+CSMP=1,0,0,0", ok},
       {"AT+CMGS=\"+447123456001\"", "\r\n> "},
+      // clang-format on
   };
   for (const auto& step : exchange)
     EXPECT_EQ(line.write(std::string(step.command) + "\r"), step.command + ("\r" + step.answer)) << step.command;
@@ -110,8 +112,8 @@ TEST(Queries, FollowTheSimAndAreOffUnlessAsked) {
        true,
        true,
        true,
-       {ok_after("+CPIN: READY"), ok_after("234150000000001"), ok_after("+CREG: 0,1"), ok_after("+COPS: 0,0,\"EMU NET\""),
-        ok_after("+CPMS: \"SM\",0,20,\"SM\",0,20,\"SM\",0,20")}},
+       {ok_after("+CPIN: READY"), ok_after("234150000000001"), ok_after("+CREG: 0,1"),
+        ok_after("+COPS: 0,0,\"EMU NET\""), ok_after("+CPMS: \"SM\",0,20,\"SM\",0,20,\"SM\",0,20")}},
       {"SIM not ready yet",
        true,
        true,
@@ -124,7 +126,11 @@ TEST(Queries, FollowTheSimAndAreOffUnlessAsked) {
        false,
        {"\r\n+CME ERROR: 10\r\n", "\r\n+CME ERROR: 10\r\n", ok_after("+CREG: 0,0"), ok_after("+COPS: 0"),
         "\r\n+CMS ERROR: 310\r\n"}},
-      {"queries off", false, true, true, {"\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n"}},
+      {"queries off",
+       false,
+       true,
+       true,
+       {"\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n", "\r\nERROR\r\n"}},
   };
   for (const auto& c : cases) {
     Config config = answering();
@@ -135,7 +141,8 @@ TEST(Queries, FollowTheSimAndAreOffUnlessAsked) {
     line.advance(1000);
     line.command("ATE0");
     line.command("AT+CMEE=1");
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(line.command(queries[i]), c.answers[i]) << c.state << ": " << queries[i];
+    for (std::size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(line.command(queries[i]), c.answers[i]) << c.state << ": " << queries[i];
   }
 }
 
@@ -149,6 +156,7 @@ TEST(Queries, SettingsTheirErrorsAndARestart) {
     const char* command;
     std::string answer;
   } cases[] = {
+      // clang-format off
       {"AT+CPMS=\"me\",\"SM\"", ok_after("+CPMS: 1,20,1,20,1,20")},
       {"AT+CPMS?", ok_after("+CPMS: \"ME\",1,20,\"SM\",1,20,\"SM\",1,20")},
       {"AT+CPMS=\"XX\"", "\r\n+CMS ERROR: 302\r\n"},
@@ -175,6 +183,7 @@ TEST(Queries, SettingsTheirErrorsAndARestart) {
       {"AT+CBC=1", "\r\n+CME ERROR: 3\r\n"},
       {"AT+CMMS=3", "\r\n+CME ERROR: 3\r\n"},
       {"AT+CUSD?", ok_after("+CUSD: 0")},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(line.command(c.command), c.answer) << c.command;
 

@@ -1,6 +1,6 @@
 // Word splitting, keyword lookup and dispatch.
-#include "pagewright/engine/directive.h"
 #include "pagewright/engine/dispatcher.h"
+#include "pagewright/engine/directive.h"
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/keyword_table.h"
 
@@ -30,6 +30,7 @@ TEST(SplitWords, BlanksSeparateNothingElseDoes) {
     std::string text;
     V words;
   } cases[] = {
+      // clang-format off
       {"webscript modelno", {"webscript", "modelno"}},
       {"webscript phone_book [null] 1 5 ", {"webscript", "phone_book", "[null]", "1", "5"}},
       {"webscript  a   b", {"webscript", "a", "b"}},
@@ -42,12 +43,13 @@ TEST(SplitWords, BlanksSeparateNothingElseDoes) {
       // Words after the tenth are dropped.
       {"w0 w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11",
        {"w0", "w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9"}},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.text), c.words) << c.text;
 }
 
 TEST(KeywordTable, HoldsTheKeywordsOfThePages) {
-  const std::set<std::string> expected = {
+  const std::set<std::string> expected = {// clang-format off
       "disp_modem_index", "disp_priority_options", "disp_encoding_styles", "csv_format_file",
       "csv_format_file_status", "disp_smssend", "disp_smsinbox", "disp_smsoutbox",
       "check_user_level", "disp_homepage", "signal_display", "totSentMsg", "modelno", "model_info",
@@ -63,6 +65,7 @@ TEST(KeywordTable, HoldsTheKeywordsOfThePages) {
       "allowednetworks", "get_cellModem", "get_adminModem", "sms_stats", "get_sms_stats",
       "international-dialing", "get_sms_inbox", "get_sms_outbox", "lb_slave_config",
       "existing_ips", "lb_ldjob_stats", "display_recvapi_state"};
+  // clang-format on
   std::multiset<std::string> names;
   for (const PageKeyword& k : keyword_table()) {
     names.emplace(k.name);
@@ -78,6 +81,7 @@ TEST(FindKeyword, ExactCaseSensitiveAndOnePrefixKeyword) {
     const char* word;
     const char* found;  // nullptr: none
   } cases[] = {
+      // clang-format off
       {"modelno", "modelno"},
       {"Modelno", nullptr},
       {"modelno2", nullptr},
@@ -89,6 +93,7 @@ TEST(FindKeyword, ExactCaseSensitiveAndOnePrefixKeyword) {
       {"lb_ldjob_statsXYZ", "lb_ldjob_stats"},
       {"lb_ldjob_stat", nullptr},
       {"", nullptr},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const PageKeyword* k = find_keyword(table, c.word);
@@ -127,10 +132,12 @@ std::string run_directives(std::span<const PageKeyword> table, std::initializer_
 TEST(Dispatch, ExactBeforePrefixAndTheWordListAsSplit) {
   // The prefix row comes first in the table, but an exact row wins.
   const PageKeyword table[] = {
+      // clang-format off
       {"lb_", other, Match::prefix},
       {"lb_exact", recording},
       {"show", recording},
       {"unbound", nullptr},
+      // clang-format on
   };
   calls.clear();
   PageState state;
@@ -158,8 +165,7 @@ TEST(Dispatch, TheStateRunsAcrossThePagesDirectives) {
   PageContext page;
   page.argument_string = "row";
   PageState state;
-  EXPECT_EQ(run_directives(table, {"webscript row", "webscript row", "webscript row"}, page, state),
-            "row1 row2 row3 ");
+  EXPECT_EQ(run_directives(table, {"webscript row", "webscript row", "webscript row"}, page, state), "row1 row2 row3 ");
   EXPECT_EQ(state.next_interface_row(), 4);
 }
 

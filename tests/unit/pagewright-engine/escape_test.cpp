@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace pagewright;
@@ -19,6 +19,7 @@ TEST(Escape, EachContext) {
   struct Case {
     std::string in, text, attr, js;
   } cases[] = {
+      // clang-format off
       {"plain 0712 345", "plain 0712 345", "plain 0712 345", "plain 0712 345"},
       {"/www/sms Phone.html", "/www/sms Phone.html", "/www/sms Phone.html", "/www/sms Phone.html"},
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;",
@@ -32,6 +33,7 @@ TEST(Escape, EachContext) {
       {"caf\xc3\xa9 \xe2\x80\xa8 \xe2\x80\xa9 \xe2\x80\xa0", "caf\xc3\xa9 \xe2\x80\xa8 \xe2\x80\xa9 \xe2\x80\xa0",
        "caf\xc3\xa9 \xe2\x80\xa8 \xe2\x80\xa9 \xe2\x80\xa0", "caf\xc3\xa9 \\u2028 \\u2029 \xe2\x80\xa0"},
       {"", "", "", ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(html_text(c.in), c.text) << c.in;
@@ -46,8 +48,7 @@ TEST(Escape, JsStringHoldsNoClosingCharacter) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += char(c);
   const std::string js = js_string(all);
-  for (const char c : {'"', '\'', '<', '>', '&', '\n', '\r', '\0'})
-    EXPECT_EQ(js.find(c), std::string::npos) << int(c);
+  for (const char c : {'"', '\'', '<', '>', '&', '\n', '\r', '\0'}) EXPECT_EQ(js.find(c), std::string::npos) << int(c);
   // Every backslash starts an escape: none is left to escape a quote.
   for (std::size_t i = js.find('\\'); i != std::string::npos; i = js.find('\\', i + 2))
     EXPECT_NE(std::string("\\xnrtu").find(js[i + 1]), std::string::npos) << i;
@@ -74,7 +75,11 @@ TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
   for (int c = 0; c < 256; ++c) every_byte += char(c);
   const std::string line_separator = "\xe2\x80\xa8";
   const std::string inputs[] = {
-      "", "plain", "<b>&\"'</b>", std::string("n\0l", 3), every_byte + line_separator,
+      "",
+      "plain",
+      "<b>&\"'</b>",
+      std::string("n\0l", 3),
+      every_byte + line_separator,
       std::string(Output::buffer_size - 2, 'x') + "<&" + line_separator + "'",
       std::string(3 * Output::buffer_size, '<'),
   };
@@ -100,20 +105,24 @@ TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
 // time from the first change) and the paths for too little room print
 // what the string escapers return.
 TEST(Escape, OutputInPlacePathsNearTheBufferEnd) {
-  constexpr unsigned char alphabet[] = {'a', 'z', '&', '<', '>', '"', '\'', '\\', '\0', '\n',
-                                        0x01, 0x7f, 0xe2, 0x80, 0xa8, 0xa9, ' '};
+  constexpr unsigned char alphabet[] = {'a',  'z',  '&',  '<',  '>',  '"',  '\'', '\\', '\0',
+                                        '\n', 0x01, 0x7f, 0xe2, 0x80, 0xa8, 0xa9, ' '};
   std::uint32_t seed = 2027;
   const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-  std::vector<std::string> inputs = {"\xe2\x80\xa8", "\xe2\x80", "\xe2", std::string(16, 'a'),
-                                     std::string(15, 'a') + "<", std::string(17, 'a') + "\xe2\x80\xa9"};
+  std::vector<std::string> inputs = {"\xe2\x80\xa8",
+                                     "\xe2\x80",
+                                     "\xe2",
+                                     std::string(16, 'a'),
+                                     std::string(15, 'a') + "<",
+                                     std::string(17, 'a') + "\xe2\x80\xa9"};
   for (int n = 0; n < 300; ++n) {
     std::string text;
     const std::size_t length = next() % 41;
     for (std::size_t i = 0; i < length; ++i) text += char(alphabet[(next() >> 8) % sizeof alphabet]);
     inputs.push_back(text);
   }
-  const std::size_t fills[] = {0, 1, Output::buffer_size - 400, Output::buffer_size - 40,
-                               Output::buffer_size - 17, Output::buffer_size - 1};
+  const std::size_t fills[] = {
+      0, 1, Output::buffer_size - 400, Output::buffer_size - 40, Output::buffer_size - 17, Output::buffer_size - 1};
   for (const std::size_t fill : fills) {
     const std::string before(fill, '-');
     std::string want_text = before, want_attr = before, want_js = before;

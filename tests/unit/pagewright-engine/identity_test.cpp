@@ -15,6 +15,7 @@ TEST(ProductIdentity, FromModelString) {
     const char* model;
     int number, wan, wifi;
   } cases[] = {
+      // clang-format off
       {"AUTO", 0, 0, 0},
       {"540-P1-K2-ZZ", 4, 1, 0},
       // Not in the table: defaults, changed by the codes anywhere.
@@ -29,6 +30,7 @@ TEST(ProductIdentity, FromModelString) {
       {"A-Q2-Q1", 1, 1, 1},   // -Q1 is looked for first
       {"auto", 1, 1, 0},      // the table compares exactly
       {"AUTO ", 1, 1, 0},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const ProductIdentity id = identity_of_model(c.model);
@@ -51,6 +53,7 @@ TEST(BootLoaderModel, AnswerOrAuto) {
     std::optional<std::string> answer;
     std::string model;
   } cases[] = {
+      // clang-format off
       {"GW8-MDM-X\n", "GW8-MDM-X"},
       {"GW8-MDM-X", "GW8-MDM-X"},
       {"first\nsecond\n", "first"},
@@ -62,6 +65,7 @@ TEST(BootLoaderModel, AnswerOrAuto) {
       {"", "AUTO"},
       {std::nullopt, "AUTO"},
       {std::string(100, 'x') + "\n", std::string(63, 'x')},
+      // clang-format on
   };
   for (const Case& c : cases)
     EXPECT_EQ(boot_loader_model_of_answer(c.answer), c.model) << c.answer.value_or("(no file)");
@@ -73,6 +77,7 @@ TEST(ConfigReader, LineRule) {
     const char* key;
     std::optional<std::string> value;
   } cases[] = {
+      // clang-format off
       {"id=5\n", "id", "5"},
       {"id=5", "id", "5"},               // last line without newline
       {"id=\n", "id", ""},
@@ -84,6 +89,7 @@ TEST(ConfigReader, LineRule) {
       {"Id=5\n", "id", std::nullopt},
       {"wifi-ind-subnet=enable\n", "wifi-ind-subnet", "enable"},
       {"a b=c d\n", "a b", "c d"},       // blanks are part of the key too
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto v = config_line_value(c.chunk, c.key);

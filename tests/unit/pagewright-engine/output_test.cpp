@@ -3,17 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 using namespace pagewright;
 
 namespace {
-
 
 TEST(Output, KeepsOrderAcrossBufferBoundaries) {
   std::string page;
@@ -93,13 +92,13 @@ TEST(Output, FormatsAsPrintfDoes) {
   Output out(page);
   std::string expected;
   char text[256];
-#define BOTH(...)                                   \
-  do {                                              \
-    out.format(__VA_ARGS__);                        \
-    std::snprintf(text, sizeof text, __VA_ARGS__);  \
-    expected += text;                               \
-    expected += '|';                                \
-    out.format("|");                                \
+#define BOTH(...)                                  \
+  do {                                             \
+    out.format(__VA_ARGS__);                       \
+    std::snprintf(text, sizeof text, __VA_ARGS__); \
+    expected += text;                              \
+    expected += '|';                               \
+    out.format("|");                               \
   } while (false)
   BOTH("plain 100%% sure");
   BOTH("<td>%s</td><td>%s</td>", "a", "");

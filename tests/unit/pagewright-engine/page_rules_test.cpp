@@ -21,6 +21,7 @@ TEST(PageRules, ArgumentStringByPathAndCount) {
     std::vector<std::string> args;
     std::string expected;
   } cases[] = {
+      // clang-format off
       // exactly 2
       {"/www/dhcpRange.html", {"a", "b"}, " a b "},
       {"/www/dhcpRange.html", {"a"}, ""},
@@ -59,6 +60,7 @@ TEST(PageRules, ArgumentStringByPathAndCount) {
       // no rule
       {"/home.html", {"a", "b"}, ""},
       {"/SMSGROUPS.HTML", {"4", "1"}, ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const PageRule r = rule(c.path, c.args);

@@ -1,18 +1,18 @@
 // Template pieces, model blocks and directive scanning.
-#include "pagewright/engine/page_rules.h"
 #include "pagewright/engine/directive.h"
-#include "pagewright/engine/dispatcher.h"
 #include "pagewright/engine/directive_scanner.h"
+#include "pagewright/engine/dispatcher.h"
 #include "pagewright/engine/model_blocks.h"
-#include "pagewright/engine/piece_reader.h"
 #include "pagewright/engine/output.h"
+#include "pagewright/engine/page_rules.h"
+#include "pagewright/engine/piece_reader.h"
 #include "pagewright/engine/template_processor.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace pagewright;
@@ -36,6 +36,7 @@ TEST(PieceLength, CutsAtNewlineOrAfter254Characters) {
     std::string text;
     std::vector<std::string> pieces;
   } cases[] = {
+      // clang-format off
       {"one\ntwo\n", {"one\n", "two\n"}},
       {"no newline at the end", {"no newline at the end"}},
       {"\n\n", {"\n", "\n"}},
@@ -46,6 +47,7 @@ TEST(PieceLength, CutsAtNewlineOrAfter254Characters) {
       {c300 + "\nx", {c254, std::string(46, 'c') + "\n", "x"}},
       // NUL bytes are ordinary bytes of a piece.
       {std::string("a\0b\nc", 5), {std::string("a\0b\n", 4), "c"}},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(pieces_of(c.text), c.pieces) << c.text.size();
 }
@@ -107,8 +109,8 @@ Filtered filter(const std::vector<std::string>& lines, const std::string& model)
 }
 
 TEST(ModelBlocks, KeepsOrDropsBlocksByModel) {
-  const std::vector<std::string> eight = {"a\n", "<!-- STARTTAG eightmodems -->\n", "e1\n", "e2\n",
-                                          "<!-- ENDTAG -->\n", "b\n"};
+  const std::vector<std::string> eight = {"a\n", "<!-- STARTTAG eightmodems -->\n", "e1\n", "e2\n", "<!-- ENDTAG -->\n",
+                                          "b\n"};
   const std::vector<std::string> four = {"<!-- STARTTAG fourmodems -->\n", "f\n", "ENDTAG\n"};
   const std::vector<std::string> neither = {"STARTTAG sixmodems\n", "x\n", "ENDTAG\n", "after\n"};
   struct Case {
@@ -117,6 +119,7 @@ TEST(ModelBlocks, KeepsOrDropsBlocksByModel) {
     std::string model;
     std::vector<std::string> kept;
   } cases[] = {
+      // clang-format off
       {"eight on GW4: block out, ENDTAG line printed", eight, "GW4-MDM\n",
        {"a\n", "<!-- ENDTAG -->\n", "b\n"}},
       {"eight on GW8: all printed, markers included", eight, "GW8-MDM\n", eight},
@@ -136,14 +139,15 @@ TEST(ModelBlocks, KeepsOrDropsBlocksByModel) {
        {"STARTTAG eightmodems ENDTAG\n", "x\n", "ENDTAG\n"}, "GW1-MDM", {"ENDTAG\n"}},
       {"file ends inside a dropped block", {"a\n", "STARTTAG eightmodems\n", "x\n", "y\n"}, "GW4-MDM",
        {"a\n"}},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(filter(c.lines, c.model).kept, c.kept) << c.name;
 }
 
 TEST(ModelBlocks, ReadsTheModelOnlyAtStarttagPieces) {
-  const Filtered f = filter({"a\n", "STARTTAG eightmodems\n", "STARTTAG fourmodems\n", "ENDTAG\n",
-                             "STARTTAG fourmodems\n", "b\n"},
-                            "GW4-MDM");
+  const Filtered f =
+      filter({"a\n", "STARTTAG eightmodems\n", "STARTTAG fourmodems\n", "ENDTAG\n", "STARTTAG fourmodems\n", "b\n"},
+             "GW4-MDM");
   // The STARTTAG inside the dropped block is not evaluated.
   EXPECT_EQ(f.model_reads, 2);
   EXPECT_EQ(f.kept, (std::vector<std::string>{"a\n", "ENDTAG\n", "STARTTAG fourmodems\n", "b\n"}));
@@ -160,6 +164,7 @@ TEST(ScanPiece, SplitsTextAndDirectives) {
     std::string piece;
     std::vector<std::string> events;
   } cases[] = {
+      // clang-format off
       {"no tilde at all\n", {"T:no tilde at all\n"}},
       {"a~get x~b", {"T:a", "D:get x", "T:b"}},
       {"a~webscript modelno~b\n", {"T:a", "D:webscript modelno", "T:b\n"}},
@@ -171,6 +176,7 @@ TEST(ScanPiece, SplitsTextAndDirectives) {
       {"~a~~b~", {"D:a", "D:b"}},
       {"a~b~c~d", {"T:a", "D:b", "T:c", "T:~d"}},
       {"~get v~\n", {"D:get v", "T:\n"}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     Recorder r;
@@ -184,11 +190,13 @@ TEST(Directive, KindAndBuffer) {
     const char* directive;
     DirectiveKind kind;
   } cases[] = {
+      // clang-format off
       {"get x", DirectiveKind::get},          {"get ", DirectiveKind::get},
       {"GET x", DirectiveKind::other},        {"get", DirectiveKind::other},
       {"getx", DirectiveKind::other},         {"webscript modelno", DirectiveKind::webscript},
       {"webscript", DirectiveKind::other},    {" webscript modelno", DirectiveKind::other},
       {"", DirectiveKind::other},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(directive_kind(c.directive), c.kind) << c.directive;
 

@@ -25,14 +25,12 @@ std::vector<std::string> names(const EntryPage& page) {
 // first entry starts from empty fields. Fields are cut to their widths.
 TEST(EntryFields, MissingFieldsKeepThePreviousValue) {
   const std::string long_name(60, 'n'), long_note(250, 'd');
-  const std::string file = rec("Ann^|^111^|^first^|^") + rec("Bob^|^222^|^") + rec("Cy^|^") +
-                           rec("no separator") + rec(long_name + "^|^" + long_name + "^|^" + long_note + "^|^") +
-                           rec("") + total(6);
+  const std::string file = rec("Ann^|^111^|^first^|^") + rec("Bob^|^222^|^") + rec("Cy^|^") + rec("no separator") +
+                           rec(long_name + "^|^" + long_name + "^|^" + long_note + "^|^") + rec("") + total(6);
   TextSource source(file);
   const EntryPage page = read_entry_page(source, BeyondPage::ends_reading, AtTotal::ends_reading);
   const std::string name51 = long_name.substr(0, 51);
-  EXPECT_EQ(names(page), (std::vector<std::string>{"Ann|111|first", "Bob|222|first", "Cy|222|first",
-                                                   "Cy|222|first",
+  EXPECT_EQ(names(page), (std::vector<std::string>{"Ann|111|first", "Bob|222|first", "Cy|222|first", "Cy|222|first",
                                                    name51 + "|" + name51 + "|" + long_note.substr(0, 203),
                                                    name51 + "|" + name51 + "|" + long_note.substr(0, 203)}));
   EXPECT_EQ(page.total, 6);
@@ -56,9 +54,11 @@ TEST(EntryPage, BeyondThePageAndAtTheTotal) {
     int read, total;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {BeyondPage::ends_reading, AtTotal::ends_reading, 11, 0},
       {BeyondPage::keeps_reading, AtTotal::ends_reading, 12, 25},
       {BeyondPage::keeps_reading, AtTotal::is_skipped, 13, 25},
+      // clang-format on
   };
   for (const Case& c : cases) {
     TextSource source(file);
@@ -130,6 +130,7 @@ TEST(SortState, FirstCharacterOne) {
 // or start another attribute is quoted and escaped.
 TEST(UnquotedAttribute, QuotedOnlyWhenNeeded) {
   const std::vector<std::pair<std::string, std::string>> cases = {
+      // clang-format off
       {"Alice", "Alice"},
       {"+49-171.555/0101", "+49-171.555/0101"},
       {"", "\"\""},
@@ -140,6 +141,7 @@ TEST(UnquotedAttribute, QuotedOnlyWhenNeeded) {
       {"`x`", "\"`x`\""},
       {"tab\there", "\"tab\there\""},
       {"a&b", "\"a&amp;b\""},
+      // clang-format on
   };
   for (const auto& [name, printed] : cases) EXPECT_EQ(unquoted_attr_value(name), printed) << name;
 }

@@ -12,6 +12,7 @@ TEST(AuthenticListRecord, MissingFieldsKeepTheRecordBefore) {
     std::string_view name;
     std::string_view number;
   } steps[] = {
+      // clang-format off
       {"no separator", "", ""},  // empty at first
       {"Ann^|^123^|^", "Ann", "123"},
       {"Bob^|^", "Bob", "123"},
@@ -19,6 +20,7 @@ TEST(AuthenticListRecord, MissingFieldsKeepTheRecordBefore) {
       {"Cy^|^456", "Cy", "123"},  // text after the last separator is no field
       {"^|^^|^", "", ""},
       {"Dee^|^789^|^extra^|^", "Dee", "789"},
+      // clang-format on
   };
   AuthenticUser user;
   for (const Step& s : steps) {

@@ -46,6 +46,7 @@ TEST(BroadcastTriggerRecord, AuthenticUsersTwoItemsAtATime) {
     std::string_view field;
     std::vector<std::pair<std::string, std::string>> pairs;
   } cases[] = {
+      // clang-format off
       {"[null]]|[", {}},
       {"[null]", {}},
       {"Ann]|[123]|[", {{"Ann", "123"}}},
@@ -54,6 +55,7 @@ TEST(BroadcastTriggerRecord, AuthenticUsersTwoItemsAtATime) {
       {"Ann]|[123]|[Bob]|[", {{"Ann", "123"}}},  // a name without its number ends the list
       {"Ann]|[[null]]|[", {}},
       {"Ann]|[123", {}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> got;

@@ -2,8 +2,8 @@
 // status records and slave message-id entries read from bytes, and the
 // lines rebuilt from them.
 #include "pagewright/pages/status/logs.h"
-#include "pagewright/services/logs_api_status.h"
 #include "bench/common/byte_order.h"
+#include "pagewright/services/logs_api_status.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,7 @@ TEST(LogChoice, OnlyTheViewersNamesSelectAFile) {
     std::optional<std::string> path;
     std::optional<ApiLog> rebuild = std::nullopt;
   } cases[] = {
+      // clang-format off
       {"smssent", "1", "/var/log/modem0_sent.log"},
       {"smssent", "8", "/var/log/modem7_sent.log"},
       {"smsinbox", "3", "/var/log/modem2_recv.log"},
@@ -95,6 +96,7 @@ TEST(LogChoice, OnlyTheViewersNamesSelectAFile) {
       {"/etc/passwd", std::nullopt, std::nullopt},
       {"../../etc/shadow", "1", std::nullopt},
       {"", std::nullopt, std::nullopt},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto modem = c.modem ? std::optional<std::string_view>(*c.modem) : std::nullopt;
@@ -138,6 +140,7 @@ TEST(ApiStatusRecord, OnlyWholeRecordsAreRead) {
     std::string bytes;
     std::size_t records;
   } cases[] = {
+      // clang-format off
       {"", 0},
       {two.substr(0, 71), 0},             // a record cut in its last field
       {two.substr(0, 6), 0},              // cut inside the status word
@@ -145,6 +148,7 @@ TEST(ApiStatusRecord, OnlyWholeRecordsAreRead) {
       {two.substr(0, 72 + 70), 1},        // the second one cut short
       {two, 2},
       {std::string(144, '\xff'), 2},      // bytes that are no record still read as numbers
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto records = api_status_records_of(c.bytes);
@@ -165,7 +169,7 @@ TEST(ApiSlaveEntries, HeaderEntriesAndTheirOffset) {
 
   const std::string entries = slave_entry(1, 5) + slave_entry(2, 6) + slave_entry(3, 7);
   EXPECT_EQ(api_slave_entries_of(entries, 3).size(), 3u);
-  EXPECT_EQ(api_slave_entries_of(entries, 2).size(), 2u);   // no more than the record asks for
+  EXPECT_EQ(api_slave_entries_of(entries, 2).size(), 2u);                // no more than the record asks for
   EXPECT_EQ(api_slave_entries_of(entries.substr(0, 35), 3).size(), 2u);  // a cut entry is not read
   EXPECT_TRUE(api_slave_entries_of("", 3).empty());
   const auto read = api_slave_entries_of(entries, 3);
@@ -184,6 +188,7 @@ TEST(ApiStatusText, CodesTextsAndLogs) {
     std::string text;
     ApiLog log;
   } cases[] = {
+      // clang-format off
       {0, "Done", ApiLog::sent},
       {2, "In Progress", ApiLog::sent},
       {3, "Request Received", ApiLog::sent},
@@ -198,6 +203,7 @@ TEST(ApiStatusText, CodesTextsAndLogs) {
       {615, "Invalid encoding type", ApiLog::failure},
       {616, "Unknown", ApiLog::failure},
       {1023, "Unknown", ApiLog::failure},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(api_status_text(c.code), c.text) << c.code;
@@ -210,12 +216,14 @@ TEST(CalendarText, StandardFormAndOutOfRangeFields) {
     CalendarTime t;
     std::string text;
   } cases[] = {
+      // clang-format off
       {{8, 49, 21, 30, 5, 93, 3, 180, 0}, "Wed Jun 30 21:49:08 1993"},
       {{2, 5, 9, 7, 2, 126, 6, 65, 0}, "Sat Mar  7 09:05:02 2026"},
       {{59, 59, 23, 31, 11, 99, 5, 364, 1}, "Fri Dec 31 23:59:59 1999"},
       {{0, 0, 0, 1, 12, 70, 7, 0, 0}, "??? ???  1 00:00:00 1970"},
       {{0, 0, 0, 1, -1, 70, -1, 0, 0}, "??? ???  1 00:00:00 1970"},
       {{-1, 0, 0, 0, 0, 2147483647, 0, 0, 0}, "Sun Jan  0 00:00:-01 2147485547"},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(calendar_text(c.t), c.text);
 }
@@ -258,6 +266,7 @@ TEST(ApiLogLine, EachFormat) {
     std::string line;
     bool wants_list;
   } cases[] = {
+      // clang-format off
       {six, std::nullopt, when + "   42 [STATUS] : Distributed to Slave3 [10.0.0.2(15)]\n", false},
       {six_listed, list, when + "   42 [STATUS] : Distributed to Slave3 192.168.1.1[5,6]\n", true},
       {six_listed, std::nullopt, when + "   42 [STATUS] : Distributed to Slave3\n", true},
@@ -266,6 +275,7 @@ TEST(ApiLogLine, EachFormat) {
       {eight_unlisted, std::nullopt, when + "   42 [STATUS] : Distributed to Slaves\n", false},
       {plain, std::nullopt, when + "123456 [STATUS] : In Progress\n", false},
       {failed, std::nullopt, when + "   -7 [STATUS] : Authentication Failed\n", false},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto r = api_status_record_of(record(c.r));
@@ -283,6 +293,7 @@ TEST(SentLogStart, FiftyRecordsBeforeLastDoneInLongFiles) {
     std::optional<std::int32_t> first_id;
     std::uint64_t first_record;
   } cases[] = {
+      // clang-format off
       {long_file, 1000 + 3000, 1000, 2950},
       {long_file, 1000 + 50, 1000, 0},
       {long_file, 1000 + 51, 1000, 1},
@@ -293,6 +304,7 @@ TEST(SentLogStart, FiftyRecordsBeforeLastDoneInLongFiles) {
       {long_file, 4000, std::nullopt, 0}, // no first record
       {short_file, 4000, 1000, 0},        // smaller files are read whole
       {long_file, 2147483647, -2147483647 - 1, 4294967295ull - 50},
+      // clang-format on
   };
   for (const Case& c : cases)
     EXPECT_EQ(sent_log_first_record(c.size, c.last_done, c.first_id), c.first_record)

@@ -13,9 +13,11 @@ TEST(MessagePartCount, AtTheLimitsOfEachEncoding) {
     int encoding, characters, parts;
   };
   const Case cases[] = {
+      // clang-format off
       {0, 0, 1},   {0, 160, 1}, {0, 161, 2}, {0, 308, 2}, {0, 309, 3}, {-1, 161, 2},  // ASCII and below
       {1, 140, 1}, {1, 141, 2}, {1, 268, 2}, {1, 269, 3},                            // Extended ASCII
       {2, 70, 1},  {2, 71, 2},  {2, 128, 2}, {2, 129, 3}, {6, 71, 2},  {7, 71, 2},  // Unicode and above
+      // clang-format on
   };
   for (const Case& c : cases)
     EXPECT_EQ(message_part_count(c.encoding, c.characters), c.parts) << c.encoding << " " << c.characters;
@@ -58,6 +60,7 @@ TEST(HtmlTextKeepingReferences, OnlyHexadecimalReferencesStay) {
     const char* html;
   };
   const Case cases[] = {
+      // clang-format off
       {"&#x0041;&#x0627;", "&#x0041;&#x0627;"},
       {"&#x;", "&#x;"},
       {"&#x41", "&amp;#x41"},            // unfinished
@@ -66,6 +69,7 @@ TEST(HtmlTextKeepingReferences, OnlyHexadecimalReferencesStay) {
       {"<&#x3c;>&amp;", "&lt;&#x3c;&gt;&amp;amp;"},
       {"&&#x41;&", "&amp;&#x41;&amp;"},
       {"\"'", "\"'"},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(html_text_keeping_references(c.text), c.html) << c.text;
 }
@@ -78,6 +82,7 @@ TEST(DisplayMessage, ConvertedByEncodingWithItsCharacterCount) {
     int characters;
   };
   const Case cases[] = {
+      // clang-format off
       {0, "Hi <b>", "Hi &lt;b&gt;", 6},
       {1, "\xe9t\xe9", "\xe9t\xe9", 3},
       {2, "00480069", "48;69", 2},
@@ -87,6 +92,7 @@ TEST(DisplayMessage, ConvertedByEncodingWithItsCharacterCount) {
       {5, "0041", "&#x0041;", 1},
       {6, "", "", 0},
       {7, "0041<", "0041&lt;", 5},  // no conversion for unknown encodings
+      // clang-format on
   };
   for (const Case& c : cases) {
     const DisplayMessage shown = display_message(c.encoding, c.stored);

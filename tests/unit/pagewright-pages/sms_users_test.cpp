@@ -11,6 +11,7 @@ TEST(SmsUsersFiles, ConfiguredUsersAreTheLinesBeforeTheFirstEmptyOne) {
     std::string_view text;
     int count;
   } cases[] = {
+      // clang-format off
       {"", 0},
       {"a\n", 1},
       {"a\nb\nc", 3},  // a last line without its newline counts
@@ -19,6 +20,7 @@ TEST(SmsUsersFiles, ConfiguredUsersAreTheLinesBeforeTheFirstEmptyOne) {
       {" \n\t\nx\n", 3},  // blanks are not empty
       {"a\r\n\r\n", 2},
       {std::string_view("a\n\0\nb\n", 6), 3},
+      // clang-format on
   };
   for (const Case& c : cases) {
     TextSource source(c.text);

@@ -1,8 +1,8 @@
 // The CSV preview parser and the session user file's roles: pure readers.
-#include "pagewright/pages/csv_import.h"
-#include "pagewright/services/daemon_link.h"
 #include "pagewright/services/user_context.h"
 #include "bench/common/byte_order.h"
+#include "pagewright/pages/csv_import.h"
+#include "pagewright/services/daemon_link.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ TEST(CsvLineFields, QuotesCommasAndLineEnds) {
     Fields want;
   };
   const Case cases[] = {
+      // clang-format off
       {"a,\"b,c\",\"d\"\"e\"\n", {"a", "b,c", "d\"e"}},
       // Only a trailing newline is dropped: a last line without one keeps
       // its last character.
@@ -37,6 +38,7 @@ TEST(CsvLineFields, QuotesCommasAndLineEnds) {
       {"ab\"", {"ab\""}},
       {"\"unclosed,still one field\n", {"unclosed,still one field"}},
       {"x\"y\"z,1\n", {"xyz", "1"}},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(csv_line_fields(c.line), c.want) << c.line;
 }
@@ -61,13 +63,17 @@ std::vector<std::string> fields_by_character(std::string_view line) {
     const bool closed_before = just_closed;
     just_closed = false;
     if (in_quotes) {
-      if (c == '"') in_quotes = false, just_closed = true;
-      else field += c;
+      if (c == '"')
+        in_quotes = false, just_closed = true;
+      else
+        field += c;
     } else if (c == ',') {
       finish();
     } else if (c == '"') {
-      if (closed_before) field += '"';
-      else if (i + 1 == line.size()) field += '"';
+      if (closed_before)
+        field += '"';
+      else if (i + 1 == line.size())
+        field += '"';
       in_quotes = true;
     } else {
       field += c;
@@ -102,6 +108,7 @@ TEST(SessionUserFile, RolesOfTheHeadersTheInboxAndTheAccessCheck) {
   };
   const auto admin = Role::administrator, user = Role::ordinary_user;
   const Case cases[] = {
+      // clang-format off
       {lines({"RADDR=10.0.0.2", "username=admin"}), admin, admin, "username=admin"},
       {lines({"RADDR=10.0.0.2", "username=operator"}), user, user, "username=operator"},
       // A name that merely holds "admin" is an ordinary user everywhere.
@@ -113,6 +120,7 @@ TEST(SessionUserFile, RolesOfTheHeadersTheInboxAndTheAccessCheck) {
       {lines({}), std::nullopt, std::nullopt, std::nullopt},
       // A user line that also holds RADDR= is no user line for the check.
       {lines({"RADDR=1 username=admin", "username=bob"}), user, user, "username=bob"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     EXPECT_EQ(header_role(c.lines), c.header);
@@ -123,8 +131,7 @@ TEST(SessionUserFile, RolesOfTheHeadersTheInboxAndTheAccessCheck) {
 
 TEST(SessionUserFile, LinesAreReadFortyNineCharactersAtATime) {
   const std::string long_name = "username=" + std::string(40, 'a');  // exactly 49
-  EXPECT_EQ(session_user_lines_of(long_name + "\nRADDR=x\n"),
-            (std::vector<std::string>{long_name, "", "RADDR=x"}));
+  EXPECT_EQ(session_user_lines_of(long_name + "\nRADDR=x\n"), (std::vector<std::string>{long_name, "", "RADDR=x"}));
   EXPECT_EQ(session_user_lines_of("username=" + std::string(45, 'b') + "\n"),
             (std::vector<std::string>{"username=" + std::string(40, 'b'), "bbbbb"}));
   EXPECT_EQ(session_user_lines_of("last line"), (std::vector<std::string>{"last line"}));

@@ -25,6 +25,7 @@ TEST(NetworkName, FirstWordOfANonCommentRead) {
     std::string read;
     std::optional<std::string> name;
   } cases[] = {
+      // clang-format off
       {"LAN 192.168.1.0 255.255.255.0\n", "LAN"},
       {"office\n", "office"},
       {"office", "office"},  // a last line without newline keeps its last letter
@@ -32,6 +33,7 @@ TEST(NetworkName, FirstWordOfANonCommentRead) {
       {"\n", std::nullopt},
       {" lead 1.2.3.4\n", std::nullopt},
       {"tab\tname 1.2.3.4\n", "tab\tname"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto got = network_name_of_read(c.read);
@@ -59,11 +61,13 @@ TEST(AllowedNetworks, WordsTakenTwoAtATime) {
     std::string text;
     Pairs pairs;
   } cases[] = {
+      // clang-format off
       {"", {}},
       {"w x y z", {{"w", "x"}, {"y", "z"}}},
       {"  w\n\nx\ty\r\nz  \n", {{"w", "x"}, {"y", "z"}}},
       {"w x y", {{"w", "x"}}},
       {long_word + " x", {{long_word.substr(0, 31), "x"}}},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(allowed_network_pairs(c.text), c.pairs) << c.text;
 }

@@ -9,16 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cstdlib>
 #include <netinet/in.h>
-#include <optional>
 #include <poll.h>
-#include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <syslog.h>
-#include <thread>
 #include <unistd.h>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace pagewright;
@@ -93,9 +93,7 @@ class Exchange : public testsupport::BoxTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ::setenv("PAGEWRIGHT_SMS_TIMEOUT_MS", "400", 1);
   }
-  void start_double(const std::vector<std::string>& args = {}) {
-    ASSERT_TRUE(double_.start(args)) << double_.error();
-  }
+  void start_double(const std::vector<std::string>& args = {}) { ASSERT_TRUE(double_.start(args)) << double_.error(); }
   SmsDouble double_;
 };
 
@@ -132,10 +130,8 @@ TEST_F(Exchange, RequestClientKeepsAtMost1024ReplyBytesUpToTheFirstZero) {
   struct Case {
     std::string request, want;
   };
-  for (const Case& c : std::vector<Case>{{"full", full},
-                                         {"longer", longer.substr(0, 1024)},
-                                         {"zero", "path"},
-                                         {"empty", ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{"full", full}, {"longer", longer.substr(0, 1024)}, {"zero", "path"}, {"empty", ""}}) {
     const std::optional<std::string> reply = sms_server_request(c.request);
     ASSERT_TRUE(reply) << c.request;
     EXPECT_EQ(*reply, c.want) << c.request;
@@ -263,6 +259,7 @@ TEST_F(Exchange, CliSendsOtherRequestsToTheValueServiceAsExactly1024Bytes) {
   };
   const std::string long_request(2000, 'q');
   const std::vector<Case> cases = {
+      // clang-format off
       {"short request, zero-filled", "get sysname", "gateway",
        "get sysname" + std::string(1024 - 11, '\0'), "gateway"},
       {"request beyond 1023 characters cut before its terminator", long_request, "ok",
@@ -270,6 +267,7 @@ TEST_F(Exchange, CliSendsOtherRequestsToTheValueServiceAsExactly1024Bytes) {
       {"reply kept up to 1023 bytes", "get big", std::string(1500, 'v'),
        "get big" + std::string(1024 - 7, '\0'), std::string(1023, 'v')},
       {"reply up to its first zero byte", "get z", "ab\0cd"s, "get z" + std::string(1024 - 5, '\0'), "ab"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ValueService value(c.reply);

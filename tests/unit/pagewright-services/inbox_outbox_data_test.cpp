@@ -38,12 +38,14 @@ TEST(DisplayExchange, Answers) {
     int count;
     std::string path;
   } cases[] = {
+      // clang-format off
       {"25 /var/run/sql_replies/a", 25, "/var/run/sql_replies/a"},
       {"  7   /p  extra", 7, "/p"},
       {"3", 3, ""},
       {"abc /p", 0, "/p"},
       {std::string("4 /p\0ignored", 12), 4, "/p"},
       {"", 9, ""},  // nothing: the count stays
+      // clang-format on
   };
   for (const Case& c : cases) {
     const SqlDisplayAnswer a = answer_of(c.datagram, {9, "/old"});
@@ -195,12 +197,14 @@ TEST(ReplyFiles, PathsAreTakenApartForTheirDeletion) {
     const char* name;
   };
   const Case cases[] = {
+      // clang-format off
       {"/var/run/inbox_reply_7_1", true, {"var", "run"}, "inbox_reply_7_1"},
       {"/var/run/sql_replies/a.b", true, {"var", "run", "sql_replies"}, "a.b"},
       {"//var///run/x", true, {"var", "run"}, "x"},
       {"/x", true, {}, "x"},
       {"reply", false, {}, "reply"},
       {"./a/../b", false, {".", "a", ".."}, "b"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto steps = reply_file_steps(c.path);

@@ -34,6 +34,7 @@ TEST(DialoutPort, NthDialoutLineBelongsToModemNPlusOne) {
     int modem;
     std::string port;
   } cases[] = {
+      // clang-format off
       {1, "2001"},  // up to the next blank
       {2, "2002"},  // the first 13 letters are compared
       {3, ""},      // no ','
@@ -41,6 +42,7 @@ TEST(DialoutPort, NthDialoutLineBelongsToModemNPlusOne) {
       {5, ""},
       {0, ""},
       {-1, ""},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(dialout_port(table, c.modem), c.port) << c.modem;
   EXPECT_EQ(dialout_port("", 1), "");

@@ -32,6 +32,7 @@ TEST(NetworkList, HidesAbsentInterfacesAndFilters) {
     NetworkFilter filter;
     const char* want;
   } cases[] = {
+      // clang-format off
       {"Office 10.1.0.0 255.255.0.0", one_wan, NetworkFilter::none, "Office"},
       {"# Office 10.1.0.0 255.255.0.0", one_wan, NetworkFilter::none, "<none>"},
       {"", one_wan, NetworkFilter::none, "<none>"},
@@ -53,9 +54,9 @@ TEST(NetworkList, HidesAbsentInterfacesAndFilters) {
       {"Any 0.0.0.0 0.0.0.0", one_wan, NetworkFilter::none, "Any"},
       {"Any 0.0.0.0 0.0.0.0", one_wan, NetworkFilter::no_any, "<none>"},
       {"Office 10.1.0.0 255.255.0.0", one_wan, NetworkFilter::no_any, "Office"},
+      // clang-format on
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(shown(listed_network(c.line, c.has, c.filter)), c.want) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(shown(listed_network(c.line, c.has, c.filter)), c.want) << c.line;
 
   EXPECT_EQ(network_filter_of("host"), NetworkFilter::hosts);
   EXPECT_EQ(network_filter_of("no_any"), NetworkFilter::no_any);
@@ -68,6 +69,7 @@ TEST(NetworkList, UserNetworksLeaveOutReservedNamesHostsAndShortLines) {
     const char* line;
     const char* want;
   } cases[] = {
+      // clang-format off
       {"Office 10.1.0.0 255.255.0.0", "Office"},
       {"Printer 10.1.0.7 255.255.255.255", "<none>"},
       {"Office 10.1.0.0", "<none>"},
@@ -76,6 +78,7 @@ TEST(NetworkList, UserNetworksLeaveOutReservedNamesHostsAndShortLines) {
       {"WLANInterface 10.9.0.1 255.255.255.0", "<none>"},
       {"Any 0.0.0.0 0.0.0.0", "<none>"},
       {"Lan 192.168.1.0 255.255.255.0", "Lan"},  // names are compared exactly
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(shown(user_network(c.line)), c.want) << c.line;
 }
@@ -98,6 +101,7 @@ TEST(AliasList, FieldsInterfacesAndAbsentInterfaces) {
     unsigned wan_count;
     const char* want;  // name|first|second|interface, or <none>
   } cases[] = {
+      // clang-format off
       {"eth0:1:10.0.0.2:255.0.0.0\n", one_wan, 1, "eth0|10.0.0.2|255.0.0.0|0"},
       {"eth1:0:192.168.1.2:255.255.255.0", one_wan, 1, "eth1|192.168.1.2|255.255.255.0|1"},
       {"br0::192.168.1.3:255.255.255.0\n", one_wan, 1, "br0|192.168.1.3|255.255.255.0|1"},
@@ -110,12 +114,12 @@ TEST(AliasList, FieldsInterfacesAndAbsentInterfaces) {
       {"eth3:0:1.2.3.4:255.0.0.0\n", one_wan, 1, "<none>"},
       {"eth00:0:1.2.3.4:255.0.0.0\n", one_wan, 1, "<none>"},
       {"\n", one_wan, 1, "<none>"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const std::optional<ListedAlias> a = listed_alias(c.read, c.has, c.wan_count);
     const std::string got = a ? std::string(a->line.name) + "|" + std::string(a->line.first) + "|" +
-                                    std::string(a->line.second) + "|" +
-                                    std::to_string(int(a->interface))
+                                    std::string(a->line.second) + "|" + std::to_string(int(a->interface))
                               : "<none>";
     EXPECT_EQ(got, c.want) << c.read;
   }

@@ -32,9 +32,14 @@ TEST(LoadBalancingFile, EnabledMaster) {
   struct Case {
     const char* line;
     bool master;
-  } cases[] = {{"master enable a b c d\n", true}, {"masters enabled\n", true}, {"master\tenable", true},
-               {"master disable\n", false},       {"slave1 enable\n", false},  {"enable master\n", false},
-               {"master\n", false},               {"", false}};
+  } cases[] = {{"master enable a b c d\n", true},
+               {"masters enabled\n", true},
+               {"master\tenable", true},
+               {"master disable\n", false},
+               {"slave1 enable\n", false},
+               {"enable master\n", false},
+               {"master\n", false},
+               {"", false}};
   for (const Case& c : cases) EXPECT_EQ(is_enabled_master(c.line), c.master) << c.line;
 }
 

@@ -35,6 +35,7 @@ TEST(AccessingNetwork, NetworksFileInterfaceFileThenDynamicWans) {
     WanOrder order;
     const char* want;
   } cases[] = {
+      // clang-format off
       {"10.1.0.7", false, false, WanOrder::first_match, "Office"},  // the first line wins
       {"192.168.1.1", false, false, WanOrder::first_match, "LANInterface"},
       {"81.2.3.4", false, false, WanOrder::first_match, "WAN1Interface"},
@@ -50,6 +51,7 @@ TEST(AccessingNetwork, NetworksFileInterfaceFileThenDynamicWans) {
       {"7.7.7.7", false, false, WanOrder::first_match, "WAN2Interface"},
       {"8.8.8.8", false, false, WanOrder::wan2_wins, ""},
       {"", false, false, WanOrder::wan2_wins, ""},
+      // clang-format on
   };
   for (const Case& c : cases) {
     AccessSources s;
@@ -88,6 +90,7 @@ TEST(RedirectAddress, InterfaceAddressOrAccessedAddress) {
     bool wan1_fixed, wan2_fixed;
     const char* want;
   } cases[] = {
+      // clang-format off
       {"LANInterface", false, false, "192.168.1.1"},
       {"WLANInterface", false, false, "10.9.0.1"},
       {"WAN1Interface", true, false, "81.2.3.4"},
@@ -96,6 +99,7 @@ TEST(RedirectAddress, InterfaceAddressOrAccessedAddress) {
       {"WAN2Interface", true, false, "9.9.9.9"},
       {"Office", true, true, "9.9.9.9"},
       {"", true, true, "9.9.9.9"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     a.network = c.network;

@@ -18,6 +18,7 @@ TEST(BlankRestorer, TurnsEveryCarrierIntoOneBlank) {
     std::string text, pattern, want;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"My*^*Friends", "*^*", "My Friends"},
       {"*^*a*^**^*b*^*", "*^*", " a  b "},
       {"no carrier", "*^*", "no carrier"},
@@ -28,6 +29,7 @@ TEST(BlankRestorer, TurnsEveryCarrierIntoOneBlank) {
       {"xx yy", "x y", " "},
       {"abc", "", "abc"},              // no pattern: nothing to do, no endless loop
       {"a b", " ", "a b"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -39,21 +41,25 @@ TEST(BlankRestorer, TurnsEveryCarrierIntoOneBlank) {
 
 TEST(LeadingDecimal, ReadsLeadingDigitsLikeThePagesDo) {
   const std::vector<std::pair<std::string, int>> cases = {
+      // clang-format off
       {"25", 25},          {"  3\n", 3},          {"+7x", 7},      {"-4", -4},
       {"abc", 0},          {"", 0},               {"12^|^", 12},   {"0009", 9},
       {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"- 5", 0},
+      // clang-format on
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(leading_decimal(text), want) << text;
 }
 
 TEST(SmsVerbs, AreComparedOverTheirOwnLength) {
   const std::vector<std::pair<std::string, bool>> cases = {
+      // clang-format off
       {"send-sms 1^|^Hello^|^", true}, {"get-sms phone_book 1^|^", true}, {"add-sms x", true},
       {"del-sms", true},               {"edit-sms", true},               {"sms-modem-reset 2", true},
       {"CSVFILE", true},               {"CSVEXPORT phone_book", true},   {"set-sms-http", true},
       {"sms-jobs-cancel 1", true},     {"send-smsx", true},              {"get-sms-anything", true},
       {"get sysname", false},          {"send-sm", false},               {"Send-sms", false},
       {" send-sms", false},            {"", false},                      {"csvfile", false},
+      // clang-format on
   };
   for (const auto& [request, want] : cases) EXPECT_EQ(is_sms_verb_request(request), want) << request;
 }
@@ -78,6 +84,7 @@ TEST(ErrorReplies, MissingOrHoldingErrorAnywhere) {
 
 TEST(SessionIdentity, DecimalThirtyTwoBitsInEitherForm) {
   const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases = {
+      // clang-format off
       {"42", 42},
       {"0", 0},
       {"-17", -17},
@@ -97,6 +104,7 @@ TEST(SessionIdentity, DecimalThirtyTwoBitsInEitherForm) {
       {" 12", std::nullopt},
       {"+12", std::nullopt},
       {"0x10", std::nullopt},
+      // clang-format on
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(parse_session_identity(text), want) << text;
 }

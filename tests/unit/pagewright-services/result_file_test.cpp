@@ -1,12 +1,12 @@
-#include "common-corvane/parsing/parsing.h"
 #include "pagewright/services/result_file.h"
+#include "common-corvane/parsing/parsing.h"
 #include "tests/support/box_test.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace pagewright;
@@ -70,6 +70,7 @@ void expect_reading(const Reading& got, const Case& c) {
 TEST(RecordReader, ReadsEntriesUntilTheTotalAndSurvivesHostileFiles) {
   const std::string long_body(600, 'a');
   const std::vector<Case> cases = {
+      // clang-format off
       {"entries then the total", rec("Ann^|^111^|^friend^|^") + rec("Bob^|^222^|^^|^") + rec("MAX_ELEMENTS=25"),
        {"Ann^|^111^|^friend^|^", "Bob^|^222^|^^|^"}, 25, ReadEnd::total},
       {"MAX_ELEMENTS second record", "24^|^Ann^|^111^|^friend^|^18^|^MAX_ELEMENTS=25",
@@ -95,6 +96,7 @@ TEST(RecordReader, ReadsEntriesUntilTheTotalAndSurvivesHostileFiles) {
        ReadEnd::total},
       {"length 3: an empty entry", "3   " + rec("MAX_ELEMENTS=1"), {""}, 1, ReadEnd::total},
       {"total without digits", rec("MAX_ELEMENTS=") , {}, 0, ReadEnd::total},
+      // clang-format on
   };
   for (const Case& c : cases) expect_reading(records_of(c.bytes), c);
 }
@@ -113,6 +115,7 @@ TEST(LineReader, ReadsGroupLinesUntilTheTotalLine) {
   const std::string sixty(60, 'g');
   const std::string fifty_one(51, 'h');
   const std::vector<Case> cases = {
+      // clang-format off
       {"groups then the total", "Family\nWork mates\nMAX_ELEMENTS=2\n", {"Family", "Work mates"}, 2, ReadEnd::total},
       {"lines after the total are not read", "A\nMAX_ELEMENTS=12\nB\n", {"A"}, 12, ReadEnd::total},
       {"line of 60 characters: 51, then the rest", sixty + "\nB\n", {sixty.substr(0, 51), sixty.substr(51), "B"},
@@ -123,6 +126,7 @@ TEST(LineReader, ReadsGroupLinesUntilTheTotalLine) {
       {"empty line is an empty entry", "A\n\nB\n", {"A", "", "B"}, std::nullopt, ReadEnd::end_of_data},
       {"zero byte ends an entry's text", "A\0junk\nB\n"s, {"A", "B"}, std::nullopt, ReadEnd::end_of_data},
       {"empty file", "", {}, std::nullopt, ReadEnd::end_of_data},
+      // clang-format on
   };
   for (const Case& c : cases) expect_reading(lines_of(c.bytes), c);
 }

@@ -1,17 +1,17 @@
 // The run files read around SMS server requests: the login records and the
 // pending-jobs file.
+#include "bench/common/byte_order.h"
 #include "pagewright/services/pending_jobs.h"
 #include "pagewright/services/session_file.h"
 #include "services_test_support.h"
 #include "tests/support/box_test.h"
-#include "bench/common/byte_order.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace pagewright;
@@ -35,14 +35,20 @@ TEST(SessionFile, FindsTheIdentityAtBytes100To103OfWholeRecords) {
   // An identity whose four bytes differ is found only when read in the
   // programs' byte order.
   const std::int32_t four_bytes = 0x0A0B0C0D;
-  testsupport::write_file(file, login_record(11) + login_record(-3) + decoy + login_record(4242) +
-                                    login_record(four_bytes));
+  testsupport::write_file(file,
+                          login_record(11) + login_record(-3) + decoy + login_record(4242) + login_record(four_bytes));
   struct Case {
     std::int32_t identity;
     bool want;
   };
-  for (const Case& c : std::vector<Case>{{11, true}, {-3, true}, {4242, true}, {5, true}, {four_bytes, true}, {0x0D0C0B0A, false},
-                                                 {77, false}, {0, false}})
+  for (const Case& c : std::vector<Case>{{11, true},
+                                         {-3, true},
+                                         {4242, true},
+                                         {5, true},
+                                         {four_bytes, true},
+                                         {0x0D0C0B0A, false},
+                                         {77, false},
+                                         {0, false}})
     EXPECT_EQ(session_exists_at(file, c.identity), c.want) << c.identity;
 
   // A record cut short at the end of the file holds no session.
@@ -64,6 +70,7 @@ TEST(PendingJobsCheck, AllowsSortingOnlyWithoutPendingJobs) {
     int want;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"missing file", nullptr, 1},
       {"empty file", "", 1},
       {"zero", "0\n", 1},
@@ -75,6 +82,7 @@ TEST(PendingJobsCheck, AllowsSortingOnlyWithoutPendingJobs) {
       {"leading blanks", "  12 jobs\n", 0},
       {"number beyond the nine characters read", "000000000\n7", 1},
       {"large number cut to nine characters", "0000000012\n", 0},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const std::string path = dir.path("job_stats_file");

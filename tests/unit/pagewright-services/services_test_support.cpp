@@ -1,18 +1,18 @@
 #include "services_test_support.h"
 
-#include "pagewright/services/session_file.h"
-#include "bench/common/escapes.h"
-#include "tests/support/box_test.h"
 #include "bench/common/byte_order.h"
+#include "bench/common/escapes.h"
+#include "pagewright/services/session_file.h"
+#include "tests/support/box_test.h"
 
-#include <cstring>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
-#include <thread>
 #include <unistd.h>
+#include <cstring>
+#include <sstream>
+#include <thread>
 
 namespace servicestest {
 

@@ -19,6 +19,7 @@ TEST(StatisticsFile, KeyValueRule) {
     std::size_t limit;
     std::optional<std::string> value;
   } cases[] = {
+      // clang-format off
       {"sigVal=25\n", "sigVal", 99, "25"},
       {"sigVal=25\n", "sigVal", 1, "2"},
       {"sigVal=25\n", "sig", 99, std::nullopt},           // the whole key must match
@@ -28,6 +29,7 @@ TEST(StatisticsFile, KeyValueRule) {
       {"sigVal = 7\n", "sigVal", 99, "= 7"},              // only one separator is dropped
       {"sigVal\nsigVal=\nsigVal=3\n", "sigVal", 99, "3"},  // lines without a value do not count
       {"sim_status=Enabled\r\n", "sim_status", 49, "Enabled\r"},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(key_value_of(c.text, c.key, c.limit), c.value) << c.text;
   // A line longer than one read: its second part is a line of its own.
@@ -41,9 +43,9 @@ TEST(StatisticsFile, ValuesDefaultsAndLimits) {
   EXPECT_EQ(none.sim_status, "Disabled - SIM Inactive");
   EXPECT_EQ(none.sms_count + none.send_rate + none.recv_rate, 0);
 
-  const ModemStatistics s = modem_statistics_of("sigVal=" + std::string(120, '3') +
-                                                "\nsmsCount=12abc\nsend_rate=-4\nrecv_rate=x\nsim_status=" +
-                                                std::string(60, 's') + "\n");
+  const ModemStatistics s =
+      modem_statistics_of("sigVal=" + std::string(120, '3') +
+                          "\nsmsCount=12abc\nsend_rate=-4\nrecv_rate=x\nsim_status=" + std::string(60, 's') + "\n");
   EXPECT_EQ(s.signal, std::string(99, '3'));
   EXPECT_EQ(s.sim_status, std::string(49, 's'));
   EXPECT_EQ(s.sms_count, 12);
@@ -55,7 +57,7 @@ TEST(StatisticsFile, WeakSignal) {
   struct Case {
     const char* value;
     bool weak;
-  } cases[] = {{"0", true}, {"7", true}, {"8", false}, {"31", false}, {"abc", true},
+  } cases[] = {{"0", true}, {"7", true},   {"8", false}, {"31", false},  {"abc", true},
                {"", true},  {"-1", false}, {" 5", true}, {"7dBm", true}, {"99", false}};
   for (const Case& c : cases) EXPECT_EQ(is_weak_signal(c.value), c.weak) << c.value;
 }
@@ -101,6 +103,7 @@ TEST(InternationalDialing, Lines) {
     bool disabled;
     int max_digits;
   } cases[] = {
+      // clang-format off
       {"int-dialing=enable\nmax-digits=12\n", true, 12},
       {"int-dialing=enable\nint-dialing=disable\n", false, 0},
       {" int-dialing=enable\n", false, 0},  // the form must begin the line
@@ -108,6 +111,7 @@ TEST(InternationalDialing, Lines) {
       {"max-digits= 8\nmax-digits=x\n", false, 8},
       {"int-dialing=", false, 0},
       {"", false, 0},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const InternationalDialing d = international_dialing_of(c.text);

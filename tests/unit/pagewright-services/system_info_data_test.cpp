@@ -35,8 +35,7 @@ TEST(Memory, TotalThenFreeSqueezedWithTheirLineBreaks) {
 
 TEST(Memory, FreeBlocksOfTheFirstMarkedLine) {
   EXPECT_EQ(free_block_words(meminfo), Lines{});
-  EXPECT_EQ(free_block_words("a 1\nFree blocks (4 kB) = 12 34\nlast (8 kB)\n"),
-            (Lines{"Free", "blocks", "(4", "kB)"}));
+  EXPECT_EQ(free_block_words("a 1\nFree blocks (4 kB) = 12 34\nlast (8 kB)\n"), (Lines{"Free", "blocks", "(4", "kB)"}));
 }
 
 // /proc/net/dev as the kernel writes it.
@@ -49,9 +48,8 @@ constexpr const char* net_dev =
     " veth10:      1       2    0    0    0     0          0         0        3       4    0    0    0     0       0          0\n";
 
 TEST(InterfaceCounters, LinesNamingTheInterfaceSqueezed) {
-  EXPECT_EQ(interface_reads(net_dev, "eth1"),
-            (Lines{" eth1: 700100 5001 0 0 0 0 0 0 800200 6002 0 0 0 0 0 0\n",
-                   " veth10: 1 2 0 0 0 0 0 0 3 4 0 0 0 0 0 0\n"}));
+  EXPECT_EQ(interface_reads(net_dev, "eth1"), (Lines{" eth1: 700100 5001 0 0 0 0 0 0 800200 6002 0 0 0 0 0 0\n",
+                                                     " veth10: 1 2 0 0 0 0 0 0 3 4 0 0 0 0 0 0\n"}));
   EXPECT_EQ(interface_reads(net_dev, "eth2"), Lines{});
   // A line longer than one read comes back in parts.
   const std::string long_line = " eth0: " + std::string(300, '1') + "\n";
@@ -91,6 +89,7 @@ TEST(FirmwareVersion, FirstWordAfterThePrefixAndOneCharacter) {
     const char* read;
     const char* want;  // nullptr: not a version line
   } cases[] = {
+      // clang-format off
       {"Version : 2.4.1 build 7\n", "2.4.1"},
       {"Version :  2.4.1\n", "2.4.1"},
       {"Version :x2.4.1\n", "2.4.1"},
@@ -99,11 +98,14 @@ TEST(FirmwareVersion, FirstWordAfterThePrefixAndOneCharacter) {
       {"Version: 2.4.1\n", nullptr},
       {"version : 2.4.1\n", nullptr},
       {"Build : 7\n", nullptr},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const auto got = version_of_read(c.read);
-    if (c.want == nullptr) EXPECT_FALSE(got) << c.read;
-    else EXPECT_EQ(got.value_or("<none>"), c.want) << c.read;
+    if (c.want == nullptr)
+      EXPECT_FALSE(got) << c.read;
+    else
+      EXPECT_EQ(got.value_or("<none>"), c.want) << c.read;
   }
 }
 
@@ -114,6 +116,7 @@ TEST(ProductModel, ModelStringThenBootLoaderModel) {
     unsigned model_number;
     const char* want;
   } cases[] = {
+      // clang-format off
       {"GW4-MDM\n", "GW8-MDM-X", 1, "GW4-MDM"},
       {"GW4-MDM-R2\n", "AUTO", 1, "GW4-MDM"},
       {"GW8-MDM\n", "CUSTOM-9", 4, "GW8-MDM"},
@@ -123,10 +126,10 @@ TEST(ProductModel, ModelStringThenBootLoaderModel) {
       {"GW1-MDM", "GW8-MDM-R2", 2, "GW8-MDM"},
       {"540-P1-K2-ZZ\n", "CUSTOM-9", 4, "CUSTOM-9"},
       {"gw4-mdm\n", "CUSTOM-9", 1, "CUSTOM-9"},
+      // clang-format on
   };
   for (const Case& c : cases)
-    EXPECT_EQ(product_model(c.model_string, c.boot, c.model_number), c.want)
-        << c.model_string << " / " << c.boot;
+    EXPECT_EQ(product_model(c.model_string, c.boot, c.model_number), c.want) << c.model_string << " / " << c.boot;
 }
 
 TEST(DateLine, TheDateToolsDefaultForm) {

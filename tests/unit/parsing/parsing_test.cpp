@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace corvane;
@@ -22,14 +22,16 @@ TEST(DetectModelNo, CopiesTheFirstLineOrTheDefault) {
     const char* name;
     const char* content;  // nullptr: no model file
     int len;
-    std::string want;     // the len bytes written (or kept)
+    std::string want;  // the len bytes written (or kept)
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"missing file, room for the default", nullptr, 10, std::string("GW1-MDM\0x\0", 10)},
       {"missing file, cut to len - 1", nullptr, 5, std::string("GW1-\0xxxx\0", 10)},
       {"line with newline kept, zero padded", "GW4-MDM\nsecond\n", 10, std::string("GW4-MDM\n\0\0", 10)},
       {"line as long as len: no terminator", "GW8-MDM\n", 4, std::string("GW8-xxxxx\0", 10)},
       {"empty file leaves the buffer", "", 10, std::string("xxxxxxxxx\0", 10)},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const std::string path = c.content ? dir.file("model", c.content) : dir.missing();
@@ -95,6 +97,7 @@ TEST(KeyValueReader, FindsTheFirstWholeKeyWithAValue) {
     const char* want_value;  // what dest holds afterwards
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"plain line", "sigVal=25\n", "sigVal", 16, kv_found, "25"},
       {"cut to len - 1", "sigVal=25\n", "sigVal", 2, kv_found, "2"},
       {"len 1 gives an empty value", "sigVal=25\n", "sigVal", 1, kv_found, ""},
@@ -107,6 +110,7 @@ TEST(KeyValueReader, FindsTheFirstWholeKeyWithAValue) {
       {"value keeps a carriage return", "key=v\r\n", "key", 16, kv_found, "v\r"},
       {"value with = inside", "key=a=b\n", "key", 16, kv_found, "a=b"},
       {"empty file", "", "key", 16, kv_no_key, "untouched"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const std::string path = dir.file("kv", c.content);
@@ -177,11 +181,13 @@ TEST(LameImitationTr, ReplacesEveryOccurrenceAndTraces) {
     const char* want;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {"+4412345", '+', ' ', " 4412345"},
       {"a+b+c", '+', '-', "a-b-c"},
       {"none", '+', ' ', "none"},
       {"same", 's', 's', "same"},  // equal characters: nothing to do, no hang
       {"a+b+c", '+', '\0', "a"},
+      // clang-format on
   };
   for (auto c : cases) {
     testing::internal::CaptureStderr();
