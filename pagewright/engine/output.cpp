@@ -85,6 +85,29 @@ std::size_t first_html_change(const char* copy, std::size_t size, bool quotes) {
   return size;
 }
 
+// The same for a text of sixteen bytes or more, looked at where it lies
+// (not read back from a copy just made): sixteen bytes at a time, the last
+// sixteen for its end.
+std::size_t first_html_change_in_place(std::string_view text, bool quotes) {
+  namespace scan = byte_scan;
+  const auto changes = [quotes](scan::Bytes16 v) {
+    auto hits = (v == 0) | (v == '&') | (v == '<') | (v == '>');
+    if (quotes) hits |= (v == '"') | (v == '\'');
+    return scan::Bytes16(hits);
+  };
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t chunk = 0;
+  for (; chunk + scan::width <= size; chunk += scan::width) {
+    const unsigned bits = scan::hit_bits(changes(scan::load(data + chunk)));
+    if (bits != 0) return chunk + std::size_t(__builtin_ctz(bits));
+  }
+  if (chunk == size) return size;
+  const unsigned bits =
+      scan::hit_bits(changes(scan::load(data + size - scan::width))) >> (scan::width - (size - chunk));
+  return bits != 0 ? chunk + std::size_t(__builtin_ctz(bits)) : size;
+}
+
 // Writes rest, whose first byte changes, to to: each change, then the run
 // up to the next. Returns the end of what was written (to has room for
 // every byte replaced).
@@ -127,7 +150,8 @@ void Output::html_escape(std::string_view text, bool quotes) {
   if (size <= buffer_size / (2 * widest_html) && buffer_size - used_ >= size * widest_html + byte_scan::width) {
     char* const copy = buffer_ + used_;
     if (size > 0) std::memcpy(copy, text.data(), size);
-    const std::size_t first = first_html_change(copy, size, quotes);
+    const std::size_t first =
+        size >= byte_scan::width ? first_html_change_in_place(text, quotes) : first_html_change(copy, size, quotes);
     if (first == size) {
       used_ += size;
       return;
@@ -162,24 +186,45 @@ byte_scan::Bytes16 may_change(byte_scan::Bytes16 v) {
 
 // A text of at most sixteen bytes (a number, a name, a time) copied to to,
 // which has room for sixteen: true when nothing in it changes. Most of a
-// list row's values are such texts.
+// list row's values are such texts. The text is read as two overlapping
+// pieces (its first, middle and last byte when shorter than four), which
+// hold every byte of it: they are looked at as read and then written, not
+// read back from the buffer (a load of bytes just stored in smaller
+// pieces would wait for the stores).
 template <EscapeContext context>
 bool copied_short_unchanged(char* to, std::string_view text) {
-  namespace scan = byte_scan;
+  using Halves = std::uint64_t __attribute__((vector_size(byte_scan::width)));
+  using Quarters = std::uint32_t __attribute__((vector_size(byte_scan::width)));
   const std::size_t n = text.size();
   const char* const from = text.data();
-  // Two overlapping moves copy any length within their range.
+  byte_scan::Bytes16 v;
   if (n >= 8) {
-    __builtin_memcpy(to, from, 8);
-    __builtin_memcpy(to + n - 8, from + n - 8, 8);
+    std::uint64_t head = 0, tail = 0;
+    __builtin_memcpy(&head, from, 8);
+    __builtin_memcpy(&tail, from + n - 8, 8);
+    __builtin_memcpy(to, &head, 8);
+    __builtin_memcpy(to + n - 8, &tail, 8);
+    v = byte_scan::Bytes16(Halves{head, tail});
   } else if (n >= 4) {
-    __builtin_memcpy(to, from, 4);
-    __builtin_memcpy(to + n - 4, from + n - 4, 4);
+    std::uint32_t head = 0, tail = 0;
+    __builtin_memcpy(&head, from, 4);
+    __builtin_memcpy(&tail, from + n - 4, 4);
+    __builtin_memcpy(to, &head, 4);
+    __builtin_memcpy(to + n - 4, &tail, 4);
+    v = byte_scan::Bytes16(Quarters{head, tail, head, tail});
+  } else if (n > 0) {
+    const auto first = static_cast<unsigned char>(from[0]);
+    const auto middle = static_cast<unsigned char>(from[n / 2]);
+    const auto last = static_cast<unsigned char>(from[n - 1]);
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+    const std::uint32_t bytes = first | unsigned(middle) << 8 | unsigned(last) << 16 | unsigned(first) << 24;
+    v = byte_scan::Bytes16(Quarters{bytes, bytes, bytes, bytes});
   } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return true;
   }
-  // The bytes after the copy are masked off.
-  return (scan::hit_bits(may_change<context>(scan::load(to))) & ((1u << n) - 1)) == 0;
+  return byte_scan::hit_bits(may_change<context>(v)) == 0;
 }
 
 }  // namespace

@@ -93,10 +93,63 @@ std::string_view cut(std::string_view text, std::size_t limit) { return text.sub
 constexpr std::size_t date_parts_used = 3;
 using DateParts = std::array<std::string_view, date_parts_used>;
 
+// Bit i set where byte i of text (at most sixteen bytes) is c. The text is
+// read as two overlapping pieces, compared where they were read (bytes
+// copied aside in smaller pieces and loaded back at once would wait for
+// the copy); each piece's bits are put at its place.
+unsigned short_text_bits(std::string_view text, char c) {
+  namespace scan = byte_scan;
+  using Halves = std::uint64_t __attribute__((vector_size(scan::width)));
+  using Quarters = std::uint32_t __attribute__((vector_size(scan::width)));
+  constexpr unsigned half_bits = 0xffu, quarter_bits = 0xfu;
+  const std::size_t n = text.size();
+  const char* const from = text.data();
+  if (n >= 8) {
+    std::uint64_t head = 0, tail = 0;
+    __builtin_memcpy(&head, from, 8);
+    __builtin_memcpy(&tail, from + n - 8, 8);
+    const unsigned bits = scan::hit_bits(scan::Bytes16(scan::Bytes16(Halves{head, tail}) == c));
+    return (bits & half_bits) | (bits >> 8) << (n - 8);
+  }
+  if (n >= 4) {
+    std::uint32_t head = 0, tail = 0;
+    __builtin_memcpy(&head, from, 4);
+    __builtin_memcpy(&tail, from + n - 4, 4);
+    const unsigned bits = scan::hit_bits(scan::Bytes16(scan::Bytes16(Quarters{head, tail, head, tail}) == c));
+    return (bits & quarter_bits) | ((bits >> 4) & quarter_bits) << (n - 4);
+  }
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < n; ++i) bits |= (from[i] == c ? 1u : 0u) << i;
+  return bits;
+}
+
+// The position of the first c in text, or its size when there is none:
+// sixteen bytes at a time.
+std::size_t first_of(std::string_view text, char c) {
+  namespace scan = byte_scan;
+  std::size_t chunk = 0;
+  for (; chunk + scan::width <= text.size(); chunk += scan::width) {
+    const unsigned bits = scan::hit_bits(scan::Bytes16(scan::load(text.data() + chunk) == c));
+    if (bits != 0) return chunk + std::size_t(__builtin_ctz(bits));
+  }
+  const unsigned bits = short_text_bits(text.substr(chunk), c);
+  return bits != 0 ? chunk + std::size_t(__builtin_ctz(bits)) : text.size();
+}
+
 DateParts date_parts(std::string_view date) {
   DateParts parts{};
-  // A date is a few bytes: looked at one by one.
   std::size_t part_index = 0, at = 0;
+  // A date of sixteen bytes at most: its separators found at once.
+  if (date.size() <= byte_scan::width) {
+    for (unsigned bits = short_text_bits(date, date_part_separator); bits != 0; bits &= bits - 1) {
+      const auto i = std::size_t(__builtin_ctz(bits));
+      parts[part_index] = std::string_view(date.data() + at, i - at);
+      at = i + 1;
+      if (++part_index == date_parts_used) return parts;
+    }
+    parts[part_index] = date.substr(at);
+    return parts;
+  }
   for (std::size_t i = 0; i < date.size(); ++i) {
     if (date[i] != date_part_separator) continue;
     parts[part_index] = date.substr(at, i - at);
@@ -112,14 +165,8 @@ std::string_view part(const DateParts& parts, std::size_t i) {
 }
 
 std::string joined(const ShownDate& date) {
-  if (!date.shown) return {};
-  std::string out;
-  out.reserve(date.first.size() + date.second.size() + date.third.size() + 2);
-  out += date.first;
-  out += date.separator;
-  out += date.second;
-  out += date.separator;
-  out += date.third;
+  std::string out(shown_length(date), '\0');
+  if (date.shown) write_shown_date(date, out.data());
   return out;
 }
 
@@ -232,6 +279,13 @@ bool ReplyRecordReader::next(std::string& text) {
 }
 
 bool ReplyRecordReader::next(std::string_view& text) {
+  if (!next_whole(text)) return false;
+  const void* const zero = std::memchr(text.data(), '\0', text.size());
+  if (zero != nullptr) text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
+  return true;
+}
+
+bool ReplyRecordReader::next_whole(std::string_view& record) {
   if (ended_) return false;
   std::int32_t length = 0;
   const char* const length_in_place = file_ != nullptr ? file_->take_in_place(sizeof length) : nullptr;
@@ -256,8 +310,7 @@ bool ReplyRecordReader::next(std::string_view& text) {
     ended_ = true;
     return false;
   }
-  const void* const zero = std::memchr(in_place, '\0', kept);
-  text = std::string_view(in_place, zero != nullptr ? std::size_t(static_cast<const char*>(zero) - in_place) : kept);
+  record = std::string_view(in_place, kept);
   return true;
 }
 
@@ -382,37 +435,72 @@ std::vector<std::string> record_fields(std::string_view text) {
 namespace {
 
 // The first record_field_count fields of a record, as views into it; a
-// field the record does not have is empty.
+// field the record does not have is empty. Only the fields found are
+// written (the record's fields are counted from 1).
 constexpr std::size_t record_field_count = 7;
-using RecordFields = std::array<std::string_view, record_field_count + 1>;
+struct RecordFields {
+  struct Span {
+    const char* data;
+    std::size_t size;
+  };
+  std::array<Span, record_field_count> spans;  // the first found are set
+  std::size_t found = 0;
+
+  std::string_view operator[](std::size_t position) const {
+    if (position < 1 || position > found) return {};
+    return {spans[position - 1].data, spans[position - 1].size};
+  }
+};
+
+// The hit bits of the (at most) 64 bytes of text from at, sixteen at a
+// time: bit i for byte at + i.
+template <typename Hits>
+std::uint64_t block_hit_bits(std::string_view text, std::size_t at, Hits hits) {
+  namespace scan = byte_scan;
+  constexpr std::size_t chunks = 4;
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < chunks; ++k) {
+    const std::size_t chunk = at + k * scan::width;
+    if (chunk >= text.size()) break;
+    const unsigned b = chunk + scan::width <= text.size()
+                           ? scan::hit_bits(hits(scan::load(text.data() + chunk)))
+                           : scan::tail_hit_bits(text.data(), text.size(), chunk, 'x', hits);
+    bits |= std::uint64_t(b) << (k * scan::width);
+  }
+  return bits;
+}
 
 // The fields found in one pass: each '|' and the text's end (its first zero
-// byte) are found sixteen bytes at a time, a '|' between two '^' ends a
-// field and the search goes on after it.
+// byte) are found sixteen bytes at a time, 64 bytes' hits taken in turn (a
+// field ends at a place that differs from record to record: fewer turns
+// are fewer mispredicted ones); a '|' between two '^' ends a field and the
+// search goes on after it.
 RecordFields first_fields(std::string_view text) {
   namespace scan = byte_scan;
   static constexpr std::string_view separator = corvane::field_separator;
   static_assert(separator.size() == 3);
+  constexpr std::size_t block = 64;
   // The separator's middle byte: one hit per separator.
   const auto hits = [](scan::Bytes16 v) { return scan::Bytes16((v == separator[1]) | (v == 0)); };
-  RecordFields fields{};
+  RecordFields fields;
+  RecordFields::Span* field = fields.spans.data();
   const char* const data = text.data();
-  std::size_t size = text.size();
-  std::size_t position = 1;
-  std::size_t at = 0;  // where the field begins
-  for (std::size_t chunk = 0; chunk < size; chunk += scan::width) {
-    unsigned bits = chunk + scan::width <= size ? scan::hit_bits(hits(scan::load(data + chunk)))
-                                                : scan::tail_hit_bits(data, size, chunk, 'x', hits);
+  const char* const end = data + text.size();
+  const char* begin = data;  // where the field begins
+  for (std::size_t at = 0; at < text.size(); at += block) {
+    std::uint64_t bits = block_hit_bits(text, at, hits);
     for (; bits != 0; bits &= bits - 1) {
-      const std::size_t i = chunk + std::size_t(__builtin_ctz(bits));
-      if (data[i] == 0) return fields;  // the text ends here
-      // The separator would begin at i - 1, within the field.
-      if (i < at + 1 || i + 1 >= size || data[i - 1] != separator[0] || data[i + 1] != separator[2]) continue;
-      fields[position] = std::string_view(data + at, i - 1 - at);
-      if (++position > record_field_count) return fields;
-      at = i - 1 + separator.size();
+      const char* const hit = data + at + std::size_t(__builtin_ctzll(bits));
+      if (*hit == 0) break;  // the text ends here
+      // The separator would begin at hit - 1, within the field.
+      if (hit <= begin || hit + 1 == end || hit[-1] != separator[0] || hit[1] != separator[2]) continue;
+      *field++ = {begin, std::size_t(hit - 1 - begin)};
+      if (field == fields.spans.end()) break;
+      begin = hit - 1 + separator.size();
     }
+    if (bits != 0) break;
   }
+  fields.found = std::size_t(field - fields.spans.data());
   return fields;
 }
 
@@ -444,20 +532,16 @@ InboxMessage inbox_message_of(std::string_view record) {
 
 OutboxFields outbox_fields_of(std::string_view record) {
   const RecordFields fields = first_fields(record);
-  OutboxFields f;
-  f.id = field_number(fields[1]);
-  f.user = cut(fields[2], outbox_user_limit);
-  f.to = fields[3];
-  f.text = fields[4];
   const std::string_view when = fields[5];
-  // The date is a few bytes: looked at one by one.
-  std::size_t colon = 0;
-  while (colon < when.size() && when[colon] != outbox_time_separator) ++colon;
-  f.date = when.substr(0, colon);
-  if (colon < when.size()) f.time = when.substr(colon + 1);
-  f.handled_by = cut(fields[6], outbox_handled_by_limit);
-  f.encoding = field_number(fields[7]);
-  return f;
+  const std::size_t colon = first_of(when, outbox_time_separator);
+  return {.id = field_number(fields[1]),
+          .user = cut(fields[2], outbox_user_limit),
+          .to = fields[3],
+          .text = fields[4],
+          .date = when.substr(0, colon),
+          .time = colon < when.size() ? when.substr(colon + 1) : std::string_view{},
+          .handled_by = cut(fields[6], outbox_handled_by_limit),
+          .encoding = field_number(fields[7])};
 }
 
 void read_outbox_message(std::string_view record, OutboxMessage& m) {

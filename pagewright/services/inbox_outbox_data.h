@@ -130,6 +130,9 @@ class ReplyRecordReader {
   // The same as a view, into the file's block where the record lies in it
   // whole, else into the reader's own room: valid until the next call.
   bool next(std::string_view& text);
+  // The same, the record's kept bytes whole, not cut at a zero byte: for a
+  // reader of its fields, which stops there itself.
+  bool next_whole(std::string_view& record);
 
  private:
   std::string copied_;
@@ -236,6 +239,37 @@ struct ShownDate {
 };
 ShownDate inbox_shown_date(std::string_view date, DateFormat format, std::string_view current_year);
 ShownDate outbox_shown_date(std::string_view date, DateFormat format);
+// The length of a date's text: its parts and separators (0 when none is
+// shown).
+inline std::size_t shown_length(const ShownDate& date) {
+  return date.shown ? date.first.size() + date.second.size() + date.third.size() + 2 : 0;
+}
+// Copies a part of a few bytes to to: two overlapping moves for two to
+// eight bytes. The end of the copy.
+inline char* put_date_part(char* to, std::string_view part) {
+  const std::size_t n = part.size();
+  const char* const from = part.data();
+  if (n >= 4 && n <= 8) {
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2 && n < 4) {
+    __builtin_memcpy(to, from, 2);
+    __builtin_memcpy(to + n - 2, from + n - 2, 2);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+  return to + n;
+}
+// Writes a date's text to to, which has room for shown_length(date)
+// bytes; the end of what was written.
+inline char* write_shown_date(const ShownDate& date, char* to) {
+  if (!date.shown) return to;
+  to = put_date_part(to, date.first);
+  *to++ = date.separator;
+  to = put_date_part(to, date.second);
+  *to++ = date.separator;
+  return put_date_part(to, date.third);
+}
 
 // The inbox date: the record's year is replaced by current_year.
 std::string inbox_date(std::string_view date, DateFormat format, std::string_view current_year);

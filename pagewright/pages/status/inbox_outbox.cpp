@@ -126,7 +126,7 @@ void print_date(Output& out, const ShownDate& date) {
   if (!date.shown) return;
   const char separator[1] = {date.separator};
   char joined[64];
-  const std::size_t length = date.first.size() + date.second.size() + date.third.size() + 2;
+  const std::size_t length = shown_length(date);
   if (length > sizeof joined) {
     out.html_text(date.first);
     out.raw({separator, 1});
@@ -135,16 +135,7 @@ void print_date(Output& out, const ShownDate& date) {
     out.html_text(date.third);
     return;
   }
-  char* at = joined;
-  // The parts are a few bytes each.
-  const auto put = [&at](std::string_view part) {
-    for (const char c : part) *at++ = c;
-  };
-  put(date.first);
-  *at++ = date.separator;
-  put(date.second);
-  *at++ = date.separator;
-  put(date.third);
+  write_shown_date(date, joined);
   out.html_text({joined, length});
 }
 
@@ -201,7 +192,7 @@ void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int ar
   std::string encoded;
   // Every row has the colour of the row before the start.
   const std::string_view row_start = row_colour_text(one_before(start));
-  while (records.next(record)) {
+  while (records.next_whole(record)) {
     if (printed++ == 0) {
       out.format(
           "<table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder><tr><td "
@@ -267,7 +258,7 @@ void gen_get_sms_outbox(Output& out, const PageContext&, PageState&, int argc, c
   std::string_view record;
   std::string encoded;
   const std::string_view row_start = row_colour_text(-1);
-  while (records.next(record)) {
+  while (records.next_whole(record)) {
     if (first) {
       first = false;
       out.format(

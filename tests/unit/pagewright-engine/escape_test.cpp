@@ -99,6 +99,37 @@ TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
   }
 }
 
+// One character a context changes at each place of a plain text of up to
+// forty bytes: every byte of a short or long text is looked at.
+TEST(Escape, OutputFindsAChangeAtEveryPlace) {
+  const char changed[] = {'&', '<', '"', '\'', '\0', '\n'};
+  std::vector<std::string> inputs;
+  for (std::size_t length = 1; length <= 40; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (const char c : changed) {
+        std::string text(length, 'a');
+        text[at] = c;
+        inputs.push_back(text);
+      }
+  std::string want_text, want_attr, want_js;
+  for (const std::string& in : inputs) {
+    want_text += html_text(in) + "|";
+    want_attr += html_attr(in) + "|";
+    want_js += js_string(in) + "|";
+  }
+  const auto each = [&](auto print) {
+    return printed([&](Output& o) {
+      for (const std::string& in : inputs) {
+        print(o, in);
+        o.raw("|");
+      }
+    });
+  };
+  EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_text(in); }), want_text);
+  EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_attr(in); }), want_attr);
+  EXPECT_EQ(each([](Output& o, const std::string& in) { o.js_string(in); }), want_js);
+}
+
 // Short and mid-length texts of the characters the contexts change, printed
 // at every distance from the buffer's end: the in-place paths (a short
 // value copied whole, a text looked at where it was copied, a byte at a

@@ -166,6 +166,38 @@ TEST(ReplyRecords, InPlaceAsThroughAStream) {
   std::remove(path.c_str());
 }
 
+// Whole records keep the bytes after a zero byte, up to the text kept;
+// cut there, they are the records as texts.
+TEST(ReplyRecords, WholeRecordsKeepWhatFollowsAZeroByte) {
+  const std::string texts[] = {"a^|^b", std::string("a\0^|^b^|^", 9), std::string(3000, 'L'),
+                               std::string("\0", 1) + std::string(2900, 'z')};
+  std::string bytes;
+  for (const std::string& t : texts) bytes += record(t);
+  const std::string path = ::testing::TempDir() + "reply-records-whole";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ReplyFile file;
+  ASSERT_TRUE(open_reply_file(path, file));
+  ReplyRecordReader reader(file);
+  std::vector<std::string> whole;
+  for (std::string_view text; reader.next_whole(text);) whole.emplace_back(text);
+  std::remove(path.c_str());
+  ASSERT_EQ(whole.size(), std::size(texts));
+  std::vector<std::string> cut;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(whole[i], texts[i].substr(0, message_text_limit)) << i;
+    cut.push_back(whole[i].substr(0, whole[i].find('\0')));
+  }
+  EXPECT_EQ(cut, records_of(bytes));
+  // The fields of a whole record stop at its zero byte.
+  EXPECT_EQ(outbox_fields_of(whole[1]).user, "");
+  EXPECT_EQ(outbox_fields_of("a^|^b^|^").user, "b");
+}
+
 TEST(MessageDates, Forms) {
   EXPECT_EQ(inbox_date_format_of("dd/mm/yyyy"), DateFormat::day_first);
   EXPECT_EQ(inbox_date_format_of("dd/mm/yyyy and more"), DateFormat::day_first);  // ten characters compared
@@ -187,6 +219,41 @@ TEST(MessageDates, Forms) {
   EXPECT_EQ(outbox_date("2026/05/17", DateFormat::month_first), "05/17/2026");
   EXPECT_EQ(outbox_date("202612/05/17", DateFormat::year_first), "2026-05-17");
   EXPECT_EQ(current_year().size(), 4u);
+}
+
+// Dates and times made of parts of many lengths, short of and beyond
+// sixteen bytes, against a plain split.
+TEST(MessageDates, PartsOfAnyLengthAsAPlainSplit) {
+  const std::string pieces[] = {"/", ":", "1", "22", "333", "4444", "55555", "0123456789"};
+  std::uint32_t seed = 7;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 3000; ++n) {
+    std::string when;
+    const std::size_t count = next() % 9;
+    for (std::size_t i = 0; i < count; ++i) when += pieces[(next() >> 8) % std::size(pieces)];
+    const std::string record = "1^|^u^|^t^|^x^|^" + when + "^|^h^|^0^|^";
+    const OutboxFields f = outbox_fields_of(record);
+    const std::size_t colon = when.find(':');
+    const std::string date = when.substr(0, colon);
+    ASSERT_EQ(f.date, date) << when;
+    ASSERT_EQ(f.time, colon == std::string::npos ? "" : when.substr(colon + 1)) << when;
+    // The first three '/'-separated parts.
+    std::vector<std::string> parts(1);
+    for (const char c : date) {
+      if (c != '/') {
+        parts.back() += c;
+        continue;
+      }
+      if (parts.size() == 3) break;
+      parts.emplace_back();
+    }
+    parts.resize(3);
+    ASSERT_EQ(outbox_date(date, DateFormat::day_first), parts[2] + '/' + parts[1] + '/' + parts[0]) << when;
+    ASSERT_EQ(outbox_date(date, DateFormat::month_first), parts[1] + '/' + parts[2] + '/' + parts[0]) << when;
+    ASSERT_EQ(outbox_date(date, DateFormat::year_first), parts[0].substr(0, 4) + '-' + parts[1] + '-' + parts[2])
+        << when;
+    ASSERT_EQ(inbox_date(date, DateFormat::day_first, "2026"), parts[2] + '/' + parts[1] + "/2026") << when;
+  }
 }
 
 TEST(ReplyFiles, PathsAreTakenApartForTheirDeletion) {
