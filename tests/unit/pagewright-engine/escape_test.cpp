@@ -68,6 +68,29 @@ std::string printed(Print print) {
   return bytes;
 }
 
+// After before, every input through each of Output's escapers, each
+// followed by "|", prints what the string escapers return.
+void expect_printed_as_escaped(const std::string& before, const std::vector<std::string>& inputs) {
+  std::string want_text = before, want_attr = before, want_js = before;
+  for (const std::string& in : inputs) {
+    want_text += html_text(in) + "|";
+    want_attr += html_attr(in) + "|";
+    want_js += js_string(in) + "|";
+  }
+  const auto each = [&](auto print) {
+    return printed([&](Output& o) {
+      o.raw(before);
+      for (const std::string& in : inputs) {
+        print(o, in);
+        o.raw("|");
+      }
+    });
+  };
+  EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_text(in); }), want_text);
+  EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_attr(in); }), want_attr);
+  EXPECT_EQ(each([](Output& o, const std::string& in) { o.js_string(in); }), want_js);
+}
+
 // The page's output escapes straight into its buffer by the same rules,
 // also across the buffer's end and in texts larger than the buffer.
 TEST(Escape, OutputEscapesIntoThePageAsTheStringEscapers) {
@@ -111,23 +134,7 @@ TEST(Escape, OutputFindsAChangeAtEveryPlace) {
         text[at] = c;
         inputs.push_back(text);
       }
-  std::string want_text, want_attr, want_js;
-  for (const std::string& in : inputs) {
-    want_text += html_text(in) + "|";
-    want_attr += html_attr(in) + "|";
-    want_js += js_string(in) + "|";
-  }
-  const auto each = [&](auto print) {
-    return printed([&](Output& o) {
-      for (const std::string& in : inputs) {
-        print(o, in);
-        o.raw("|");
-      }
-    });
-  };
-  EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_text(in); }), want_text);
-  EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_attr(in); }), want_attr);
-  EXPECT_EQ(each([](Output& o, const std::string& in) { o.js_string(in); }), want_js);
+  expect_printed_as_escaped("", inputs);
 }
 
 // Short and mid-length texts of the characters the contexts change, printed
@@ -155,25 +162,8 @@ TEST(Escape, OutputInPlacePathsNearTheBufferEnd) {
   const std::size_t fills[] = {
       0, 1, Output::buffer_size - 400, Output::buffer_size - 40, Output::buffer_size - 17, Output::buffer_size - 1};
   for (const std::size_t fill : fills) {
-    const std::string before(fill, '-');
-    std::string want_text = before, want_attr = before, want_js = before;
-    for (const std::string& in : inputs) {
-      want_text += html_text(in) + "|";
-      want_attr += html_attr(in) + "|";
-      want_js += js_string(in) + "|";
-    }
-    const auto each = [&](auto print) {
-      return printed([&](Output& o) {
-        o.raw(before);
-        for (const std::string& in : inputs) {
-          print(o, in);
-          o.raw("|");
-        }
-      });
-    };
-    EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_text(in); }), want_text) << fill;
-    EXPECT_EQ(each([](Output& o, const std::string& in) { o.html_attr(in); }), want_attr) << fill;
-    EXPECT_EQ(each([](Output& o, const std::string& in) { o.js_string(in); }), want_js) << fill;
+    SCOPED_TRACE(fill);
+    expect_printed_as_escaped(std::string(fill, '-'), inputs);
   }
 }
 

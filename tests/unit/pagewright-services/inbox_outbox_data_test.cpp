@@ -17,6 +17,13 @@ using namespace pagewright;
 std::string record(const std::string& text, std::int32_t length) { return bench::int_bytes(length) + text; }
 std::string record(const std::string& text) { return record(text, std::int32_t(text.size())); }
 
+bool write_bytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
 std::vector<std::string> records_of(const std::string& bytes) {
   std::istringstream in(bytes);
   ReplyRecordReader reader(in);
@@ -150,12 +157,7 @@ TEST(ReplyRecords, InPlaceAsThroughAStream) {
   }
   bytes += record("", 0);
   const std::string path = ::testing::TempDir() + "reply-records-in-place";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(write_bytes(path, bytes));
   ReplyFile file;
   ASSERT_TRUE(open_reply_file(path, file));
   ReplyRecordReader reader(file);
@@ -174,12 +176,7 @@ TEST(ReplyRecords, WholeRecordsKeepWhatFollowsAZeroByte) {
   std::string bytes;
   for (const std::string& t : texts) bytes += record(t);
   const std::string path = ::testing::TempDir() + "reply-records-whole";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(write_bytes(path, bytes));
   ReplyFile file;
   ASSERT_TRUE(open_reply_file(path, file));
   ReplyRecordReader reader(file);
