@@ -29,17 +29,20 @@ bool PieceReader::fill() {
       return false;
     }
   }
-  // Keep the unread tail at the front, then read behind it.
-  if (begin_ > 0) {
+  // Read behind what is there; only when less than a piece fits behind it
+  // does the unread tail move to the front.
+  if (begin_ > 0 && block_size - end_ < piece_max) {
     std::memmove(block_, block_ + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    moved_ = true;
   }
   while (!at_eof_ && end_ < block_size) {
     const ssize_t n = ::read(fd_, block_ + end_, block_size - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       at_eof_ = true;
+      read_failed_ = n < 0;
       break;
     }
     end_ += std::size_t(n);
@@ -56,6 +59,12 @@ bool PieceReader::next(std::string_view& piece) {
   const std::size_t length = piece_length(rest);
   piece = rest.substr(0, length);
   begin_ += length;
+  return true;
+}
+
+bool PieceReader::rewind() {
+  if (!at_eof_ || read_failed_ || moved_ || begin_ != end_) return false;
+  begin_ = 0;
   return true;
 }
 

@@ -32,6 +32,12 @@ class PieceReader {
   // template (or on a read error, which ends it too).
   bool next(std::string_view& piece);
 
+  // After the last piece: starts the pieces again from the first and gives
+  // true when the whole template is still in the block (it was read to its
+  // end without a read error and never moved), so a second pass reads
+  // nothing; false, and nothing changed, otherwise.
+  bool rewind();
+
  private:
   bool fill();
   int fd_;
@@ -39,6 +45,8 @@ class PieceReader {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // one past the last byte read
   bool at_eof_ = false;
+  bool read_failed_ = false;
+  bool moved_ = false;  // bytes at the front of the block were given up
 };
 
 }  // namespace pagewright

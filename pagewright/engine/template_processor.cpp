@@ -90,16 +90,25 @@ bool climbs_out(std::string_view path) {
 }
 
 void process_template(Output& out, int fd, std::string_view argument_string, const DirectiveHandlers& handlers) {
-  // The page's queries go out together, before it is rendered, so that it
-  // waits for the slowest answer, not for their sum. Only a template that
-  // can be read twice is read twice.
-  const off_t start = ::lseek(fd, 0, SEEK_CUR);
   // The model file is read at the first model block, once for both passes.
   std::optional<std::string> model;
   const auto page_model = [&model] {
     if (!model) model = read_model();
     return *model;
   };
+  const auto render = [&](PieceReader& reader) {
+    ModelBlocks blocks;
+    PageSink sink(out, argument_string, handlers);
+    std::string_view piece;
+    while (reader.next(piece)) {
+      if (blocks.process(piece, page_model)) scan_piece(piece, sink);
+    }
+  };
+  // The page's queries go out together, before it is rendered, so that it
+  // waits for the slowest answer, not for their sum. Only a template that
+  // can be read twice is read twice; one that the first pass holds whole
+  // is rendered from there.
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
   if (handlers.gets != nullptr && start >= 0) {
     PieceReader first_pass(fd);
     ModelBlocks blocks;
@@ -108,15 +117,14 @@ void process_template(Output& out, int fd, std::string_view argument_string, con
     while (first_pass.next(piece)) {
       if (blocks.process(piece, page_model)) scan_piece(piece, collector);
     }
+    if (first_pass.rewind()) {
+      render(first_pass);
+      return;
+    }
     if (::lseek(fd, start, SEEK_SET) != start) return;
   }
   PieceReader reader(fd);
-  ModelBlocks blocks;
-  PageSink sink(out, argument_string, handlers);
-  std::string_view piece;
-  while (reader.next(piece)) {
-    if (blocks.process(piece, page_model)) scan_piece(piece, sink);
-  }
+  render(reader);
 }
 
 void render_template(Output& out, const char* path, std::string_view argument_string,

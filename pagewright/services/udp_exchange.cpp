@@ -44,11 +44,21 @@ bool UdpSocket::send(std::string_view bytes) {
   }
 }
 
-std::optional<std::string> UdpSocket::receive(std::size_t limit, std::chrono::milliseconds timeout) {
+std::optional<std::string> UdpSocket::receive(std::size_t limit, std::chrono::milliseconds timeout, FirstStep first) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   std::string buffer(limit, '\0');
+  bool look = first == FirstStep::look;
   for (;;) {
+    if (look) {
+      const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n >= 0) {
+        buffer.resize(std::size_t(n));
+        return buffer;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return std::nullopt;
+    }
     // At the deadline the socket is still looked at once: a reply that
     // came while the page was busy elsewhere is taken.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -56,11 +66,7 @@ std::optional<std::string> UdpSocket::receive(std::size_t limit, std::chrono::mi
     const int ready = ::poll(&wait, 1, int(std::max<long long>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
-    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n < 0) return std::nullopt;
-    buffer.resize(std::size_t(n));
-    return buffer;
+    look = true;
   }
 }
 

@@ -31,11 +31,17 @@ class UdpSocket {
   bool connect_to(const char* address, std::uint16_t port);
   // Sends bytes as one datagram to the peer.
   bool send(std::string_view bytes);
+  // Where a receive starts: waiting for the datagram (a reply just asked
+  // for), or taking one that may already be there and waiting only when
+  // none is (a reply asked for some time ago); the same datagram either way.
+  enum class FirstStep { wait, look };
+
   // Waits up to timeout for one datagram from the peer and returns at most
   // limit bytes of it (the rest of a longer one is lost); nullopt when none
   // arrives in time or the receive fails. A timeout of 0 takes a datagram
   // already there.
-  std::optional<std::string> receive(std::size_t limit, std::chrono::milliseconds timeout);
+  std::optional<std::string> receive(std::size_t limit, std::chrono::milliseconds timeout,
+                                     FirstStep first = FirstStep::wait);
 
  private:
   int fd_ = -1;

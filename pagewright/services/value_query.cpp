@@ -42,7 +42,8 @@ std::string ValueQueries::answer(std::string_view request) {
     // The wait counts from here, as it did when each query went out only
     // when met: a service that answers one query after the other within
     // its time is never cut short.
-    const std::optional<std::string> reply = q.socket->receive(value_datagram_size, value_reply_timeout());
+    const std::optional<std::string> reply =
+        q.socket->receive(value_datagram_size, value_reply_timeout(), UdpSocket::FirstStep::look);
     q.socket.reset();
     return reply ? std::string(text_of(*reply)) : std::string();
   }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -87,6 +88,56 @@ TEST(PieceReader, EmptyTemplateHasNoPiece) {
   std::string_view piece;
   EXPECT_FALSE(reader.next(piece));
   ::close(fds[0]);
+}
+
+// A second pass reads nothing when the first held the whole template; a
+// template larger than the block, or one whose read failed, is read again.
+TEST(PieceReader, RewindsOnlyATemplateItHoldsWhole) {
+  std::string small, large;
+  for (int i = 0; i < 200; ++i) small += std::string(std::size_t(i % 300), char('a' + i % 26)) + "\n";
+  while (large.size() <= 64 * 1024) large += small;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool rewinds;
+  } cases[] = {
+      {"empty", "", true},
+      {"small", small, true},
+      {"larger than the block", large, false},
+  };
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+      for (std::size_t at = 0; at < c.text.size(); at += 4096)
+        ASSERT_GT(::write(fds[1], c.text.data() + at, std::min<std::size_t>(4096, c.text.size() - at)), 0);
+      ::close(fds[1]);
+    });
+    PieceReader reader(fds[0]);
+    std::string_view piece;
+    std::vector<std::string> first, second;
+    while (reader.next(piece)) first.emplace_back(piece);
+    writer.join();
+    // Nothing more can be read: the second pass comes from the block.
+    ::close(fds[0]);
+    ASSERT_EQ(reader.rewind(), c.rewinds) << c.name;
+    while (c.rewinds && reader.next(piece)) second.emplace_back(piece);
+    EXPECT_EQ(first, pieces_of(c.text)) << c.name;
+    if (c.rewinds) {
+      EXPECT_EQ(second, first) << c.name;
+    }
+  }
+  // A read error ends the pieces; they are not offered again.
+  char dir[] = "/tmp/piece-reader-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  PieceReader reader(fd);
+  std::string_view piece;
+  EXPECT_FALSE(reader.next(piece));
+  EXPECT_FALSE(reader.rewind());
+  ::close(fd);
+  ::rmdir(dir);
 }
 
 // Runs lines through the model-block filter on one model; returns the lines
