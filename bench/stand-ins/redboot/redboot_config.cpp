@@ -9,14 +9,18 @@
 // A test decides each answer exactly (newline or not) by writing its file;
 // without the file nothing is printed and the status is 1, else 0. Each call
 // appends its arguments, each followed by one blank, and a newline to
-// /var/bench/redboot_config.calls.
+// /var/bench/redboot_config.calls, or to the file REDBOOT_CONFIG_CALLS
+// names when it is set ("" records nothing: the page benchmark, since the
+// appliance's tool keeps no such record).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include "bench/common/usage.h"
 
 namespace {
 
 constexpr const char* calls_file = "/var/bench/redboot_config.calls";
+constexpr const char* calls_file_variable = "REDBOOT_CONFIG_CALLS";
 constexpr const char* settings_file = "/var/bench/redboot_settings";
 constexpr const char* model_file = "/var/bench/redboot_model";
 
@@ -39,7 +43,9 @@ int main(int argc, char** argv) {
     return bench::show_help(
         "usage: redboot_config -s | redboot_config ARG...\n"
         "  prints /var/bench/redboot_settings (-s) or /var/bench/redboot_model\n");
-  if (std::FILE* calls = std::fopen(calls_file, "a")) {
+  const char* named = std::getenv(calls_file_variable);
+  const char* record = named != nullptr ? named : calls_file;
+  if (std::FILE* calls = *record != '\0' ? std::fopen(record, "a") : nullptr) {
     for (int i = 1; i < argc; ++i) std::fprintf(calls, "%s ", argv[i]);
     std::fprintf(calls, "\n");
     std::fclose(calls);
