@@ -97,8 +97,8 @@ void print_header(Output& out, const RoleHeader& header, std::optional<Role> rol
   out.raw(header.common);
 }
 
-void print_header_by_user_name(Output& out, const RoleHeader& header) {
-  const auto lines = read_session_user_lines();
+void print_header_by_user_name(Output& out, SteadyFiles& files, const RoleHeader& header) {
+  const auto lines = read_session_user_lines(files);
   if (lines) print_header(out, header, header_role(*lines));
 }
 
@@ -126,10 +126,11 @@ std::optional<std::string> signal_file_line(std::FILE* f, SignalLine which) {
   return std::nullopt;
 }
 
-void print_signal_line(Output& out, SignalLine which, const char* fallback) {
-  if (first_daemon_is_zombie()) return;
+void print_signal_line(Output& out, SteadyFiles& files, SignalLine which, const char* fallback) {
+  const auto records = read_pid_records(files);
+  if (first_daemon_is_zombie(records)) return;
   std::FILE* f = nullptr;
-  if (const auto records = read_pid_records()) {
+  if (records) {
     // Only a running modem daemon is signalled and waited for: a stale
     // record may name another program, which the signal would end.
     // The wait ends as soon as the daemon has replaced its statistics file.
@@ -150,23 +151,23 @@ void print_signal_line(Output& out, SignalLine which, const char* fallback) {
 
 }  // namespace
 
-void gen_disp_smssend(Output& out, const PageContext&, PageState&, int, char**) {
-  print_header_by_user_name(out, send_header);
+void gen_disp_smssend(Output& out, const PageContext&, PageState& state, int, char**) {
+  print_header_by_user_name(out, state.steady_files(), send_header);
 }
-void gen_disp_smsoutbox(Output& out, const PageContext&, PageState&, int, char**) {
-  print_header_by_user_name(out, outbox_header);
+void gen_disp_smsoutbox(Output& out, const PageContext&, PageState& state, int, char**) {
+  print_header_by_user_name(out, state.steady_files(), outbox_header);
 }
-void gen_disp_homepage(Output& out, const PageContext&, PageState&, int, char**) {
-  print_header_by_user_name(out, home_header);
+void gen_disp_homepage(Output& out, const PageContext&, PageState& state, int, char**) {
+  print_header_by_user_name(out, state.steady_files(), home_header);
 }
 
-void gen_disp_smsinbox(Output& out, const PageContext&, PageState&, int, char**) {
-  const auto lines = read_session_user_lines();
+void gen_disp_smsinbox(Output& out, const PageContext&, PageState& state, int, char**) {
+  const auto lines = read_session_user_lines(state.steady_files());
   if (lines) print_header(out, inbox_header, inbox_header_role(*lines));
 }
 
-void gen_check_user_level(Output& out, const PageContext&, PageState&, int, char**) {
-  const auto lines = read_session_user_lines();
+void gen_check_user_level(Output& out, const PageContext&, PageState& state, int, char**) {
+  const auto lines = read_session_user_lines(state.steady_files());
   if (!lines) return;
   const auto line = access_check_line(*lines);
   if (!line) return;
@@ -178,11 +179,11 @@ void gen_check_user_level(Output& out, const PageContext&, PageState&, int, char
   }
 }
 
-void gen_signal_display(Output& out, const PageContext&, PageState&, int, char**) {
-  print_signal_line(out, SignalLine::strength, "SIG3");
+void gen_signal_display(Output& out, const PageContext&, PageState& state, int, char**) {
+  print_signal_line(out, state.steady_files(), SignalLine::strength, "SIG3");
 }
-void gen_totSentMsg(Output& out, const PageContext&, PageState&, int, char**) {
-  print_signal_line(out, SignalLine::sent_total, "tot3");
+void gen_totSentMsg(Output& out, const PageContext&, PageState& state, int, char**) {
+  print_signal_line(out, state.steady_files(), SignalLine::sent_total, "tot3");
 }
 
 }  // namespace pagewright

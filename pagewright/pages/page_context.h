@@ -5,6 +5,7 @@
 
 #include "pagewright/engine/output.h"
 #include "pagewright/services/product_identity.h"
+#include "pagewright/services/steady_files.h"
 
 #include <optional>
 #include <string>
@@ -32,8 +33,12 @@ class PageState {
   // /proc/net/dev line read, shown or not, across the page's directives:
   // the next row's number.
   int next_interface_row() { return interface_row_++; }
+  // The files that stay the same for the whole page, read once for all
+  // its generators.
+  SteadyFiles& steady_files() { return steady_files_; }
 
  private:
+  SteadyFiles steady_files_;
   std::optional<int> modem_count_;
   int interface_row_ = 1;
 };

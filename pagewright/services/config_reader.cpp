@@ -1,5 +1,6 @@
 #include "config_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,20 @@ int read_config(const char* path, std::string_view key, std::string& value) {
     }
   }
   return 0;
+}
+
+std::optional<std::string_view> config_value_of(std::string_view text, std::string_view key) {
+  while (!text.empty()) {
+    // One read: up to and with the newline, at most the read size; a zero
+    // byte ends what the read gives.
+    std::size_t take = std::min(text.size(), config_read_size - 1);
+    const std::size_t newline = text.substr(0, take).find('\n');
+    if (newline != std::string_view::npos) take = newline + 1;
+    const std::string_view chunk = text.substr(0, take);
+    text.remove_prefix(take);
+    if (const auto found = config_line_value(chunk.substr(0, chunk.find('\0')), key)) return found;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string_view> web_port_line(std::string_view chunk) {

@@ -25,6 +25,8 @@ std::optional<std::string_view> config_line_value(std::string_view chunk, std::s
 // for key. Returns 1 and sets value, or 0 (file missing or key absent) and
 // leaves value untouched.
 int read_config(const char* path, std::string_view key, std::string& value);
+// The same rule over a file's text, read as the reader reads the file.
+std::optional<std::string_view> config_value_of(std::string_view text, std::string_view key);
 
 // The line rule of the web server configuration: a chunk beginning with
 // "Port " gives everything after its first blank, cut at its first newline

@@ -2,6 +2,7 @@
 
 #include "file_text.h"
 #include "file_watch.h"
+#include "steady_files.h"
 
 #include "common-corvane/parsing/parsing.h"
 
@@ -53,8 +54,8 @@ std::vector<PidRecord> pid_records_of(std::string_view bytes) {
   return records;
 }
 
-std::optional<std::vector<PidRecord>> read_pid_records() {
-  const std::optional<std::string> bytes = read_whole(pid_file);
+std::optional<std::vector<PidRecord>> read_pid_records(SteadyFiles& files) {
+  const std::optional<std::string_view> bytes = files.text(pid_file, run_file_read_limit);
   if (!bytes) return std::nullopt;
   return pid_records_of(*bytes);
 }
@@ -74,8 +75,7 @@ std::optional<std::string> process_state_word(std::string_view status_text) {
   return std::nullopt;
 }
 
-bool first_daemon_is_zombie() {
-  const auto records = read_pid_records();
+bool first_daemon_is_zombie(const std::optional<std::vector<PidRecord>>& records) {
   if (!records || records->empty()) return false;
   const auto status = read_whole(proc_path(records->front().pid, proc_status_leaf));
   if (!status) return false;

@@ -12,6 +12,8 @@
 
 namespace pagewright {
 
+class SteadyFiles;
+
 // One 20-byte record of "/var/run/mdmrelay_pid_file": the device path
 // (zero-padded, 16 bytes) and the process id (16 bits, machine byte order,
 // bytes 16 and 17).
@@ -24,18 +26,20 @@ inline constexpr std::size_t pid_record_size = 20;
 // The records of the pid file's bytes, whole records only (a record cut
 // short at the end is not given).
 std::vector<PidRecord> pid_records_of(std::string_view bytes);
-// The pid file's records; nullopt when it cannot be opened.
-std::optional<std::vector<PidRecord>> read_pid_records();
+// The pid file's records as the page read them (once, whichever of its
+// generators asks: the daemons' start-up writes it); nullopt when it cannot
+// be opened.
+std::optional<std::vector<PidRecord>> read_pid_records(SteadyFiles& files);
 
 // The state letter's word of "/proc/<pid>/status": the text between the
 // first "(" and the first ")" of its "State:" line ("zombie", "sleeping",
 // ...); nullopt without such a line or parentheses.
 std::optional<std::string> process_state_word(std::string_view status_text);
 
-// The liveness check: true when the first record's process exists as a
-// zombie; false in every other case (no pid file, no such process, any
-// other state).
-bool first_daemon_is_zombie();
+// The liveness check over the pid file's records: true when the first
+// record's process exists as a zombie; false in every other case (no pid
+// file, no record, no such process, any other state).
+bool first_daemon_is_zombie(const std::optional<std::vector<PidRecord>>& records);
 
 // True when pid names a running process (not a zombie) whose name
 // ("/proc/<pid>/comm") is "mdmrelay". Never true for 0 or 1.

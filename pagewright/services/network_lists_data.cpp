@@ -35,6 +35,19 @@ std::optional<std::string_view> SettingsLines::next() {
   return std::string_view(buffer_.data());
 }
 
+std::vector<std::string_view> settings_reads_of(std::string_view text) {
+  std::vector<std::string_view> reads;
+  while (!text.empty()) {
+    std::size_t take = std::min(text.size(), settings_line_read - 1);
+    const std::size_t newline = text.substr(0, take).find('\n');
+    if (newline != std::string_view::npos) take = newline + 1;
+    const std::string_view read = text.substr(0, take);
+    text.remove_prefix(take);
+    reads.push_back(read.substr(0, read.find('\0')));
+  }
+  return reads;
+}
+
 FileWords::FileWords(const char* path) : file_(std::fopen(path, "r")) {}
 
 FileWords::~FileWords() {

@@ -36,6 +36,9 @@ class SettingsLines {
   std::array<char, settings_line_read> buffer_{};
 };
 
+// The same reads of a file's text.
+std::vector<std::string_view> settings_reads_of(std::string_view text);
+
 // Reads the whitespace-separated words of a file one by one, as a "%s"
 // scan does (blanks, tabs and line breaks all separate).
 class FileWords {

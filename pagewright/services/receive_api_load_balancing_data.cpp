@@ -4,6 +4,7 @@
 #include "request_text.h"
 #include "settings_files.h"
 #include "sms_statistics_data.h"
+#include "steady_files.h"
 
 #include <string_view>
 
@@ -26,7 +27,6 @@ constexpr std::string_view receive_api_username_key = "username";
 constexpr std::string_view receive_api_password_key = "password";
 
 // The load-balancing file holds a few short lines.
-constexpr std::size_t lb_conf_limit = std::size_t{64} * 1024;
 constexpr std::string_view blanks = " \t\n\v\f\r";
 constexpr std::string_view checked = "checked";
 
@@ -108,8 +108,8 @@ std::string slave_setting_of(std::string_view lb_conf, std::string_view name, Sl
   return {};
 }
 
-std::optional<std::string> slave_setting(std::string_view name, SlaveItem item) {
-  const std::optional<std::string> text = read_file_bytes(lb_conf_file, lb_conf_limit);
+std::optional<std::string> slave_setting(SteadyFiles& files, std::string_view name, SlaveItem item) {
+  const std::optional<std::string_view> text = files.text(lb_conf_file, lb_conf_read_limit);
   if (!text) return std::nullopt;
   return slave_setting_of(*text, name, item);
 }

@@ -10,6 +10,8 @@
 
 namespace pagewright {
 
+class SteadyFiles;
+
 // A receive-API value counts at most 49 characters.
 inline constexpr std::size_t receive_api_value_limit = 49;
 
@@ -39,7 +41,7 @@ std::vector<std::string_view> lb_words(std::string_view line);
 std::string slave_setting_of(std::string_view lb_conf, std::string_view name, SlaveItem item);
 // The same over the file; nullopt when it is missing (the caller keeps what
 // it had).
-std::optional<std::string> slave_setting(std::string_view name, SlaveItem item);
+std::optional<std::string> slave_setting(SteadyFiles& files, std::string_view name, SlaveItem item);
 
 // The job distribution table is shown by an enabled master: the first word
 // of the first line begins with "master" and the second with "enable".

@@ -6,6 +6,7 @@
 #include "request_text.h"
 #include "run_files.h"
 #include "settings_files.h"
+#include "steady_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -128,7 +129,7 @@ bool is_load_balancing_master(std::string_view first_line) {
          first_line.find(load_balancing_master) != std::string_view::npos;
 }
 
-JobCounters job_counters_of(const std::optional<std::string>& lb_conf, const std::optional<std::string>& jobs) {
+JobCounters job_counters_of(const std::optional<std::string_view>& lb_conf, const std::optional<std::string>& jobs) {
   JobCounters c;
   if (!lb_conf || !jobs) return c;
   const auto lb_reads = line_reads(*lb_conf, job_line_limit);
@@ -140,8 +141,9 @@ JobCounters job_counters_of(const std::optional<std::string>& lb_conf, const std
   return c;
 }
 
-JobCounters read_job_counters() {
-  const std::optional<std::string> lb_conf = read_file_bytes(lb_conf_file, job_line_limit + 1);
+JobCounters read_job_counters(SteadyFiles& files) {
+  // Only its first read counts.
+  const std::optional<std::string_view> lb_conf = files.text(lb_conf_file, lb_conf_read_limit);
   if (!lb_conf) return {};
   return job_counters_of(lb_conf, read_file_bytes(job_stats_file, job_lines_read * job_line_limit));
 }

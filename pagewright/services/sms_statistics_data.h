@@ -14,6 +14,8 @@
 
 namespace pagewright {
 
+class SteadyFiles;
+
 // --- Files ----------------------------------------------------------------------
 
 // The statistics file of a modem (statistics_file_prefix and its index);
@@ -84,8 +86,9 @@ struct JobCounters {
 bool is_load_balancing_master(std::string_view first_line);
 // lb_conf: the load-balancing file's text (nullopt: missing; then all
 // counters are 0); jobs: the job file's text (nullopt: missing).
-JobCounters job_counters_of(const std::optional<std::string>& lb_conf, const std::optional<std::string>& jobs);
-JobCounters read_job_counters();
+JobCounters job_counters_of(const std::optional<std::string_view>& lb_conf, const std::optional<std::string>& jobs);
+// ... of the files (the load-balancing file as the page read it).
+JobCounters read_job_counters(SteadyFiles& files);
 
 // --- International dialing ----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "config_reader.h"
 #include "file_text.h"
 #include "request_text.h"
+#include "steady_files.h"
 
 #include "run_files.h"
 
@@ -19,10 +20,23 @@ bool holds(std::string_view line, std::string_view part) { return line.find(part
 
 }  // namespace
 
-int user_id() {
-  std::string value;
-  if (read_config(user_id_file, user_id_key, value) != 1) return 0;
-  return leading_decimal(value);
+std::optional<std::string_view> user_id_file_text(SteadyFiles& files) {
+  return files.text(user_id_file, run_file_read_limit);
+}
+
+std::optional<std::string_view> session_user_file_text(SteadyFiles& files) {
+  return files.text(session_user_file, run_file_read_limit);
+}
+
+std::optional<std::string_view> user_id_value(SteadyFiles& files) {
+  const std::optional<std::string_view> text = user_id_file_text(files);
+  if (!text) return std::nullopt;
+  return config_value_of(*text, user_id_key);
+}
+
+int user_id(SteadyFiles& files) {
+  const std::optional<std::string_view> value = user_id_value(files);
+  return value ? leading_decimal(*value) : 0;
 }
 
 std::vector<std::string> session_user_lines_of(std::string_view text) {
@@ -40,8 +54,8 @@ std::vector<std::string> session_user_lines_of(std::string_view text) {
   return lines;
 }
 
-std::optional<std::vector<std::string>> read_session_user_lines() {
-  const std::optional<std::string> text = read_file_text(session_user_file);
+std::optional<std::vector<std::string>> read_session_user_lines(SteadyFiles& files) {
+  const std::optional<std::string_view> text = session_user_file_text(files);
   if (!text) return std::nullopt;
   return session_user_lines_of(*text);
 }
@@ -76,8 +90,8 @@ std::optional<std::string> access_check_line(const std::vector<std::string>& lin
   return std::nullopt;
 }
 
-std::optional<Role> session_role() {
-  const auto lines = read_session_user_lines();
+std::optional<Role> session_role(SteadyFiles& files) {
+  const auto lines = read_session_user_lines(files);
   if (!lines) return std::nullopt;
   return header_role(*lines);
 }

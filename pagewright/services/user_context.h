@@ -10,19 +10,29 @@
 
 namespace pagewright {
 
+class SteadyFiles;
+
 // The session user file's lines count at most 49 characters.
 inline constexpr std::size_t session_line_limit = 49;
 
-// The user id: key "id" of "/var/run/user_id" read as a decimal number; 0
-// when the file or the key is missing. Pages number their links with it.
-int user_id();
+// The user id file's and the session user file's text as the page read
+// them (once, whichever of its generators asks); nullopt when missing.
+std::optional<std::string_view> user_id_file_text(SteadyFiles& files);
+std::optional<std::string_view> session_user_file_text(SteadyFiles& files);
+
+// The value of key "id" of "/var/run/user_id" as the configuration reader
+// gives it; nullopt when the file or the key is missing.
+std::optional<std::string_view> user_id_value(SteadyFiles& files);
+// The user id: that value read as a decimal number; 0 when the file or the
+// key is missing. Pages number their links with it.
+int user_id(SteadyFiles& files);
 
 enum class Role { administrator, ordinary_user };
 
 // The session user file's lines as the pages read them: reads of at most
 // session_line_limit characters, each cut at its newline. nullopt when the
 // file is missing.
-std::optional<std::vector<std::string>> read_session_user_lines();
+std::optional<std::vector<std::string>> read_session_user_lines(SteadyFiles& files);
 std::vector<std::string> session_user_lines_of(std::string_view text);
 
 // The role a user name stands for: the administrator is exactly "admin".
@@ -42,6 +52,6 @@ std::optional<std::string> access_check_line(const std::vector<std::string>& lin
 std::string_view user_name_in(std::string_view line);
 
 // header_role() of the session user file; nullopt when it is missing.
-std::optional<Role> session_role();
+std::optional<Role> session_role(SteadyFiles& files);
 
 }  // namespace pagewright

@@ -124,8 +124,8 @@ void print_edit_form(Output& out, int number, const ActionRecord& record) {
 
 }  // namespace
 
-void gen_action_triggers_list(Output& out, const PageContext&, PageState&, int, char**) {
-  const int user = user_id();
+void gen_action_triggers_list(Output& out, const PageContext&, PageState& state, int, char**) {
+  const int user = user_id(state.steady_files());
   if (is_error_reply(sms_server_request(ctrl_data_request))) return;
   FileSource file(ctrl_data_file);
   if (!file.is_open()) return;

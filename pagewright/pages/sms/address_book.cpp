@@ -133,12 +133,12 @@ std::optional<BookEntry> asked_entry(int argc, char** argv) {
 
 }  // namespace
 
-void gen_phone_book(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_phone_book(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const std::string_view search = page_word(argc, argv, 2, no_search_word);
   const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
   const std::string_view sort_choice = page_word(argc, argv, 4, keep_order_word);
   const bool sorting_allowed = pending_jobs_check() == 1;
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
 
   const int choice = leading_decimal(sort_choice);
   if (choice == int(SortChoice::by_name) || choice == int(SortChoice::by_number)) {
@@ -191,13 +191,13 @@ void gen_phone_book(Output& out, const PageContext&, PageState&, int argc, char*
                            ListPosition{page_count(listing.total), search, phone_book_page, start, listing.total, uid});
 }
 
-void gen_phone_book_display(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_phone_book_display(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const std::string_view keyword = page_word(argc, argv, 1);
   const std::string_view search = page_word(argc, argv, 2, no_search_word);
   const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
   // The pages' own requests carry no group name: an empty value then.
   const std::string_view group_name = page_word(argc, argv, 4);
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
   const std::string_view page_name = pick_list_page_name(keyword);
 
   const std::optional<std::string> reply = sms_server_request(listing_request(search, start_word));

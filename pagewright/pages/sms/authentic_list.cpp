@@ -124,8 +124,8 @@ void print_pagination(Output& out, const ListedUsers& users, std::string_view pa
 
 }  // namespace
 
-void gen_auth_users_list(Output& out, const PageContext&, PageState&, int argc, char** argv) {
-  const int uid = user_id();
+void gen_auth_users_list(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
+  const int uid = user_id(state.steady_files());
   const std::optional<ListedUsers> users = print_users(out, argc, argv, ListForm::delete_list);
   if (!users) return;
   if (users->in_file == 0) {
@@ -162,8 +162,8 @@ void gen_auth_users_list(Output& out, const PageContext&, PageState&, int argc, 
   print_pagination(out, *users, authentic_list_page, uid);
 }
 
-void gen_pop_auth_list(Output& out, const PageContext&, PageState&, int argc, char** argv) {
-  const int uid = user_id();
+void gen_pop_auth_list(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
+  const int uid = user_id(state.steady_files());
   const std::optional<ListedUsers> users = print_users(out, argc, argv, ListForm::pick_list);
   if (!users) return;
   if (users->in_file == 0) {

@@ -168,10 +168,10 @@ void print_edit_form(Output& out, int number, const TriggerRecord& trigger, int 
 
 }  // namespace
 
-void gen_sms_trigger_list(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_sms_trigger_list(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   // A request without the start index shows the first page.
   const int start = number_argument(argc, argv, 1);
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
   const std::optional<std::string> reply = sms_server_request(trigger_list_request);
   if (is_error_reply(reply)) return;
   FileSource file(*reply);
@@ -202,13 +202,12 @@ void gen_sms_trigger_list(Output& out, const PageContext&, PageState&, int argc,
                              .user_id = uid});
 }
 
-void gen_edit_broadcast_trigger(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_edit_broadcast_trigger(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   // Only the leading digits of the word count: the page rule appends the
   // template path to the trigger number.
   const int wanted = number_argument(argc, argv, 0);
-  const int uid = user_id();
-  std::string uid_text;
-  read_config(user_id_file, user_id_key, uid_text);
+  const int uid = user_id(state.steady_files());
+  const std::string uid_text(user_id_value(state.steady_files()).value_or(""));
   FileSource file(trigger_edit_file);
   if (!file.is_open()) return;
 

@@ -59,10 +59,10 @@ struct GroupListCall {
 // listing request and its result file, handed to body; nothing is printed
 // for an error reply or a file that cannot be opened.
 template <typename Body>
-void with_group_listing(int argc, char** argv, Body body) {
+void with_group_listing(PageState& state, int argc, char** argv, Body body) {
   const std::string_view first_word = page_word(argc, argv, 2, group_list_first_word);
   const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
   const std::optional<std::string> path = result_path(groups_request(start_word));
   if (!path) return;
   FileSource file(*path);
@@ -93,8 +93,8 @@ void group_list_controls(Output& out, int total, int uid) {
 
 }  // namespace
 
-void gen_group_list(Output& out, const PageContext&, PageState&, int argc, char** argv) {
-  with_group_listing(argc, argv, [&out](const GroupListCall& call, FileSource& file) {
+void gen_group_list(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
+  with_group_listing(state, argc, argv, [&out](const GroupListCall& call, FileSource& file) {
     const auto [first_word, uid, start] = call;
     int counter = place_in_page(start) - 1;
     int groups = 0;
@@ -129,8 +129,8 @@ void gen_group_list(Output& out, const PageContext&, PageState&, int argc, char*
   });
 }
 
-void gen_group_display(Output& out, const PageContext&, PageState&, int argc, char** argv) {
-  with_group_listing(argc, argv, [&out](const GroupListCall& call, FileSource& file) {
+void gen_group_display(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
+  with_group_listing(state, argc, argv, [&out](const GroupListCall& call, FileSource& file) {
     const auto [first_word, uid, start] = call;
     int counter = place_in_page(start);
     int groups = 0;
@@ -168,12 +168,12 @@ void gen_group_display(Output& out, const PageContext&, PageState&, int argc, ch
   });
 }
 
-void gen_group(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_group(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   if (argc < 3 || argv[2] == nullptr) return;
   std::string name = argv[2];
   restore_blanks(name);
   const std::string_view start_word = page_word(argc, argv, 3, first_start_word);
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
   const std::optional<std::string> path = result_path(group_request(name, start_word));
   if (!path) return;
   FileSource file(*path);

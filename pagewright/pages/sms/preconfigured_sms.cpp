@@ -187,9 +187,9 @@ void print_pop_up_row(Output& out, int number, const PreconfRecord& record) {
 
 }  // namespace
 
-void gen_pre_conf_sms(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_pre_conf_sms(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const int start = number_argument(argc, argv, 1);
-  const int user = user_id();
+  const int user = user_id(state.steady_files());
   PageWindow window(start);
   const std::optional<int> messages = read_messages([&](int number, std::string body) {
     if (number == 1)
@@ -204,17 +204,17 @@ void gen_pre_conf_sms(Output& out, const PageContext&, PageState&, int argc, cha
   five_step_pagination(out, {page_count(*messages), no_search_argument, preconf_list_page, start, *messages, user});
 }
 
-void gen_edit_pre_conf_sms(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_edit_pre_conf_sms(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const int wanted = number_argument(argc, argv, 0);
-  const int user = user_id();
+  const int user = user_id(state.steady_files());
   (void)read_messages([&](int number, std::string body) {
     if (number == wanted) print_edit_form(out, number, user, preconf_record(std::move(body)));
   });
 }
 
-void gen_pop_up_pre_conf_sms(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_pop_up_pre_conf_sms(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const int start = number_argument(argc, argv, 1);
-  const int user = user_id();
+  const int user = user_id(state.steady_files());
   PageWindow window(start);
   const std::optional<int> messages = read_messages([&](int number, std::string body) {
     if (number == 1)

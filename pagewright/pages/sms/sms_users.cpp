@@ -76,12 +76,12 @@ void print_add_row(Output& out, bool full, int uid) {
 
 }  // namespace
 
-void gen_sms_users(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_sms_users(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   trace_words(argc, argv);
 
   // A request without the start index shows the first page.
   const int start = number_argument(argc, argv, 1);
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
   const bool full = configured_users() >= max_sms_users;
 
   FileSource file(listed_sms_users_file);

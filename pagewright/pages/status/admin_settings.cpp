@@ -59,14 +59,13 @@ bool exists(const char* path) { return ::access(path, F_OK) == 0; }
 
 }  // namespace
 
-void gen_admin_networks(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
+void gen_admin_networks(Output& out, const PageContext& page, PageState& state, int argc, char** argv) {
   if (argc < 3) return;
   const std::string_view which = argv[2];
   const bool want_allowed = which == allowed_word;
   if (!want_allowed && which != available_word) return;
 
-  std::optional<std::string> networks = read_text_file(networks_run_file);
-  if (!networks) networks = read_text_file(networks_config_file);
+  const std::optional<std::string_view> networks = networks_text(state.steady_files());
   if (!networks) return;
   const std::optional<std::string> admin = read_text_file(admin_networks_file);
   const std::vector<std::string> admin_lines = admin ? admin_network_lines(*admin) : std::vector<std::string>{};

@@ -155,7 +155,7 @@ void print_inbox_empty(Output& out) { out.format("<td><p class=bdtext align=cent
 }  // namespace
 
 void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
-  const int uid = user_id();
+  const int uid = user_id(state.steady_files());
   const int start = start_argument(argc, argv);
   const std::string_view modem_word = argc > 3 ? argv[3] : default_modem_argument;
   const int modem = leading_decimal(modem_word);
@@ -236,10 +236,11 @@ void gen_get_sms_inbox(Output& out, const PageContext&, PageState& state, int ar
                                  modem);
 }
 
-void gen_get_sms_outbox(Output& out, const PageContext&, PageState&, int argc, char** argv) {
-  const int uid = user_id();
+void gen_get_sms_outbox(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
+  const int uid = user_id(state.steady_files());
   std::string user;
-  read_config(session_user_file, user_name_key, user);
+  if (const auto session = session_user_file_text(state.steady_files()))
+    user = config_value_of(*session, user_name_key).value_or("");
   const bool administrator = role_of_user_name(user) == Role::administrator;
   const int start = start_argument(argc, argv);
 

@@ -77,19 +77,21 @@ void alias_options(Output& out, const PageContext& page) {
 
 }  // namespace
 
-void gen_networklist(Output& out, const PageContext& page, PageState&, int argc, char** argv) {
+void gen_networklist(Output& out, const PageContext& page, PageState& state, int argc, char** argv) {
   const NetworkFilter filter = network_filter_of(argc > 2 ? argv[2] : nullptr);
   const InterfacePresence has = presence(page);
-  SettingsLines lines(networks_run_file, networks_config_file);
-  while (const std::optional<std::string_view> read = lines.next()) {
-    if (const auto name = listed_network(without_newline(*read), has, filter)) network_option(out, *name);
+  const std::optional<std::string_view> networks = networks_text(state.steady_files());
+  if (!networks) return;
+  for (const std::string_view read : settings_reads_of(*networks)) {
+    if (const auto name = listed_network(without_newline(read), has, filter)) network_option(out, *name);
   }
 }
 
-void gen_networklist_wointerface(Output& out, const PageContext&, PageState&, int, char**) {
-  SettingsLines lines(networks_config_file);
-  while (const std::optional<std::string_view> read = lines.next()) {
-    if (const auto name = user_network(without_newline(*read))) network_option(out, *name);
+void gen_networklist_wointerface(Output& out, const PageContext&, PageState& state, int, char**) {
+  const auto networks = state.steady_files().text(networks_config_file, networks_read_limit);
+  if (!networks) return;
+  for (const std::string_view read : settings_reads_of(*networks)) {
+    if (const auto name = user_network(without_newline(read))) network_option(out, *name);
   }
 }
 

@@ -27,8 +27,8 @@ constexpr std::size_t job_distribution_read_limit = std::size_t{64} * 1024;
 const char* checked_if(bool on) { return on ? "checked" : ""; }
 
 // The lookup into dest; dest keeps what it had when the file is missing.
-void look_up(std::string_view name, SlaveItem item, std::string& dest) {
-  if (auto value = slave_setting(name, item)) dest = std::move(*value);
+void look_up(SteadyFiles& files, std::string_view name, SlaveItem item, std::string& dest) {
+  if (auto value = slave_setting(files, name, item)) dest = std::move(*value);
 }
 
 std::string slave_name(int i) { return std::string(slave_name_prefix) + std::to_string(i); }
@@ -150,18 +150,18 @@ void gen_display_recvapi_state(Output& out, const PageContext&, PageState&, int,
   out.format("\t</td></tr>\n");
 }
 
-void gen_lb_slave_config(Output& out, const PageContext&, PageState&, int argc, char** argv) {
+void gen_lb_slave_config(Output& out, const PageContext&, PageState& state, int argc, char** argv) {
   const std::string_view argument = argc > 2 ? argv[2] : "";
   const int selected = leading_decimal(argument);
   std::string name(slave_name_prefix);
   if (selected >= 1 && selected <= slave_count) name += argument;
 
   std::string status, username, password, ipaddress, port;
-  look_up(name, SlaveItem::status, status);
-  look_up(name, SlaveItem::username, username);
-  look_up(name, SlaveItem::password, password);
-  look_up(name, SlaveItem::ipaddress, ipaddress);
-  look_up(name, SlaveItem::port, port);
+  look_up(state.steady_files(), name, SlaveItem::status, status);
+  look_up(state.steady_files(), name, SlaveItem::username, username);
+  look_up(state.steady_files(), name, SlaveItem::password, password);
+  look_up(state.steady_files(), name, SlaveItem::ipaddress, ipaddress);
+  look_up(state.steady_files(), name, SlaveItem::port, port);
   if (port.empty()) port = default_slave_port;
 
   out.format("<tr><td><table cellspacing=0 cellpadding=3 border=0 width=98%% align=left class=tableborder>");
@@ -202,20 +202,20 @@ void gen_lb_slave_config(Output& out, const PageContext&, PageState&, int argc, 
   out.format("</table></td></tr>");
 }
 
-void gen_existing_ips(Output& out, const PageContext&, PageState&, int, char**) {
+void gen_existing_ips(Output& out, const PageContext&, PageState& state, int, char**) {
   if (const auto interfaces = read_file_bytes(interface_file, interface_read_limit)) {
     if (const auto own = own_address_of(*interfaces))
       out.format("existing_ips[%d]= \"%s\";", 0, js_string(*own).c_str());
   }
   for (int i = 1; i <= slave_count; ++i) {
     std::string address;
-    look_up(slave_name(i), SlaveItem::ipaddress, address);
+    look_up(state.steady_files(), slave_name(i), SlaveItem::ipaddress, address);
     out.format("existing_ips[%d]=\"%s\";", i, js_string(address).c_str());
   }
 }
 
-void gen_lb_ldjob_stats(Output& out, const PageContext&, PageState&, int, char**) {
-  const auto lb_conf = read_file_bytes(lb_conf_file, job_line_limit + 1);
+void gen_lb_ldjob_stats(Output& out, const PageContext&, PageState& state, int, char**) {
+  const auto lb_conf = state.steady_files().text(lb_conf_file, lb_conf_read_limit);
   if (!lb_conf) {
     out.format("<td class=\"pghdng\" align=\"center\">Unable to Determine Master or Slave</td>");
     return;

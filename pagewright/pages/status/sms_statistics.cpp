@@ -65,9 +65,9 @@ void close_statistics_table(Output& out) {
 // until it has (at most the refresh wait). The signal goes only to a running daemon named by the
 // modem's first pid record; without one the file is read as it stands.
 // False when the pid file cannot be opened.
-bool refresh_statistics(int modem) {
-  if (first_daemon_is_zombie()) return true;
-  const auto records = read_pid_records();
+bool refresh_statistics(SteadyFiles& files, int modem) {
+  const auto records = read_pid_records(files);
+  if (first_daemon_is_zombie(records)) return true;
   if (!records) return false;
   for (const PidRecord& record : *records) {
     if (corvane::get_modem_index(record.device.c_str()) + 1 != modem) continue;
@@ -164,9 +164,9 @@ void trigger_rows(Output& out, int configured) {
       action);
 }
 
-void job_rows(Output& out) {
+void job_rows(Output& out, SteadyFiles& files) {
   const int outbox = outbox_count();
-  const JobCounters jobs = read_job_counters();
+  const JobCounters jobs = read_job_counters(files);
   out.format(
       "<tr><td nowrap width=50%%>&nbsp;&nbsp;&nbsp;Entries in Outbox </td><td align=\"center\" "
       "width=20%%>&nbsp;&nbsp;&nbsp;%d</td></tr><tr><td colspan=\"2\"></td></tr>",
@@ -204,7 +204,7 @@ void gen_get_sms_stats(Output& out, const PageContext&, PageState& state, int ar
   open_statistics_table(out);
   out.format("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;SMS Statistics</td></tr>");
   modem_tabs(out, state, TabsCell::three_columns, modem);
-  if (!refresh_statistics(modem)) return;
+  if (!refresh_statistics(state.steady_files(), modem)) return;
   sms_statistics_rows(out, modem);
   close_statistics_table(out);
 
@@ -217,7 +217,7 @@ void gen_get_sms_stats(Output& out, const PageContext&, PageState& state, int ar
 
   open_statistics_table(out);
   out.format("<tr><td colspan=3 bgcolor=\"#4f7db0\" class=pghdng>&nbsp;&nbsp;Job Statistics</td></tr>");
-  job_rows(out);
+  job_rows(out, state.steady_files());
   close_statistics_table(out);
 }
 

@@ -77,17 +77,16 @@ SystemFact fact_of(std::string_view argument) {
 
 bool two_wans(const PageContext& page) { return page.identity.wan_count == 2; }
 
-// Runs the boot loader's configuration listing into its file; false when
-// the file cannot be opened afterwards.
-bool load_boot_loader_settings() {
+// Runs the boot loader's configuration listing into its file and reads
+// what the tool wrote, once; nullopt when the file cannot be opened
+// afterwards.
+std::optional<std::string> load_boot_loader_settings() {
   run_tool_to_file(boot_loader_settings_query, boot_loader_settings_file);
-  return bool(SettingsLines(boot_loader_settings_file));
+  return read_file_text(boot_loader_settings_file);
 }
 
-std::string boot_loader_setting(const char* key) {
-  std::string value;
-  read_config(boot_loader_settings_file, key, value);
-  return value;
+std::string boot_loader_setting(std::string_view settings, std::string_view key) {
+  return std::string(config_value_of(settings, key).value_or(""));
 }
 
 std::string firmware_version() {
@@ -156,18 +155,19 @@ void mac_row(Output& out, const char* label_cell, std::string_view mac) {
 }
 
 void print_mac(Output& out, const PageContext& page, SystemFact fact) {
-  if (!load_boot_loader_settings()) return;
+  const std::optional<std::string> settings = load_boot_loader_settings();
+  if (!settings) return;
   switch (fact) {
     case SystemFact::wan1_mac_addr:
-      print_text(out, boot_loader_setting(eth1_mac_key));
+      print_text(out, boot_loader_setting(*settings, eth1_mac_key));
       break;
     case SystemFact::lan_mac_addr:
-      print_text(out, boot_loader_setting(eth0_mac_key));
+      print_text(out, boot_loader_setting(*settings, eth0_mac_key));
       break;
     case SystemFact::wan2_mac_addr:
       if (two_wans(page))
         mac_row(out, "<TR><TD class=\"normal12\" nowrap>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;WAN2</TD>",
-                boot_loader_setting(eth2_mac_key));
+                boot_loader_setting(*settings, eth2_mac_key));
       break;
     case SystemFact::wlan_mac_addr:
       if (page.identity.wifi_variant == 1) {
@@ -239,9 +239,10 @@ void gen_interface_info(Output& out, const PageContext& page, PageState& state, 
 }
 
 void gen_product_info(Output& out, const PageContext& page, PageState&, int, char**) {
-  if (!load_boot_loader_settings()) return;
-  const std::string lan = html_text(boot_loader_setting(eth1_mac_key));
-  const std::string wan1 = html_text(boot_loader_setting(eth0_mac_key));
+  const std::optional<std::string> settings = load_boot_loader_settings();
+  if (!settings) return;
+  const std::string lan = html_text(boot_loader_setting(*settings, eth1_mac_key));
+  const std::string wan1 = html_text(boot_loader_setting(*settings, eth0_mac_key));
   const std::string version = html_text(firmware_version());
   out.raw("<table><tr><td colspan=\"2\" class=\"normal2bold\">Product Information Page</td></tr> <tr>");
   out.raw(two_wans(page) ? "<td class=\"normal2bold\">Model Number</td> <td>: KB550 </td>"
@@ -253,7 +254,7 @@ void gen_product_info(Output& out, const PageContext& page, PageState&, int, cha
   out.raw("</tr> <tr>");
   out.format("<td class=\"normal2bold\">WAN1 MAC Address</td> <td>: %s</td>", wan1.c_str());
   if (two_wans(page)) {
-    const std::string wan2 = html_text(boot_loader_setting(eth2_mac_key));
+    const std::string wan2 = html_text(boot_loader_setting(*settings, eth2_mac_key));
     out.raw("</tr> <tr>");
     out.format("<td class=\"normal2bold\">WAN2 MAC Address\t</td><td>: %s</td>", wan2.c_str());
   }
