@@ -1,6 +1,7 @@
 #include "admin_settings_data.h"
 
 #include "file_text.h"
+#include "line_reader.h"
 #include "network_names.h"
 
 #include <array>
@@ -35,19 +36,6 @@ std::vector<Line> lines_of(std::string_view text) {
 
 std::optional<std::string> read_text_file(const char* path) {
   return read_file_text(path, std::numeric_limits<std::size_t>::max());
-}
-
-std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit) {
-  std::vector<std::string_view> reads;
-  if (limit == 0) return reads;
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
-    if (length > limit) length = limit;
-    reads.push_back(text.substr(0, length));
-    text.remove_prefix(length);
-  }
-  return reads;
 }
 
 std::optional<std::string_view> network_name_of_read(std::string_view read) {

@@ -22,11 +22,6 @@ inline constexpr std::size_t allowed_network_word_max = 31;
 // The whole text of a settings file; nullopt when it cannot be read.
 std::optional<std::string> read_text_file(const char* path);
 
-// The text cut into the reads of a line reader that takes at most limit
-// characters: a line with its newline, or a limit-long part of a longer
-// line. The last read may lack a newline.
-std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit);
-
 // The network name of one read of the networks file: its first word (up
 // to the first blank), the newline dropped. nullopt for a comment ('#')
 // and for a read without a word.

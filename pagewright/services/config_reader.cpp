@@ -1,6 +1,7 @@
 #include "config_reader.h"
 
-#include <algorithm>
+#include "line_reader.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -64,16 +65,9 @@ int read_config(const char* path, std::string_view key, std::string& value) {
 }
 
 std::optional<std::string_view> config_value_of(std::string_view text, std::string_view key) {
-  while (!text.empty()) {
-    // One read: up to and with the newline, at most the read size; a zero
-    // byte ends what the read gives.
-    std::size_t take = std::min(text.size(), config_read_size - 1);
-    const std::size_t newline = text.substr(0, take).find('\n');
-    if (newline != std::string_view::npos) take = newline + 1;
-    const std::string_view chunk = text.substr(0, take);
-    text.remove_prefix(take);
-    if (const auto found = config_line_value(chunk.substr(0, chunk.find('\0')), key)) return found;
-  }
+  // The reads of the file reader; a zero byte ends what a read gives.
+  for (const std::string_view read : line_reads(text, config_read_size - 1))
+    if (const auto found = config_line_value(read.substr(0, read.find('\0')), key)) return found;
   return std::nullopt;
 }
 

@@ -7,6 +7,19 @@
 
 namespace pagewright {
 
+std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit) {
+  std::vector<std::string_view> reads;
+  if (limit == 0) return reads;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
+    if (length > limit) length = limit;
+    reads.push_back(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return reads;
+}
+
 bool BlockLineReader::next(std::string_view& piece, std::size_t limit) {
   limit = std::min(limit, buffer_.size());
   if (limit == 0) return false;

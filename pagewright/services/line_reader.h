@@ -1,5 +1,5 @@
-// Reading a file a line at a time through its descriptor, in large blocks:
-// the pieces fgets() would give, without a copy or a call per line.
+// The pieces fgets() would give: of a text already read, and of a file read
+// through its descriptor in large blocks, without a copy or a call per line.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,11 @@
 #include <vector>
 
 namespace pagewright {
+
+// The text cut into the reads of a line reader that takes at most limit
+// characters: a line with its newline, or a limit-long part of a longer
+// line. The last read may lack a newline.
+std::vector<std::string_view> line_reads(std::string_view text, std::size_t limit);
 
 class BlockLineReader {
  public:

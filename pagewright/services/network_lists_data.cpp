@@ -1,5 +1,6 @@
 #include "network_lists_data.h"
 
+#include "line_reader.h"
 #include "network_names.h"
 
 #include <algorithm>
@@ -36,15 +37,9 @@ std::optional<std::string_view> SettingsLines::next() {
 }
 
 std::vector<std::string_view> settings_reads_of(std::string_view text) {
-  std::vector<std::string_view> reads;
-  while (!text.empty()) {
-    std::size_t take = std::min(text.size(), settings_line_read - 1);
-    const std::size_t newline = text.substr(0, take).find('\n');
-    if (newline != std::string_view::npos) take = newline + 1;
-    const std::string_view read = text.substr(0, take);
-    text.remove_prefix(take);
-    reads.push_back(read.substr(0, read.find('\0')));
-  }
+  std::vector<std::string_view> reads = line_reads(text, settings_line_read - 1);
+  // A zero byte ends what a read gives.
+  for (std::string_view& read : reads) read = read.substr(0, read.find('\0'));
   return reads;
 }
 

@@ -1,8 +1,8 @@
 #include "sms_statistics_data.h"
 
 #include "file_text.h"
+#include "line_reader.h"
 
-#include "admin_settings_data.h"
 #include "request_text.h"
 #include "run_files.h"
 #include "settings_files.h"

@@ -20,16 +20,12 @@ bool holds(std::string_view line, std::string_view part) { return line.find(part
 
 }  // namespace
 
-std::optional<std::string_view> user_id_file_text(SteadyFiles& files) {
-  return files.text(user_id_file, run_file_read_limit);
-}
-
 std::optional<std::string_view> session_user_file_text(SteadyFiles& files) {
   return files.text(session_user_file, run_file_read_limit);
 }
 
 std::optional<std::string_view> user_id_value(SteadyFiles& files) {
-  const std::optional<std::string_view> text = user_id_file_text(files);
+  const std::optional<std::string_view> text = files.text(user_id_file, run_file_read_limit);
   if (!text) return std::nullopt;
   return config_value_of(*text, user_id_key);
 }

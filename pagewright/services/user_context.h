@@ -15,9 +15,8 @@ class SteadyFiles;
 // The session user file's lines count at most 49 characters.
 inline constexpr std::size_t session_line_limit = 49;
 
-// The user id file's and the session user file's text as the page read
-// them (once, whichever of its generators asks); nullopt when missing.
-std::optional<std::string_view> user_id_file_text(SteadyFiles& files);
+// The session user file's text as the page read it (once, whichever of its
+// generators asks); nullopt when missing.
 std::optional<std::string_view> session_user_file_text(SteadyFiles& files);
 
 // The value of key "id" of "/var/run/user_id" as the configuration reader

@@ -7,6 +7,7 @@
 #include "pagewright/pages/status/network_files.h"
 #include "pagewright/services/admin_settings_data.h"
 #include "pagewright/services/config_reader.h"
+#include "pagewright/services/line_reader.h"
 
 #include <unistd.h>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "pagewright/engine/output.h"
 #include "pagewright/pages/fragments.h"
 #include "pagewright/pages/status/network_files.h"
-#include "pagewright/services/admin_settings_data.h"
+#include "pagewright/services/line_reader.h"
 #include "pagewright/services/receive_api_load_balancing_data.h"
 #include "pagewright/services/request_text.h"
 #include "pagewright/services/settings_files.h"

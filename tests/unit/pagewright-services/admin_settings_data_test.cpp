@@ -1,4 +1,4 @@
-// The administrator settings readers: networks file reads, allowed-network
+// The administrator settings readers: networks file names, allowed-network
 // pairs, e-mail address lines and the backup file name.
 #include "pagewright/services/admin_settings_data.h"
 
@@ -10,15 +10,6 @@
 using namespace pagewright;
 
 namespace {
-
-TEST(LineReads, LinesAndLimitLongParts) {
-  using Reads = std::vector<std::string_view>;
-  EXPECT_EQ(line_reads("", 255), Reads{});
-  EXPECT_EQ(line_reads("a\nb", 255), (Reads{"a\n", "b"}));
-  EXPECT_EQ(line_reads("\n\n", 255), (Reads{"\n", "\n"}));
-  EXPECT_EQ(line_reads("abcdef\ng\n", 4), (Reads{"abcd", "ef\n", "g\n"}));
-  EXPECT_EQ(line_reads("abcd\n", 4), (Reads{"abcd", "\n"}));
-}
 
 TEST(NetworkName, FirstWordOfANonCommentRead) {
   struct Case {

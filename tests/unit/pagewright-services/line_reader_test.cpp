@@ -14,6 +14,15 @@ using namespace pagewright;
 
 namespace {
 
+TEST(LineReads, LinesAndLimitLongParts) {
+  using Reads = std::vector<std::string_view>;
+  EXPECT_EQ(line_reads("", 255), Reads{});
+  EXPECT_EQ(line_reads("a\nb", 255), (Reads{"a\n", "b"}));
+  EXPECT_EQ(line_reads("\n\n", 255), (Reads{"\n", "\n"}));
+  EXPECT_EQ(line_reads("abcdef\ng\n", 4), (Reads{"abcd", "ef\n", "g\n"}));
+  EXPECT_EQ(line_reads("abcd\n", 4), (Reads{"abcd", "\n"}));
+}
+
 std::vector<std::string> by_fgets(std::FILE* file, std::size_t limit) {
   std::rewind(file);
   std::vector<std::string> pieces;
